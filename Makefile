@@ -1,0 +1,41 @@
+# Set-up, build and test on a Debian machine. `make run` and `make test`
+# install whatever Debian packages are missing first.
+
+DEB_PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: all deps build run test bench clean
+
+all: build
+
+deps:
+	@missing=""; \
+	for p in $(DEB_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing Debian packages:$$missing"; \
+	  sudo=""; [ "$$(id -u)" = 0 ] || sudo=sudo; \
+	  $$sudo apt-get update -q && \
+	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDARO_TESTS=OFF
+	cmake --build build -j $(JOBS)
+
+run: build
+	./build/src/quendaro-game $(ARGS)
+
+# The test build runs with AddressSanitizer and UndefinedBehaviorSanitizer.
+test: deps
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQUENDARO_SANITIZE=ON -DQUENDARO_BENCH=ON
+	cmake --build build-test -j $(JOBS)
+	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUENDARO_TESTS=OFF -DQUENDARO_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	@echo "Benchmarks are in build-bench/bench/ (see bench/README.md)"
+
+clean:
+	rm -rf build build-test build-bench

@@ -1,0 +1,2 @@
+// The player: "quendaro-game [options] [game]".
+int main() { return 0; }
