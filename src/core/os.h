@@ -1,0 +1,179 @@
+// The platform layer: every call into the operating system goes through the
+// functions declared here, so no other file includes a system header.
+// This build is for Linux (POSIX); the names keep the ones the rest of the
+// program knows, some of which come from the Windows calls they replace.
+//
+// Paths given to these functions may use "\" as well as "/" as separator;
+// both are read as "/". Failures are logged (debuglog.h) with the text of
+// the failing call's error (win_error_str) and answered with a neutral value.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Program folder and process
+
+// The program's folder with a trailing "/", set once by set_app_dir.
+extern std::string app_dir;
+// Sets app_dir from the running program's path; "-appdir FOLDER" as the first
+// two arguments (argv[1], argv[2]) overrides it when FOLDER exists.
+void set_app_dir(int argc, const char* const* argv);
+// Absolute path of the running program file, "" when it cannot be read.
+std::string os_program_path();
+int get_process_id();
+
+// Current folder without a trailing "/" (except the root), "" on failure.
+std::string os_get_cwd();
+// Changes the current folder; false (and a log line) on failure.
+bool os_set_cwd(const std::string& path);
+// Value of an environment variable, "" when it is unset.
+std::string os_getenv(const std::string& name);
+
+// The folders the Windows environment variables name, on this platform.
+// APPDATA: $XDG_CONFIG_HOME when absolute, else $HOME/.config ("" without HOME).
+std::string os_appdata_dir();
+// USERPROFILE: $HOME ("" when unset).
+std::string os_home_dir();
+// TEMP and TMP: $TMPDIR, else "/tmp".
+std::string os_temp_dir();
+
+// ---------------------------------------------------------------------------
+// Errors and system information
+
+// Text of an errno value (-1 = the current errno), without trailing line
+// breaks. A value the system does not know gives
+// "error 0x<code>; FormatMessage failed: error 0x<EINVAL>".
+// Returned by value, so unlike the shared buffer of old it is safe anywhere.
+std::string win_error_str(int code = -1);
+// The runtime library's text for the current errno.
+std::string errno_str();
+
+// The code page that system_info_text reports: 1252 at start. Game text is
+// 8-bit and kept as it is read; the number is this program's, not a locale's.
+extern int os_codepage;
+// "Linux <release> <machine> (<PRETTY_NAME of os-release>)", "" when uname fails.
+std::string windows_version_text();
+// windows_version_text() + ", ANSI codepage: " + os_codepage.
+std::string system_info_text();
+// Never under Wine on this platform: always null.
+const char* running_on_wine();
+// Always 0 here.
+int is_windows_9x();
+
+// The user's documents folder or the nearest existing substitute:
+// $HOME/Documents, $HOME/My Documents, $HOME, else "/".
+std::string special_folder_paths();
+// The desktop size; this layer cannot ask a display, so it writes 0 and 0
+// (values below 1 mean "not reported" to the caller, which asks the back end).
+void get_screen_size(int* width, int* height);
+
+// ---------------------------------------------------------------------------
+// Late-bound system functions and dynamic libraries
+
+// Optional Windows functions bound at start-up. None exists on this
+// platform: they stay null, and callers take their "missing" path.
+using GetProcessMemoryInfoFn = int (*)(void* process, void* counters, unsigned long size);
+using GetProcessImageFileNameAFn = unsigned long (*)(void* process, char* name, unsigned long size);
+using SHGetSpecialFolderPathAFn = int (*)(void* window, char* path, int csidl, int create);
+extern GetProcessMemoryInfoFn GetProcessMemoryInfo;
+extern GetProcessImageFileNameAFn GetProcessImageFileNameA;
+extern SHGetSpecialFolderPathAFn SHGetSpecialFolderPathA;
+// Recorded by os_dynamic_imports_init.
+extern std::thread::id main_thread_id;
+// Records the calling thread as the main thread and binds the functions
+// above (nothing, here). Called once during early start-up.
+void os_dynamic_imports_init();
+
+// Handle of a library only if the process has it loaded already, else null.
+// The handle holds a reference; dylib_free drops it (the library stays loaded).
+void* dylib_noload(const std::string& libname);
+// Loads a library (null on failure, with a log line); dylib_symbol finds an
+// entry point in it (null when missing); dylib_free releases the handle.
+void* dylib_load(const std::string& libname);
+void* dylib_symbol(void* lib, const std::string& symbol);
+void dylib_free(void* lib);
+
+// ---------------------------------------------------------------------------
+// Clipboard (UTF-8 text). The window handle is not needed on this platform.
+// The clipboard is the X clipboard through the "xclip" program when it is
+// installed and DISPLAY is set, else a store inside this process.
+
+// The clipboard's text, "" when it holds none.
+std::string WinGetClipboardText(void* window);
+bool WinClipboardHasText(void* window);
+// 0 on success, -1 on failure (reported at error level 1).
+int WinSetClipboardText(void* window, const std::string& text);
+
+// ---------------------------------------------------------------------------
+// Thread-local storage
+
+// A new slot index, or -1 when none can be made (0 is a valid slot here).
+int tls_new();
+void tls_free(int slot);
+// The calling thread's value in the slot; null when never set.
+void* tls_get(int slot);
+void tls_set(int slot, void* value);
+
+// ---------------------------------------------------------------------------
+// File services
+
+// Whole-file locks on an open stream, polled until time-out (ms). The read
+// lock is shared, the write lock exclusive. -1 when locked, 0 on failure;
+// path only names the file in messages.
+int lock_file_for_read(std::FILE* fh, const std::string& path, int timeout_ms);
+int lock_file_for_write(std::FILE* fh, const std::string& path, int timeout_ms);
+// Non-zero on success.
+int unlock_file(std::FILE* fh);
+// Gives (writable non-zero) or takes away the owner's write permission; -1
+// on success, 0 on failure. The other permission bits are kept.
+int change_file_attributes(const std::string& path, int writable);
+// Moves the file to its new name, replacing what is there; -1 when the file
+// now lives under the new name, 0 when it could not be moved.
+int rename_file_replacing(const std::string& from, const std::string& to);
+
+// File types of get_file_type.
+enum FileType : int {
+  fileTypeNonexistent = 0,  // also when a folder on the way does not exist
+  fileTypeFile = 1,
+  fileTypeDirectory = 2,    // also the empty path
+  fileTypeOther = 3,        // device, pipe, socket
+  fileTypeError = 4,        // cannot be examined (logged)
+};
+FileType get_file_type(const std::string& path);
+// Size of an existing regular file, -1 when it cannot be opened or sized.
+int64_t get_file_size(const std::string& path);
+
+// There are no drive letters here: the one root is "/".
+int list_drives(std::vector<std::string>& drives);
+// "" for a root that can be queried (no labels here), else "<not ready>".
+std::string drive_label(const std::string& drive);
+bool volume_present(const std::string& drive);
+
+// Makes sure the file exists; an existing file is left as it is.
+void touchfile(const std::string& filename);
+// Flushes a stream and its data to the disk; false on failure.
+bool os_fsync_file(std::FILE* fh);
+
+// ---------------------------------------------------------------------------
+// Fixed platform answers
+
+int running_on_console();      // 0
+int running_on_mobile();       // 0
+int running_on_ouya();         // 0
+int platform_query_true();     // -1
+// No file is ever reported as locked by another process: 0.
+int test_locked(const std::string& filename, int for_writing);
+double ideal_ticks_per_second();  // 18.3
+
+constexpr uint64_t byteswap64(uint64_t value) {
+  uint64_t out = 0;
+  for (int i = 0; i < 8; ++i) out = (out << 8) | ((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// Puts this module's state (app_dir, orig_dir, the clipboard store, the code
+// page) back to how a new process starts (tests only).
+void reset_os_state();
