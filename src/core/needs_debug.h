@@ -1,0 +1,46 @@
+// What the core, storage and graphics libraries ask of the debug tools,
+// profilers and prompts (src/debug).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/xypair.h"
+
+// A modal message box over the current page that waits for a new key press
+// and returns its scancode; 0 when refused (too many nested boxes). With
+// shrink the box is only as wide as the text.
+int notification(const std::string& message, bool shrink = false);
+// A modal menu of choices; the chosen index (0 for the first), or escval
+// when the user cancels. The cursor starts on `default_choice`; F1 opens the
+// help page of helpkey (none when empty). Position (0, 0) is automatic.
+int multichoice_prompt(const std::string& question, const std::vector<std::string>& choices,
+                       int default_choice = 0, int escval = -1, const std::string& helpkey = "",
+                       const std::string& extra_message = "", XYPair position = XYPair{},
+                       bool mouse_driven = false);
+
+// The frame-time profiler's per-frame stopwatch: one current category out
+// of ten. Row 0 is the frame total, row k + 1 category k.
+struct ItemizedTimer {
+  struct Row {
+    double this_frame = 0;   // seconds; minus the start time while it runs
+    double average = 0;
+    double shown = 0;
+    int32_t hold = 0;        // frames
+    int32_t hidden = 0;      // boolean
+  };
+  int32_t running = 0;       // -1 while a frame is being measured
+  int32_t current = -2;      // running category; 0 none, -2 profiler off
+  Row rows[11];
+
+  // The previous category; -2 and no change while the profiler is off.
+  // Calling it again with the result restores the previous state.
+  int switch_to(int category);
+  // The category when it was started (only when none was current), else 0.
+  int start_if_idle(int category);
+  // Stops the category when it is the current one and not 0.
+  void stop_if_in(int category);
+};
+extern ItemizedTimer frame_timer;
+extern ItemizedTimer slice_type_timer;
+extern ItemizedTimer draw_type_timer;

@@ -1,0 +1,119 @@
+// What the core, storage and graphics libraries ask of the game data
+// (src/gamedata): the general data, UI colours, palettes and a few record
+// readers. The game-data library defines all of this.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/needs_gfx.h"
+#include "core/xypair.h"
+
+namespace Reload {
+struct Node;
+struct Doc;
+}
+struct ItemDef;
+
+// ---- General data ----------------------------------------------------------------
+
+// The game's general data: 500 elements, indices 0..499, all 0 until a game
+// is loaded; read and written by index (gen[205]). Words the core reads: 5
+// password version, 7.. the stored edit password, 26..33, 83, 84, 100, 220
+// highest sprite records, 89 number of elements, 101/177/178/222.. option
+// bits, 173 the item-use sound, 194/195 the resolution, 205 debug mode, 221
+// minimap algorithm, 233 dither setting for translucent 8-bit drawing.
+constexpr int gen_length = 500;
+extern std::vector<int32_t> gen;
+
+// The current map's general data (word 5: edge mode, 1 = the map wraps),
+// empty while no map is loaded, and the map's size in tiles.
+extern std::vector<int32_t> gmap;
+extern XYPair mapsizetiles;
+
+// The highest normal tag number: 999, or 15999 with option bit 32 (bit 0 of
+// gen[178]).
+int max_stat_cap();
+
+// Bit n of the applied-fix bits of "fixbits.bin"; a bit beyond the file
+// reads as false.
+bool getfixbit(int bit);
+
+// ---- UI colours, box styles and palettes ------------------------------------
+
+// One of the game's box styles.
+struct BoxStyle {
+  int32_t edgecol = 0;
+  int32_t bgcol = 0;
+  int32_t border = 0;   // box-border sprite set number plus one, 0 = none
+};
+// A palette index per UI colour number (0 "Background", 1 "Menu item"...;
+// colour codes -1..-60 name them) and the 15 box styles.
+using UIColors = std::array<int32_t, 60>;
+using BoxStyles = std::array<BoxStyle, 15>;
+extern UIColors uilook;
+extern BoxStyles boxlook;
+
+// Fills pal with the built-in default master palette.
+void default_master_palette(RGBcolor pal[256]);
+// Master palette palnum of the game's palettes; a negative number is logged
+// and read as 0.
+void loadpalette(RGBcolor pal[256], int palnum);
+// The built-in UI colours and box styles, matched to pal.
+void DefaultUIColors(const RGBcolor pal[256], UIColors& colours, BoxStyles& boxes);
+// The UI colours and box styles that belong to master palette palnum.
+void LoadUIColors(UIColors& colours, BoxStyles& boxes, int palnum, const RGBcolor pal[256]);
+// The default 16-colour palette of a sprite record, or -1 when none.
+int getdefaultpal(int sprite_type, int record);
+
+// The game's font: 1024 elements in the packed font-bits layout.
+extern std::vector<int32_t> game_font_bits;
+
+// ---- Game texts and records -------------------------------------------------------
+
+// The game's display title from its "browse.txt", else default_name.
+std::string getdisplayname(const std::string& default_name);
+// The name in hero definition id; with use_default an empty name (or a
+// negative id) gives "Hero " + id.
+std::string getheroname(int hero_id, bool use_default);
+// Global text string `index`, cut to max_length, or default_text when the
+// game has none.
+std::string readglobalstring(int index, const std::string& default_text, int max_length);
+// Loads item definition id; doc is an open "items.reld" or null.
+void loaditemdata(ItemDef& item, int id, Reload::Doc* doc = nullptr);
+
+// The enemy definition record. The core only renames enemies, so only the
+// name is declared here; the game-data library completes the record.
+struct EnemyDef {
+  std::string name;
+};
+// `source` is passed through unchanged to the record reader and writer.
+void load_enemy_data(EnemyDef& enemy, int id, int source);
+void store_enemy_data(const EnemyDef& enemy, int id, int source);
+
+// Animations kept in tree documents ("_animations"/"anim" nodes).
+void load_animations_node(Reload::Node* parent, AnimationSet* set);
+void save_animation_node(Reload::Node* parent, Animation* anim);
+
+// The game's distribution information ("distrib.reld").
+struct DistribState {
+  std::string pkgname;
+  std::string gamename;
+  std::string author;
+  std::string email;
+  std::string website;
+  std::string description;
+  std::string more_description;
+  std::string license;
+  std::string copyright_year;
+  std::string itch_user;
+  std::string itch_gamename;
+  bool itch_upload_web = false;
+  int32_t steam_appid = 0;
+  bool omit_readme = false;
+  bool omit_license = false;
+  std::vector<std::string> extra_files;
+};
+// Reads "distrib.reld" from the working folder into state.
+void load_distrib_document(DistribState& state);

@@ -1,0 +1,40 @@
+// What the core asks of the script interpreter (src/script).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Slice;
+
+// True while the interpreter is stepping a script.
+extern bool interpreter_active;
+
+// Inside a built-in command: the command's name followed by ": "; inside the
+// interpreter otherwise "". Called outside the interpreter it shows an error.
+std::string interpreter_context_name();
+// The entry of every script error: filtered by the player's threshold and
+// ignore list, then logged and possibly shown in the script error dialog
+// (which can show context_slice in the slice editor).
+void scripterr_filtered(const std::string& message, int level, Slice* context_slice = nullptr);
+// "Out of range index <index> for length <length> 'extra' array" at level 5.
+void extra_index_error(int index, int length);
+
+// The script global variables, 0..50000; all 0 until a game runs.
+constexpr int global_variables_count = 50001;
+extern std::vector<int32_t> global_variables;
+
+// One script string slot.
+struct Plotstring {
+  std::string text;
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t colour = -1;      // -1 = the interface's default text colour
+  int32_t background = 0;   // 0 = none
+  int32_t bits = 0;         // bit 0: visible
+};
+// The script strings, 0..255.
+constexpr int plotstrings_count = 256;
+extern std::vector<Plotstring> plotstrings;
+
+// Creates the shared IntStack with room for 8192 integers.
+void interpreter_setup();

@@ -1,0 +1,42 @@
+// Stand-ins for the debug tools and prompts, until they exist. Nothing can
+// be shown: a notification is refused (its text still goes to the log), a
+// prompt answers "cancelled", and the frame-time profiler stays off.
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "core/debuglog.h"
+#include "core/needs_debug.h"
+
+namespace {
+
+void not_available(const char* name, std::atomic<bool>& said) {
+  if (!said.exchange(true)) debugline(std::string(name) + ": not available yet");
+}
+#define NOT_YET(name)                        \
+  do {                                       \
+    static std::atomic<bool> said_{false};   \
+    not_available(name, said_);              \
+  } while (0)
+
+}  // namespace
+
+int notification(const std::string& message, bool) {
+  NOT_YET("notification");
+  debugline("notification: " + message);
+  return 0;
+}
+
+int multichoice_prompt(const std::string&, const std::vector<std::string>&, int, int escval,
+                       const std::string&, const std::string&, XYPair, bool) {
+  NOT_YET("multichoice_prompt");
+  return escval;
+}
+
+ItemizedTimer frame_timer;
+ItemizedTimer slice_type_timer;
+ItemizedTimer draw_type_timer;
+
+int ItemizedTimer::switch_to(int) { return -2; }
+int ItemizedTimer::start_if_idle(int) { return 0; }
+void ItemizedTimer::stop_if_in(int) {}

@@ -1,0 +1,49 @@
+// Stand-ins for the game flow and the map world, until they exist. No game
+// is in progress: the party is empty, no master palette is loaded and the
+// folders of a game are empty.
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "core/debuglog.h"
+#include "core/needs_game.h"
+
+namespace {
+
+void not_available(const char* name, std::atomic<bool>& said) {
+  if (!said.exchange(true)) debugline(std::string(name) + ": not available yet");
+}
+#define NOT_YET(name)                        \
+  do {                                       \
+    static std::atomic<bool> said_{false};   \
+    not_available(name, said_);              \
+  } while (0)
+
+}  // namespace
+
+int vpage = 0;
+int dpage = 1;
+int32_t camera_x = 0;
+int32_t camera_y = 0;
+std::string workingdir;
+std::string game_lump_prefix;
+int32_t current_master_palette = -1;
+std::vector<int32_t> tag_bits(1001, 0);
+std::vector<int32_t> onetime_bits(1001, 0);
+
+std::string game_short_name() { return ""; }
+
+int party_slot_hero_id(int) { return -1; }
+std::string party_slot_hero_name(int) { return ""; }
+int party_slot_stat(int, int) { return 0; }
+int findhero(int, int, int) {
+  NOT_YET("findhero");
+  return -1;
+}
+
+void draw_layers_at_tile(Frame*, const std::vector<TileMap*>&, const std::vector<TilesetData*>&,
+                         int, int, TileMap*) {
+  NOT_YET("draw_layers_at_tile");
+}
+
+void report_leaked_global_nodes() { NOT_YET("report_leaked_global_nodes"); }

@@ -1,0 +1,62 @@
+// Stand-ins for the game-data readers, until they exist. Without them no
+// game data is loaded: the tables stay empty or zero, readers give their
+// "missing" answers and log once that they are not available.
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "core/debuglog.h"
+#include "core/needs_gamedata.h"
+
+namespace {
+
+void not_available(const char* name, std::atomic<bool>& said) {
+  if (!said.exchange(true)) debugline(std::string(name) + ": not available yet");
+}
+#define NOT_YET(name)                        \
+  do {                                       \
+    static std::atomic<bool> said_{false};   \
+    not_available(name, said_);              \
+  } while (0)
+
+}  // namespace
+
+std::vector<int32_t> gmap;
+XYPair mapsizetiles;
+UIColors uilook{};
+BoxStyles boxlook{};
+std::vector<int32_t> game_font_bits(1024, 0);
+
+bool getfixbit(int) {
+  NOT_YET("getfixbit");
+  return false;   // no "fixbits.bin" read: every bit beyond the array is 0
+}
+
+void default_master_palette(RGBcolor[256]) { NOT_YET("default_master_palette"); }
+void loadpalette(RGBcolor[256], int) { NOT_YET("loadpalette"); }
+void DefaultUIColors(const RGBcolor[256], UIColors&, BoxStyles&) { NOT_YET("DefaultUIColors"); }
+void LoadUIColors(UIColors&, BoxStyles&, int, const RGBcolor[256]) { NOT_YET("LoadUIColors"); }
+int getdefaultpal(int, int) {
+  NOT_YET("getdefaultpal");
+  return -1;
+}
+
+std::string getdisplayname(const std::string& default_name) {
+  NOT_YET("getdisplayname");
+  return default_name;
+}
+std::string getheroname(int hero_id, bool use_default) {
+  NOT_YET("getheroname");
+  // No hero definition is loaded, so every name is empty.
+  return use_default ? "Hero " + std::to_string(hero_id) : "";
+}
+std::string readglobalstring(int, const std::string& default_text, int) {
+  NOT_YET("readglobalstring");
+  return default_text;
+}
+void loaditemdata(ItemDef&, int, Reload::Doc*) { NOT_YET("loaditemdata"); }
+void load_enemy_data(EnemyDef&, int, int) { NOT_YET("load_enemy_data"); }
+void store_enemy_data(const EnemyDef&, int, int) { NOT_YET("store_enemy_data"); }
+void load_animations_node(Reload::Node*, AnimationSet*) { NOT_YET("load_animations_node"); }
+void save_animation_node(Reload::Node*, Animation*) { NOT_YET("save_animation_node"); }
+void load_distrib_document(DistribState&) { NOT_YET("load_distrib_document"); }

@@ -1,0 +1,51 @@
+// Stand-ins for menus, text boxes and the file browser, until they exist.
+// Nothing can be drawn or chosen: draws log once, pickers and editors
+// answer "cancelled" or "unchanged".
+#include <atomic>
+#include <string>
+
+#include "core/debuglog.h"
+#include "core/needs_menus.h"
+
+namespace {
+
+void not_available(const char* name, std::atomic<bool>& said) {
+  if (!said.exchange(true)) debugline(std::string(name) + ": not available yet");
+}
+#define NOT_YET(name)                        \
+  do {                                       \
+    static std::atomic<bool> said_{false};   \
+    not_available(name, said_);              \
+  } while (0)
+
+}  // namespace
+
+int bare_textbox(const std::string&, int, int, int y, int, bool, bool, int) {
+  NOT_YET("bare_textbox");
+  return y;
+}
+int bare_textbox_fullwidth(const std::string& text, int colour, int page, int y, bool shrink) {
+  return bare_textbox(text, colour, page, y, -1, shrink, false, 1);
+}
+void draw_menu(MenuDef&, MenuState&, int) { NOT_YET("draw_menu"); }
+void draw_menu_scrollbar(MenuState&, const RectType&, int, int, int) {
+  NOT_YET("draw_menu_scrollbar");
+}
+void menu_sound(int) { NOT_YET("menu_sound"); }
+bool menu_use_attack_target(int, int, int, const std::string&, int, bool) {
+  NOT_YET("menu_use_attack_target");
+  return false;
+}
+std::string browse(int, std::string&, const std::string&, const std::string&, bool, bool) {
+  NOT_YET("browse");
+  return "";
+}
+void show_help_viewer(const std::string&) { NOT_YET("show_help_viewer"); }
+bool strgrabber(std::string&, int) {
+  NOT_YET("strgrabber");
+  return false;
+}
+bool int_value_grabber(int32_t&, int32_t, int32_t, int, int, bool, bool, bool, int, int, bool) {
+  NOT_YET("int_value_grabber");
+  return false;
+}

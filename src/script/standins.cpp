@@ -1,0 +1,38 @@
+// Stand-ins for the script interpreter, until it exists. No script ever
+// runs, so the interpreter is never active and its tables stay zero.
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "core/debuglog.h"
+#include "core/needs_script.h"
+
+namespace {
+
+void not_available(const char* name, std::atomic<bool>& said) {
+  if (!said.exchange(true)) debugline(std::string(name) + ": not available yet");
+}
+#define NOT_YET(name)                        \
+  do {                                       \
+    static std::atomic<bool> said_{false};   \
+    not_available(name, said_);              \
+  } while (0)
+
+}  // namespace
+
+bool interpreter_active = false;
+std::vector<int32_t> global_variables(global_variables_count, 0);
+std::vector<Plotstring> plotstrings(plotstrings_count);
+
+std::string interpreter_context_name() {
+  NOT_YET("interpreter_context_name");
+  return "";
+}
+
+void scripterr_filtered(const std::string& message, int level, Slice*) {
+  NOT_YET("scripterr_filtered");
+  // Without the script error dialog the report is still kept in the log.
+  debugline("script error (level " + std::to_string(level) + "): " + message);
+}
+
+void interpreter_setup() { NOT_YET("interpreter_setup"); }

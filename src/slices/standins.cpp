@@ -1,0 +1,59 @@
+// Stand-ins for the slice tree, until it exists. No slice can exist without
+// it: queries answer "none", operations log that they are not available.
+#include <atomic>
+#include <string>
+
+#include "core/debuglog.h"
+#include "core/needs_slices.h"
+
+namespace {
+
+void not_available(const char* name, std::atomic<bool>& said) {
+  if (!said.exchange(true)) debugline(std::string(name) + ": not available yet");
+}
+#define NOT_YET(name)                        \
+  do {                                       \
+    static std::atomic<bool> said_{false};   \
+    not_available(name, said_);              \
+  } while (0)
+
+}  // namespace
+
+void AdvanceSlice(Slice*) { NOT_YET("AdvanceSlice"); }
+AnimationState* get_slice_animstate(Slice*) {
+  NOT_YET("get_slice_animstate");
+  return nullptr;
+}
+AnimationSet* get_slice_own_animset(Slice*, bool) {
+  NOT_YET("get_slice_own_animset");
+  return nullptr;
+}
+void ChangeTextSlice(Slice*, const std::string&, int, int, int, int, int) {
+  NOT_YET("ChangeTextSlice");
+}
+Slice* CloneSliceTree(Slice*, bool, bool, Slice**, bool) {
+  NOT_YET("CloneSliceTree");
+  return nullptr;
+}
+void DeleteSlice(Slice** holder, int) {
+  if (!holder || !*holder) return;
+  NOT_YET("DeleteSlice");
+  *holder = nullptr;
+}
+void DrawSlice(Slice*, int) { NOT_YET("DrawSlice"); }
+void set_slice_prop_from_node(Slice*, const std::string&, Reload::Node*) {
+  NOT_YET("set_slice_prop_from_node");
+}
+bool apply_slice_keyframes(Slice*, Reload::Node*, int) {
+  NOT_YET("apply_slice_keyframes");
+  return false;
+}
+int sprite_slice_frameid(SpriteSliceData*, Slice*) {
+  NOT_YET("sprite_slice_frameid");
+  return -1;
+}
+void sprite_slice_set_frame(SpriteSliceData*, Slice*, int) { NOT_YET("sprite_slice_set_frame"); }
+int sprite_slice_set_frameid(SpriteSliceData*, Slice*, int, bool) {
+  NOT_YET("sprite_slice_set_frameid");
+  return -1;
+}
