@@ -1,0 +1,50 @@
+#include "core/intern.h"
+
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/hashtable.h"
+#include "core/typetable.h"
+
+namespace {
+
+constexpr int intern_buckets = 509;
+
+// Keyed by text; owns the copies (the zstring key delete frees them). The value of an
+// entry is the interned copy, which is also its key.
+HashTable interned_strings;
+// Keyed by the copy's address, so a text that is already interned is found
+// without hashing its characters.
+HashTable interned_fast_lookup;
+
+}  // namespace
+
+void init_interned_strings() {
+  if (interned_strings.constructed()) return;
+  // Keys are not copied by the table: the key is the copy intern_string made.
+  interned_strings.construct(intern_buckets, type_table_zstring, false);
+  interned_fast_lookup.key_is_opaque_ptr = true;
+  interned_fast_lookup.construct(intern_buckets);
+}
+
+void destroy_interned_strings() {
+  // The fast table only borrows the copies: empty it before the owner frees them.
+  interned_fast_lookup.destruct();
+  interned_strings.destruct();
+}
+
+const char* intern_string(const char* text) {
+  if (!text) text = "";
+  if (!interned_strings.constructed()) init_interned_strings();
+  if (void* hit = interned_fast_lookup.get_by_key(text)) return static_cast<const char*>(hit);
+  if (void* hit = interned_strings.get_by_key(text)) return static_cast<const char*>(hit);
+  const size_t len = std::strlen(text);
+  char* copy = static_cast<char*>(std::malloc(len + 1));
+  std::memcpy(copy, text, len + 1);
+  interned_strings.set_by_key(copy, copy);
+  interned_fast_lookup.set_by_key(copy, copy);
+  assert(interned_strings.get_by_key(text) == copy);
+  assert(interned_fast_lookup.get_by_key(copy) == copy);
+  return copy;
+}
