@@ -1,0 +1,114 @@
+// RELOAD documents: full load and save of a large generated document beside
+// a plain read of the same file, and a lazy load that reads one record.
+//
+// The document: a root with 4000 "record" children, each with 40 fields of
+// mixed types and a nested list of 10 entries (about 210 000 nodes). A save
+// includes flushing the file to the disk.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/os.h"
+#include "storage/reload.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRecords = 4000;
+
+// The benchmark's folder, removed at exit.
+struct TempFolder {
+  fs::path dir = fs::temp_directory_path() / ("bench_reload_" + std::to_string(get_process_id()));
+  TempFolder() { fs::create_directories(dir); }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+const std::string& document_path() {
+  static TempFolder folder;
+  static const std::string path = [] {
+    std::string file = (folder.dir / "large.reld").string();
+    Reload::Doc* doc = Reload::CreateDocument();
+    Reload::Node* root = Reload::createnode(doc, "records");
+    Reload::setrootnode(doc, root);
+    for (int r = 0; r < kRecords; r++) {
+      Reload::Node* rec = Reload::appendchildnode(root, "record", r);
+      for (int f = 0; f < 40; f++) {
+        std::string name = "field" + std::to_string(f);
+        switch (f % 4) {
+          case 0: Reload::appendchildnode(rec, name, r * 1000 + f); break;
+          case 1: Reload::appendchildnode(rec, name, r * 0.25 + f); break;
+          case 2: Reload::appendchildnode(rec, name, "text of record " + std::to_string(r)); break;
+          default: Reload::appendchildnode(rec, name, int64_t{1} << (f % 60)); break;
+        }
+      }
+      Reload::Node* list = Reload::appendchildnode(rec, "list");
+      for (int i = 0; i < 10; i++) Reload::appendchildnode(list, "entry", i);
+    }
+    Reload::SerializeBin(file, doc);
+    Reload::FreeDocument(doc);
+    return file;
+  }();
+  return path;
+}
+
+int64_t file_size() { return static_cast<int64_t>(fs::file_size(document_path())); }
+
+void BM_PlainRead(benchmark::State& state) {
+  const std::string& path = document_path();
+  std::vector<char> buffer(static_cast<size_t>(file_size()));
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(got);
+  }
+  state.SetBytesProcessed(state.iterations() * file_size());
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+void BM_FullLoad(benchmark::State& state) {
+  const std::string& path = document_path();
+  for (auto _ : state) {
+    Reload::Doc* doc = Reload::loaddocument(path, Reload::optLoadWhole);
+    benchmark::DoNotOptimize(doc);
+    Reload::FreeDocument(doc);
+  }
+  state.SetBytesProcessed(state.iterations() * file_size());
+}
+BENCHMARK(BM_FullLoad)->Unit(benchmark::kMillisecond);
+
+// Opens the document lazily and reads one field of one record in the middle:
+// only the root's level and that record's level are read from the file.
+void BM_LazyLoadOneRecord(benchmark::State& state) {
+  const std::string& path = document_path();
+  for (auto _ : state) {
+    Reload::Doc* doc = Reload::loaddocument(path);
+    Reload::Node* rec =
+        Reload::FindChildByInteger(Reload::DocumentRoot(doc), kRecords / 2, "record");
+    benchmark::DoNotOptimize(Reload::GetChildInteger(rec, "field8"));
+    Reload::FreeDocument(doc);
+  }
+}
+BENCHMARK(BM_LazyLoadOneRecord)->Unit(benchmark::kMillisecond);
+
+void BM_Save(benchmark::State& state) {
+  const std::string& path = document_path();
+  Reload::Doc* doc = Reload::loaddocument(path, Reload::optLoadWhole);
+  std::string out = path + ".out";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Reload::SerializeBin(out, doc));
+  }
+  Reload::FreeDocument(doc);
+  fs::remove(out);
+  state.SetBytesProcessed(state.iterations() * file_size());
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,493 @@
+// The "RELD" binary format: reading documents (whole or lazily) and writing
+// them. Layout: "RELD", version byte 1, u32 header size 13, u32 offset of the
+// string table, the root node, then the string table. A node is a u32 size
+// of what follows, a varint name index, a type byte and value, a varint
+// child count and the children. All integers are little-endian.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/debuglog.h"
+#include "core/errors.h"
+#include "core/intern.h"
+#include "core/timers.h"
+#include "storage/reload_internal.h"
+
+namespace Reload {
+
+namespace {
+// The reader's reports: the error screen, neither fatal nor a bug.
+constexpr int kReadErrorLevel = 6;
+constexpr int kHeaderSize = 13;
+// 6 bits in the first byte and 7 in each further one cover 64 bits in 10.
+constexpr int kMaxVarintBytes = 10;
+
+void read_error(const std::string& message) { report_error_popup(message, kReadErrorLevel); }
+
+// What the reader knows while it walks a file.
+struct Reader {
+  io::InFile* vf;
+  Doc* doc;
+  bool corrupt = false;  // a report was made; the load fails
+
+  void fail(const std::string& what) {
+    if (!corrupt) read_error(doc->name + " corrupt: " + what);
+    corrupt = true;
+  }
+
+  // A short read leaves the missing bytes 0.
+  uint64_t read_le(int bytes) {
+    uint8_t buf[8] = {};
+    io::read(vf, buf, bytes);
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; i--) v = (v << 8) | buf[i];
+    return v;
+  }
+
+  // End of file anywhere in a varint gives 0.
+  int64_t varint() {
+    uint8_t b;
+    if (io::read(vf, &b, 1) != 1) return 0;
+    bool negative = b & 0x40;
+    uint64_t magnitude = b & 0x3F;
+    int shift = 6;
+    for (int count = 1; b & 0x80; count++) {
+      if (count == kMaxVarintBytes) {
+        fail("varint longer than 10 bytes");
+        return 0;
+      }
+      if (io::read(vf, &b, 1) != 1) return 0;
+      if (shift < 64) magnitude |= static_cast<uint64_t>(b & 0x7F) << shift;
+      shift += 7;
+    }
+    return static_cast<int64_t>(negative ? ~magnitude : magnitude);
+  }
+
+  // Bytes from the current position to limit, but never past the file's end.
+  int64_t left_before(uint64_t limit) const {
+    uint64_t end = std::min(limit, io::size(vf));
+    uint64_t pos = io::tell(vf);
+    return end > pos ? static_cast<int64_t>(end - pos) : 0;
+  }
+};
+
+std::string file_error(const std::string& filename, const std::string& what) {
+  return "Couldn't load " + filename + ": " + what;
+}
+
+// Reads the node's value; false when the type code is unknown.
+bool load_value(Reader& r, Node* node, uint64_t node_end) {
+  uint8_t code;
+  // End of file reads as 255, an unknown type, so a truncated file never
+  // yields phantom nodes.
+  if (io::read(r.vf, &code, 1) != 1) code = 255;
+  switch (code) {
+    case 0: return true;
+    case 1: SetContentInteger(node, static_cast<int8_t>(r.read_le(1))); return true;
+    case 2: SetContentInteger(node, static_cast<int16_t>(r.read_le(2))); return true;
+    case 3: SetContentInteger(node, static_cast<int32_t>(r.read_le(4))); return true;
+    case 4: SetContentInteger(node, static_cast<int64_t>(r.read_le(8))); return true;
+    case 5: {
+      uint64_t bits = r.read_le(8);
+      double v;
+      std::memcpy(&v, &bits, sizeof v);
+      SetContentFloat(node, v);
+      return true;
+    }
+    case 6: {
+      int64_t length = r.varint();
+      if (r.corrupt) return false;
+      if (length < 0 || length > r.left_before(node_end)) {
+        r.fail("string length " + std::to_string(length) + " beyond the end of its node");
+        return false;
+      }
+      char* bytes = new_string_value(node, static_cast<size_t>(length));
+      io::read(r.vf, bytes, static_cast<size_t>(length));
+      return true;
+    }
+    default:
+      r.fail("unknown node type " + std::to_string(code));
+      return false;
+  }
+}
+
+// A node whose own fields are read and whose children are still to come.
+struct Pending {
+  Node* node;
+  uint64_t start;      // position after the size field
+  uint64_t size;       // bytes that follow the size field
+  int64_t children;    // still to read
+};
+
+// Reads a node's size, name, value and child count; null when corrupt.
+Node* read_node_fields(Reader& r, Pending& out) {
+  Doc* doc = r.doc;
+  out.size = r.read_le(4);
+  out.start = io::tell(r.vf);
+  uint64_t node_end = out.start + out.size;
+  Node* node = new_node(doc, 0);
+
+  int16_t index = static_cast<int16_t>(r.varint());
+  if (r.corrupt) {
+    destroy_subtree(node);
+    return nullptr;
+  }
+  if (index < 0 || index >= static_cast<int>(doc->names.size())) {
+    // Reported, but the node only loses its name: loading goes on.
+    read_error(doc->name + " corrupt: node has invalid name #" + std::to_string(index));
+  } else {
+    node->namenum = index;
+    node->name = doc->names[index];
+  }
+
+  if (!load_value(r, node, node_end)) {
+    destroy_subtree(node);
+    return nullptr;
+  }
+  int64_t count = r.varint();
+  // Every child takes bytes of this node, so a larger count is corrupt; this
+  // also bounds what a lazy load may later allocate for it.
+  if (!r.corrupt && (count < 0 || count > r.left_before(node_end))) {
+    r.fail("child count " + std::to_string(count) + " beyond the end of its node");
+  }
+  if (r.corrupt) {
+    destroy_subtree(node);
+    return nullptr;
+  }
+  out.node = node;
+  out.children = count;
+  return node;
+}
+
+// Reads a node and, unless the document is lazy and full is false, all of its
+// subtree. The walk keeps its own stack rather than recursing, so the depth
+// a file may nest to is bounded by kMaxDepth and not by the thread's stack.
+Node* load_node(Reader& r, bool full, int depth) {
+  Doc* doc = r.doc;
+  if (depth > kMaxDepth) {
+    r.fail("nodes nested deeper than " + std::to_string(kMaxDepth));
+    return nullptr;
+  }
+  Pending top;
+  if (!read_node_fields(r, top)) return nullptr;
+  if (doc->lazy && !full) {
+    top.node->numChildren = static_cast<int32_t>(top.children);
+    top.node->flags |= nfNotLoaded;
+    top.node->fileLoc = static_cast<uint32_t>(io::tell(r.vf));
+    io::seek(r.vf, top.start + top.size);
+    return top.node;
+  }
+  std::vector<Pending> stack{top};
+  while (!stack.empty()) {
+    Pending& at = stack.back();
+    if (at.children == 0) {
+      uint64_t consumed = io::tell(r.vf) - at.start;
+      if (consumed != at.size) {
+        r.corrupt = true;
+        read_error(doc->name + " corrupt? GOSH-diddly-DARN-it! Why did we read " +
+                   std::to_string(consumed) + " bytes instead of " + std::to_string(at.size));
+        break;
+      }
+      stack.pop_back();
+      continue;
+    }
+    at.children--;
+    if (depth + static_cast<int>(stack.size()) > kMaxDepth) {
+      r.fail("nodes nested deeper than " + std::to_string(kMaxDepth));
+      break;
+    }
+    Node* parent = at.node;
+    Pending child;
+    if (!read_node_fields(r, child)) break;
+    // Linked at once, so freeing the top node frees everything read so far.
+    link_last(parent, child.node);
+    stack.push_back(child);
+  }
+  if (!stack.empty()) {
+    destroy_subtree(top.node);
+    return nullptr;
+  }
+  return top.node;
+}
+
+// ---------------------------------------------------------------------------
+// Writer
+
+struct Writer {
+  std::vector<uint8_t> out;
+
+  void le(uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; i++) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void patch_le32(size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+  void varint(int64_t value) {
+    bool negative = value < 0;
+    uint64_t magnitude = negative ? ~static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    uint8_t b = (magnitude & 0x3F) | (negative ? 0x40 : 0);
+    magnitude >>= 6;
+    while (true) {
+      if (magnitude) b |= 0x80;
+      out.push_back(b);
+      if (!magnitude) break;
+      b = magnitude & 0x7F;
+      magnitude >>= 7;
+    }
+  }
+  void bytes(const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    out.insert(out.end(), p, p + n);
+  }
+};
+
+// Writes a node's size placeholder, name, value and child count; false when
+// the node cannot be written (the save then stops).
+bool write_node_fields(Writer& w, Node* node, size_t& size_at, size_t& start) {
+  if (!node) {
+    debug_at_level(errShowBug, "RELOAD.SERIALIZEBIN: null node ptr");
+    return false;
+  }
+  // A subtree that cannot be read from the lazy file stops the save, so the
+  // old file is kept rather than replaced by a document without it.
+  if ((node->flags & nfNotLoaded) && !LoadChildren(node, true)) return false;
+  size_at = w.out.size();
+  w.le(0, 4);
+  start = w.out.size();
+  if (node->namenum < 0) {
+    debug_at_level(errShowBug, "RELOAD.SERIALIZEBIN: node without valid name index");
+    return false;
+  }
+  w.varint(node->namenum);
+  switch (node->nodeType) {
+    case rltInt: {
+      // Always the smallest code that holds the value, so that rewriting a
+      // document gives the same bytes.
+      int64_t v = node->num;
+      int code = 4, width = 8;
+      if (v >= -128 && v <= 127) code = 1, width = 1;
+      else if (v >= -32768 && v <= 32767) code = 2, width = 2;
+      else if (v >= INT32_MIN && v <= INT32_MAX) code = 3, width = 4;
+      w.le(code, 1);
+      w.le(static_cast<uint64_t>(v), width);
+      break;
+    }
+    case rltFloat: {
+      uint64_t bits;
+      std::memcpy(&bits, &node->flo, sizeof bits);
+      w.le(5, 1);
+      w.le(bits, 8);
+      break;
+    }
+    case rltString:
+      w.le(6, 1);
+      w.varint(node->strSize);
+      w.bytes(node->str, node->strSize);
+      break;
+    default: w.le(0, 1); break;
+  }
+  w.varint(node->numChildren);
+  return true;
+}
+
+// The node writer, over the subtree without recursion (trees built in memory
+// have no depth bound); each size field is patched once its children are out.
+bool write_node(Writer& w, Node* top) {
+  struct Open {
+    Node* next_child;
+    size_t size_at, start;
+  };
+  std::vector<Open> stack;
+  Open first{};
+  if (!write_node_fields(w, top, first.size_at, first.start)) return false;
+  first.next_child = top->children;
+  stack.push_back(first);
+  while (!stack.empty()) {
+    Open& at = stack.back();
+    if (!at.next_child) {
+      w.patch_le32(at.size_at, static_cast<uint32_t>(w.out.size() - at.start));
+      stack.pop_back();
+      continue;
+    }
+    Node* child = at.next_child;
+    at.next_child = child->nextSib;
+    Open open{};
+    if (!write_node_fields(w, child, open.size_at, open.start)) return false;
+    open.next_child = child->children;
+    stack.push_back(open);
+  }
+  return true;
+}
+
+void log_if_slow(const char* what, const std::string& filename, double started) {
+  double seconds = timer_seconds() - started;
+  if (seconds > 0.1) {
+    debugline(std::string(what) + "(" + filename + ") took " +
+              std::to_string(std::lround(seconds * 1000)) + "ms");
+  }
+}
+}  // namespace
+
+bool ReadStringTable(io::InFile* vf, Doc* doc) {
+  Reader r{vf, doc};
+  uint64_t file_end = io::size(vf);
+  if (io::tell(vf) >= file_end) return true;  // end of file: the table stays
+  int64_t count = r.varint();
+  if (r.corrupt) return false;
+  if (count == 0) return true;
+  // Each name takes at least its length byte.
+  if (count < 0 || count > r.left_before(file_end)) {
+    r.fail("string table of " + std::to_string(count) + " names");
+    return false;
+  }
+  const char* empty = doc->names[0];
+  doc->names.assign(static_cast<size_t>(count) + 1, empty);
+  doc->namehash.clear();
+  std::string text;
+  for (int64_t i = 1; i <= count; i++) {
+    int64_t length = r.varint();
+    if (r.corrupt) return false;
+    if (length < 0 || length > r.left_before(file_end)) {
+      r.fail("string table entry of " + std::to_string(length) + " bytes");
+      return false;
+    }
+    text.assign(static_cast<size_t>(length), '\0');
+    io::read(vf, text.data(), text.size());
+    const char* name = intern_string(text.c_str());
+    doc->names[i] = name;
+    doc->namehash.emplace(name, static_cast<int>(i));
+  }
+  return true;
+}
+
+Node* LoadNode(io::InFile* vf, Doc* doc, bool full, int depth) {
+  Reader r{vf, doc};
+  return load_node(r, full, depth);
+}
+
+Doc* loaddocument(const std::string& filename, int options) {
+  if (filename.empty()) {
+    debug_at_level(errShowError, "RELOAD.LOADDOCUMENT: empty filename");
+    return nullptr;
+  }
+  double started = timer_seconds();
+  io::InFile* vf = io::open_read(filename);
+  if (!vf) {
+    if (!(options & optQuietIfMissing)) read_error("Couldn't open " + filename + " (probably missing)");
+    return nullptr;
+  }
+  char magic[4] = {};
+  io::read(vf, magic, 4);
+  if (std::memcmp(magic, "RELD", 4) != 0) {
+    bool empty = io::tell(vf) == 0;
+    io::close_read(vf);
+    read_error(file_error(filename, "Not a RELOAD file") + (empty ? " (zero length)" : ""));
+    return nullptr;
+  }
+  uint8_t version = 255;
+  io::read(vf, &version, 1);
+  if (version != 1) {
+    io::close_read(vf);
+    read_error(file_error(filename, "RELOAD version " + std::to_string(version) + " not supported"));
+    return nullptr;
+  }
+  uint8_t field[4] = {};
+  io::read(vf, field, 4);
+  uint32_t header_size = field[0] | field[1] << 8 | field[2] << 16 | uint32_t(field[3]) << 24;
+  if (header_size != kHeaderSize) {
+    io::close_read(vf);
+    read_error(filename + " corrupt: wrong header size " + std::to_string(header_size));
+    return nullptr;
+  }
+  std::memset(field, 0, sizeof field);
+  io::read(vf, field, 4);
+  uint32_t table_at = field[0] | field[1] << 8 | field[2] << 16 | uint32_t(field[3]) << 24;
+
+  Doc* doc = CreateDocument();
+  doc->version = 1;
+  doc->name = filename;
+  doc->lazy = !(options & optLoadWhole);
+  if (doc->lazy) doc->lazyfile = vf;
+
+  io::seek(vf, table_at);
+  Node* root = nullptr;
+  if (ReadStringTable(vf, doc)) {
+    io::seek(vf, kHeaderSize);
+    root = LoadNode(vf, doc, false, 1);
+  }
+  if (!root) {
+    doc->lazyfile = nullptr;
+    io::close_read(vf);
+    FreeDocument(doc);
+    return nullptr;
+  }
+  doc->root = root;
+  if (!doc->lazy) io::close_read(vf);
+  log_if_slow("RELOAD.LOADDOCUMENT", filename, started);
+  return doc;
+}
+
+bool SerializeBin(const std::string& filename, Doc* doc) {
+  double started = timer_seconds();
+  if (!doc) {
+    debug_at_level(errShowBug, "RELOAD.SERIALIZEBIN: null doc");
+    return false;
+  }
+  if (!doc->root) {
+    debug_at_level(errShowBug, "RELOAD.SERIALIZEBIN: null root");
+    return false;
+  }
+  Node* root = doc->root;
+  if (root->flags & nfProvisional) {
+    if (root->numChildren == 0) destroy_subtree(root);
+    else root->flags &= ~nfProvisional;
+  }
+  if (doc->root) {
+    for (Node* ch = doc->root->children; ch;) {
+      Node* next = ch->nextSib;
+      DropEmptyProvisional(ch);
+      ch = next;
+    }
+  }
+
+  Writer w;
+  w.bytes("RELD", 4);
+  w.le(1, 1);
+  w.le(kHeaderSize, 4);
+  w.le(0, 4);
+  if (!write_node(w, doc->root)) return false;
+  w.patch_le32(9, static_cast<uint32_t>(w.out.size()));
+  w.varint(static_cast<int64_t>(doc->names.size()) - 1);
+  for (size_t i = 1; i < doc->names.size(); i++) {
+    size_t length = std::strlen(doc->names[i]);
+    w.varint(static_cast<int64_t>(length));
+    w.bytes(doc->names[i], length);
+  }
+  // Every node is in memory now; the file may even be the one being replaced.
+  if (doc->lazyfile) {
+    io::close_read(doc->lazyfile);
+    doc->lazyfile = nullptr;
+    doc->lazy = false;
+  }
+
+  std::string temp = filename + ".tmp";
+  switch (io::replace_file(filename, temp, w.out)) {
+    case io::WriteResult::ok:
+      log_if_slow("RELOAD.SERIALIZEBIN", filename, started);
+      return true;
+    case io::WriteResult::open_failed:
+      debug_at_level(errShowError, "RELOAD.SERIALIZEBIN: Unable to open " + temp);
+      return false;
+    case io::WriteResult::write_failed:
+      debug_at_level(errShowError, "RELOAD.SERIALIZEBIN: Unable to write " + temp);
+      return false;
+    case io::WriteResult::rename_failed:
+      showerror_at("SerializeBin: could not rename " + temp + " to " + filename, false, false);
+      return false;
+  }
+  return false;
+}
+
+}  // namespace Reload

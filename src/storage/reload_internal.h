@@ -1,0 +1,57 @@
+// What the parts of the tree-document library share and nobody else sees:
+// the document record, node allocation and the reader's steps.
+#pragma once
+#include <memory_resource>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "storage/reload.h"
+#include "storage/reload_io.h"
+
+namespace Reload {
+
+// Node indices are signed 16-bit on disk and in memory.
+constexpr int kMaxNames = 32768;  // entries, the empty name 0 included
+// A file that nests deeper than this is taken as corrupt: the reader and
+// every recursive operation stay far from the end of the stack.
+constexpr int kMaxDepth = 10000;
+
+struct Doc {
+  int32_t version = 1;
+  Node* root = nullptr;
+  // Nodes, string values, the string table and the name hash live here and
+  // go with the document at once; freed nodes are reused meanwhile.
+  std::pmr::unsynchronized_pool_resource heap;
+  // The string table: interned texts, entry 0 the empty name.
+  std::pmr::vector<const char*> names{&heap};
+  // Interned text -> its first index in the table.
+  std::pmr::unordered_map<const char*, int> namehash{&heap};
+  bool lazy = false;
+  io::InFile* lazyfile = nullptr;
+  std::string name = "<In-memory Reload.Doc>";
+  int nameindex_key = 0;
+  std::vector<int16_t> nameindex_map;
+  std::vector<uint8_t> nameindex_bits;
+};
+
+// An unattached null node with the given table entry as its name.
+Node* new_node(Doc* doc, int name_index);
+// Appends an unattached child of the same document without any checks.
+void link_last(Node* parent, Node* child);
+// Unlinks a node from its parent (if any) and frees it with its subtree.
+void destroy_subtree(Node* node);
+// 1 for a node without parent.
+int node_depth(const Node* node);
+
+// The reader's steps, used by loaddocument and by lazy loading. They report
+// problems themselves; false / null means the document or subtree is corrupt.
+bool ReadStringTable(io::InFile* vf, Doc* doc);
+Node* LoadNode(io::InFile* vf, Doc* doc, bool full, int depth);
+
+// Makes the node's value a string of length zero bytes and returns them.
+char* new_string_value(Node* node, size_t length);
+// A float value as text: "%.16g", a trailing "." removed.
+std::string float_text(double value);
+
+}  // namespace Reload

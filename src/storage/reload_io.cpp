@@ -1,0 +1,108 @@
+#include "storage/reload_io.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "core/os.h"
+
+namespace Reload::io {
+
+// A read window of its own in front of the stream: the reader takes many
+// one- to eight-byte fields and seeks after every lazily skipped subtree, and
+// a seek that lands inside the window costs nothing.
+struct InFile {
+  std::FILE* fh = nullptr;
+  uint64_t file_size = 0;
+  uint64_t position = 0;       // logical position
+  uint64_t window_start = 0;   // file offset of window[0]
+  std::vector<uint8_t> window; // bytes [window_start, window_start + window.size())
+};
+
+namespace {
+constexpr size_t kWindowBytes = 64 * 1024;
+
+bool refill(InFile* f) {
+  f->window.resize(kWindowBytes);
+  if (std::fseek(f->fh, static_cast<long>(f->position), SEEK_SET) != 0) {
+    f->window.clear();
+    return false;
+  }
+  size_t got = std::fread(f->window.data(), 1, kWindowBytes, f->fh);
+  f->window.resize(got);
+  f->window_start = f->position;
+  return got > 0;
+}
+}  // namespace
+
+InFile* open_read(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+  std::FILE* fh = std::fopen(path.c_str(), "rb");
+  if (!fh) return nullptr;
+  auto* f = new InFile;
+  f->fh = fh;
+  if (std::fseek(fh, 0, SEEK_END) == 0) {
+    long end = std::ftell(fh);
+    if (end > 0) f->file_size = static_cast<uint64_t>(end);
+  }
+  std::fseek(fh, 0, SEEK_SET);
+  return f;
+}
+
+void close_read(InFile* file) {
+  if (!file) return;
+  std::fclose(file->fh);
+  delete file;
+}
+
+size_t read(InFile* f, void* buffer, size_t count) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    if (f->position >= f->file_size) break;
+    uint64_t window_end = f->window_start + f->window.size();
+    if (f->position < f->window_start || f->position >= window_end) {
+      if (!refill(f)) break;
+      window_end = f->window_start + f->window.size();
+    }
+    size_t offset = static_cast<size_t>(f->position - f->window_start);
+    size_t take = std::min<size_t>(count - done, static_cast<size_t>(window_end - f->position));
+    std::memcpy(out + done, f->window.data() + offset, take);
+    done += take;
+    f->position += take;
+  }
+  return done;
+}
+
+void seek(InFile* f, uint64_t position) { f->position = position; }
+uint64_t tell(const InFile* f) { return f->position; }
+uint64_t size(const InFile* f) { return f->file_size; }
+
+WriteResult replace_file(const std::string& path, const std::string& temp_path,
+                         std::span<const uint8_t> bytes) {
+  std::error_code ec;
+  std::filesystem::remove(temp_path, ec);
+  std::FILE* fh = std::fopen(temp_path.c_str(), "wb");
+  if (!fh) return WriteResult::open_failed;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), fh) == bytes.size();
+  // Synced before the rename, so a crash leaves either the old document or
+  // the whole new one under the name, never a torn file.
+  ok = os_fsync_file(fh) && ok;
+  ok = (std::fclose(fh) == 0) && ok;
+  if (!ok) {
+    std::filesystem::remove(temp_path, ec);
+    return WriteResult::write_failed;
+  }
+  std::filesystem::rename(temp_path, path, ec);
+  if (ec) {
+    std::filesystem::remove(temp_path, ec);
+    return WriteResult::rename_failed;
+  }
+  return WriteResult::ok;
+}
+
+}  // namespace Reload::io
