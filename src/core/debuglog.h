@@ -1,5 +1,9 @@
 // The debug log "g_debug.txt": one plain-text log per process, opened and
 // closed for every line, with the start-up text held in memory.
+//
+// Every entry point may be called from any thread: writes to the file and to
+// the start-up text are serialised, so lines from the input polling thread
+// never interleave with the main thread's.
 #pragma once
 #include <string>
 
@@ -18,13 +22,31 @@ void debugline(const std::string& message);
 void debug(const std::string& message);        // "! " + message, counted as an error
 void debugerror(const std::string& message);   // "! Error: " + message
 void early_debug(const char* message);         // memory only, before the log exists
-int open_write_debug_log();                    // file number or 0
+
+// Opens the log for appending. The result is not a file-layer number but a
+// handle of the log's own (1 while a log stream is open, 0 when the log could
+// not be opened or is over its size cap). Pass a non-zero handle to
+// write_debug_log_handle and release it with close_debug_log_handle.
+int open_write_debug_log();
+// Writes text with every line break turned into CR LF (no line end added).
+void write_debug_log_handle(int handle, const std::string& text);
+void close_debug_log_handle(int handle);
+
 void start_debug_log(const std::string& title);
 void end_debug();
 void archive_log_file(const std::string& log_path, const std::string& archive_path);
 
+// The high-resolution seconds timer that program_start_time and the lines'
+// time prefix are measured with.
+double debug_clock_seconds();
+// The time prefix "%4.1f  " of a line written that many seconds after start.
+std::string debug_time_prefix(double seconds_since_start);
+
 // Inspection, for the exit routine and tests.
 bool debug_log_has_errors();
 int debug_log_error_count();
+// Replaces the timer that debug_clock_seconds reads (null restores the
+// steady clock), so that tests can fix the time prefix (tests only).
+void set_debug_clock_for_tests(double (*clock)());
 // Puts the log's whole state back to how a new process starts (tests only).
 void reset_debug_log_state();

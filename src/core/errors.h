@@ -36,10 +36,23 @@ using DebugHook = void (*)(int level, const char* text);
 // most 255 characters and hands it to the debug hook.
 void debug_report_fmt(int level, const char* source_file, int line, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// A null hook restores the default, which routes through route_error_level
+// with the one call-site identity debug_report_fmt_call_site().
 void set_debug_hook(DebugHook hook);
+CallSite debug_report_fmt_call_site();
 #define debugc(level, ...) debug_report_fmt((level), __FILE__, __LINE__, __VA_ARGS__)
 
 void showerror(CallSite call_site, const std::string& message, bool fatal, bool bug);
+// The error screen's steps, usable on their own (and by tests):
+// whether non-fatal reports from that place are hidden;
+bool error_call_site_hidden(CallSite call_site);
+// what a key pressed on a non-fatal screen does (ESC, scancode 1, hides the
+// place while fewer than 10 are hidden);
+void error_screen_key_pressed(CallSite call_site, int scancode);
+// the screen's text (title + message + the extra text); it becomes the last
+// shown message, against which "(Error repeated)" is decided.
+std::string error_screen_text(const std::string& screen_message, bool fatal, bool bug,
+                              bool backtrace_saved, bool report_sent_now);
 void showbug(const std::string& message,
              std::source_location where = std::source_location::current());
 void showerror_at(const std::string& message, bool fatal, bool bug,
@@ -62,6 +75,13 @@ std::string runtime_fault_text(int code, int line, const char* module, const cha
 
 // The support e-mail address shown on error screens (a setting).
 extern std::string support_email_address;
+
+// Shows a message without any display back end: prints it on stderr, then,
+// only when stdin is a terminal and the environment variable CI is unset,
+// waits for a line on stdin. Never waits otherwise.
+void display_message_fallback(const std::string& message);
+// Never wait, whatever stdin is (tests only).
+void set_message_fallback_waits_for_tests(bool may_wait);
 
 // Puts the reporter's state back to how a new process starts (tests only).
 void reset_error_reporter_state();

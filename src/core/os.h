@@ -174,6 +174,18 @@ constexpr uint64_t byteswap64(uint64_t value) {
   return out;
 }
 
+// True when the standard input is a terminal that a person can answer at.
+bool os_stdin_is_terminal();
+
 // Puts this module's state (app_dir, orig_dir, the clipboard store, the code
 // page) back to how a new process starts (tests only).
 void reset_os_state();
+
+// ---------------------------------------------------------------------------
+// Private folders (os_posix_folders.cpp)
+
+// Creates the one folder (no parents) readable, writable and searchable by
+// its owner only (mode 0700). Fails, without touching it, when anything
+// already exists at the path, so an existing folder (or a link planted in
+// its place) is never adopted. false on failure; errno is left set.
+bool os_make_private_dir(const std::string& path);

@@ -1,5 +1,6 @@
 // System information, error texts, late binding, dynamic libraries and the
 // platform questions whose answers are fixed here.
+#include <unistd.h>
 #include <dlfcn.h>
 #include <sys/utsname.h>
 
@@ -127,3 +128,5 @@ void reset_os_state() {
   os_posix::reset_clipboard_store();
   os_codepage = 1252;
 }
+
+bool os_stdin_is_terminal() { return isatty(0) == 1; }

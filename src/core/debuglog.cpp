@@ -1,0 +1,212 @@
+// The debug log: line writing, the size cap, and the log's life cycle across
+// start-up (start_debug_log / end_debug). Archiving lives in
+// debuglog_archive.cpp.
+#include "core/debuglog.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "core/crashreport.h"
+#include "core/debuglog_internal.h"
+#include "core/paths.h"
+
+std::string log_dir;
+double program_start_time = 0;
+bool debug_in_startup = true;
+std::string startup_debug_text;
+std::string kept_log_path;
+
+namespace {
+
+constexpr const char* kLogName = "g_debug.txt";
+constexpr const char* kArchiveName = "g_debug_archive.txt";
+constexpr long kLogCap = 0x200000;   // 2 MiB
+constexpr std::size_t kStartupTextLimit = 9999;
+
+struct LogState {
+  bool error_flag = false;
+  int error_count = 0;
+  int startup_error_count = 0;
+  bool too_much = false;
+  // The one stream behind handle 1 of open_write_debug_log.
+  std::FILE* stream = nullptr;
+  double (*clock_override)() = nullptr;
+};
+LogState state;
+
+double steady_seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string time_prefix() {
+  if (program_start_time == 0) return "";
+  return debug_time_prefix(debug_clock_seconds() - program_start_time);
+}
+
+}  // namespace
+
+std::recursive_mutex& debug_log_mutex() {
+  // Recursive because debug() and start_debug_log() go through debugline().
+  static std::recursive_mutex m;
+  return m;
+}
+
+std::string crlf_line_breaks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+double debug_clock_seconds() {
+  return state.clock_override ? state.clock_override() : steady_seconds();
+}
+
+std::string debug_time_prefix(double seconds_since_start) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%4.1f  ", seconds_since_start);
+  return buf;
+}
+
+int open_write_debug_log() {
+  std::lock_guard lock(debug_log_mutex());
+  std::string path = log_dir + kLogName;
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  if (!f) {
+    std::fprintf(stderr, "Couldn't open debug log %s\n", path.c_str());
+    return 0;
+  }
+  std::fseek(f, 0, SEEK_END);
+  long length = std::ftell(f);
+  if (length > kLogCap) {
+    if (!state.too_much) {
+      std::fputs("too much debug() output, not printing any more messages\r\n", f);
+    }
+    state.too_much = true;
+    std::fclose(f);
+    return 0;
+  }
+  state.too_much = false;
+  if (state.stream) std::fclose(state.stream);  // a handle that was never closed
+  state.stream = f;
+  return 1;
+}
+
+void write_debug_log_handle(int handle, const std::string& text) {
+  std::lock_guard lock(debug_log_mutex());
+  if (handle != 1 || !state.stream) return;
+  std::string bytes = crlf_line_breaks(text);
+  std::fwrite(bytes.data(), 1, bytes.size(), state.stream);
+}
+
+void close_debug_log_handle(int handle) {
+  std::lock_guard lock(debug_log_mutex());
+  if (handle != 1 || !state.stream) return;
+  std::fclose(state.stream);
+  state.stream = nullptr;
+}
+
+void debugline(const std::string& message) {
+  std::lock_guard lock(debug_log_mutex());
+  std::string line = time_prefix() + message;
+  if (debug_in_startup && startup_debug_text.size() <= kStartupTextLimit) {
+    startup_debug_text += line;
+    startup_debug_text += "\r\n";
+  }
+  int fh = open_write_debug_log();
+  if (fh) {
+    write_debug_log_handle(fh, line + "\r\n");
+    close_debug_log_handle(fh);
+  }
+}
+
+void debug(const std::string& message) {
+  std::lock_guard lock(debug_log_mutex());
+  state.error_flag = true;
+  state.error_count++;
+  if (debug_in_startup) state.startup_error_count++;
+  debugline("! " + message);
+}
+
+void debugerror(const std::string& message) { debug("Error: " + message); }
+
+void early_debug(const char* message) {
+  std::lock_guard lock(debug_log_mutex());
+  startup_debug_text += time_prefix();
+  if (message) startup_debug_text += message;
+  startup_debug_text += "\r\n";
+}
+
+void start_debug_log(const std::string& title) {
+  std::lock_guard lock(debug_log_mutex());
+  reset_crash_report_name();
+  std::string log_path = log_dir + kLogName;
+  std::string archive_path = log_dir + kArchiveName;
+  std::string full = absolute_path(log_path);
+  if (full != kept_log_path) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(log_path, ec)) archive_log_file(log_path, archive_path);
+    if (!startup_debug_text.empty()) {
+      int fh = open_write_debug_log();
+      if (fh) {
+        write_debug_log_handle(fh, startup_debug_text + "\r\n");
+        close_debug_log_handle(fh);
+      }
+    }
+    if (state.startup_error_count == state.error_count && !kept_log_path.empty()) {
+      state.error_flag = false;
+    }
+    state.error_count = state.startup_error_count;
+  }
+  debugline(" ----" + title + "----");
+  set_crash_report_name(log_path.c_str());
+}
+
+void end_debug() {
+  std::lock_guard lock(debug_log_mutex());
+  reset_crash_report_name();
+  std::string log_path = log_dir + kLogName;
+  if (!state.error_flag) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(log_path, ec)) std::filesystem::remove(log_path, ec);
+    kept_log_path.clear();
+    startup_debug_text +=
+        "end_debug: no debug/error messages during startup (skipping rest of startup)\r\n";
+  } else {
+    kept_log_path = absolute_path(log_path);
+  }
+}
+
+bool debug_log_has_errors() {
+  std::lock_guard lock(debug_log_mutex());
+  return state.error_flag;
+}
+
+int debug_log_error_count() {
+  std::lock_guard lock(debug_log_mutex());
+  return state.error_count;
+}
+
+void set_debug_clock_for_tests(double (*clock)()) {
+  std::lock_guard lock(debug_log_mutex());
+  state.clock_override = clock;
+}
+
+void reset_debug_log_state() {
+  std::lock_guard lock(debug_log_mutex());
+  if (state.stream) std::fclose(state.stream);
+  state = LogState{};
+  log_dir.clear();
+  program_start_time = 0;
+  debug_in_startup = true;
+  startup_debug_text.clear();
+  kept_log_path.clear();
+}

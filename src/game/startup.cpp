@@ -1,0 +1,21 @@
+// The player's start-up sequence, as far as the program has parts to start.
+#include <string>
+
+#include "core/debuglog.h"
+#include "core/errors.h"
+#include "core/os.h"
+#include "core/paths.h"
+#include "core/needs_game.h"
+
+void start_up_sequence(int argc, char* argv[]) {
+  program_start_time = debug_clock_seconds();
+  install_runtime_error_hook();
+  os_dynamic_imports_init();
+  orig_dir = os_get_cwd();
+  set_app_dir(argc, argv);
+  std::string cwd = os_get_cwd();
+  log_dir = (!cwd.empty() && cwd.back() == '/') ? cwd : cwd + "/";
+  debug_in_startup = true;
+  start_debug_log("Starting QUENDARO Game");
+  debugline("sysinfo: " + system_info_text());
+}

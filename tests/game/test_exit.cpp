@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "core/debuglog.h"
+#include "core/errors.h"
+#include "core/needs_game.h"
+#include "core/os.h"
+#include "core/paths.h"
+#include "storage/folders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+fs::path make_temp_dir() {
+  std::random_device rd;
+  fs::path p = fs::temp_directory_path() / ("qnd_exit_" + std::to_string(rd()) + std::to_string(rd()));
+  fs::create_directories(p);
+  return fs::canonical(p);
+}
+
+class Exit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_debug_log_state();
+    reset_error_reporter_state();
+    set_message_fallback_waits_for_tests(false);
+    dir = make_temp_dir();
+    log_dir = dir.string() + "/";
+    debug_in_startup = false;
+  }
+  void TearDown() override {
+    reset_error_reporter_state();
+    reset_debug_log_state();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string log() const { return read_file(dir / "g_debug.txt"); }
+
+  fs::path dir;
+};
+
+TEST_F(Exit, ExitprogramLogsItsStepsAndEndsWithTheCode) {
+  debug("keep this log");
+  EXPECT_EXIT(exitprogram(false, 3), ::testing::ExitedWithCode(3), "");
+  std::string text = log();
+  std::size_t cleaning = text.find("Cleaning up and terminating exitcode=3\r\n");
+  ASSERT_NE(cleaning, std::string::npos) << text;
+  EXPECT_NE(text.find("End.\r\n", cleaning), std::string::npos) << text;
+}
+
+TEST_F(Exit, ExitprogramDeletesTheTemporaryFolderWhenOneWasSet) {
+  fs::path tmp = dir / "run.tmp";
+  fs::create_directories(tmp / "playing.tmp");
+  std::ofstream(tmp / "playing.tmp" / "x.lmp") << "lump";
+  std::ofstream(tmp / "keepalive.tmp") << "2026-01-01 00:00:00";
+  tmpdir = tmp.string() + "/";
+  debug("keep this log");
+  EXPECT_EXIT(exitprogram(false, 0), ::testing::ExitedWithCode(0), "");
+  tmpdir.clear();
+  EXPECT_FALSE(fs::exists(tmp));
+  EXPECT_TRUE(contains(log(), "Deleting tmpdir " + tmp.string() + "/\r\n"));
+}
+
+TEST_F(Exit, ExitprogramWithoutATemporaryFolderDeletesNothing) {
+  tmpdir.clear();
+  debug("keep this log");
+  EXPECT_EXIT(exitprogram(false, 1), ::testing::ExitedWithCode(1), "");
+  EXPECT_FALSE(contains(log(), "Deleting tmpdir"));
+  EXPECT_TRUE(fs::exists(dir));
+}
+
+TEST_F(Exit, NormalExitDeletesAnErrorFreeLog) {
+  debugline("all fine");
+  EXPECT_EXIT(exitprogram(false, 0), ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(fs::exists(dir / "g_debug.txt"));
+}
+
+TEST_F(Exit, FatalShortcutsEndWithCodeOne) {
+  EXPECT_EXIT(fatal_exit(), ::testing::ExitedWithCode(1), "");
+  EXPECT_TRUE(fs::exists(dir / "g_debug.txt"));  // exit code 1 keeps every log
+  EXPECT_EXIT(fatal_error("no game"), ::testing::ExitedWithCode(1), "FATAL: no game");
+  EXPECT_TRUE(contains(log(), "! FATAL: no game\r\n"));
+  EXPECT_EXIT(fatal_bug("broken"), ::testing::ExitedWithCode(1), "\\(BUG\\) FATAL: broken");
+  EXPECT_TRUE(contains(log(), "! (BUG) FATAL: broken\r\n"));
+}
+
+TEST_F(Exit, StartUpStartsTheLogInTheCurrentFolder) {
+  std::string before = os_get_cwd();
+  ASSERT_TRUE(os_set_cwd(dir.string()));
+  char prog[] = "quendaro-game";
+  char* argv[] = {prog, nullptr};
+  start_up_sequence(1, argv);
+  os_set_cwd(before);
+
+  EXPECT_EQ(log_dir, dir.string() + "/");
+  EXPECT_EQ(orig_dir, dir.string());
+  EXPECT_NE(program_start_time, 0);
+  EXPECT_TRUE(debug_in_startup);
+  std::string text = log();
+  EXPECT_TRUE(contains(text, "  ----Starting QUENDARO Game----\r\n")) << text;
+  EXPECT_TRUE(contains(text, "  sysinfo: " + system_info_text() + "\r\n")) << text;
+  EXPECT_FALSE(debug_log_has_errors());
+}
+
+TEST_F(Exit, ThePlayerLeavesNoLogAndPrintsNothingWhenAllGoesWell) {
+  const char* game = std::getenv("QUENDARO_GAME");
+  if (!game) GTEST_SKIP() << "QUENDARO_GAME not set (run through ctest)";
+  std::string cmd = "cd \"" + dir.string() + "\" && \"" + game + "\" >out.txt 2>err.txt";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(read_file(dir / "out.txt"), "");
+  EXPECT_EQ(read_file(dir / "err.txt"), "");
+  EXPECT_FALSE(fs::exists(dir / "g_debug.txt"));
+  EXPECT_FALSE(fs::exists(dir / "g_debug_archive.txt"));
+}
+
+}  // namespace
