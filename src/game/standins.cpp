@@ -25,7 +25,6 @@ int vpage = 0;
 int dpage = 1;
 int32_t camera_x = 0;
 int32_t camera_y = 0;
-std::string workingdir;
 std::string game_lump_prefix;
 int32_t current_master_palette = -1;
 std::vector<int32_t> tag_bits(1001, 0);
