@@ -6,3 +6,12 @@
 // Really closes every file that the file layer keeps open lazily; the exit
 // routine calls it before the process ends so that nothing stays unflushed.
 void really_close_lazy_files();
+
+#include <string>
+#include <vector>
+
+// Whole text files, read and written through the file layer so that its open
+// filter and write guard see them like any other file (src/storage/folders.h).
+std::string read_file_as_string(const std::string& filename, bool report_failure, bool& success);
+bool lines_to_file(const std::vector<std::string>& lines, const std::string& filename,
+                   const std::string& lineend);

@@ -1,0 +1,117 @@
+// SHA-1 of FIPS 180-4, written out plainly; no library is involved so that the
+// digests are the same on every platform the game files travel to.
+#include "core/sha1.h"
+
+#include <cstring>
+
+namespace {
+
+inline uint32_t rol(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+
+// Four rounds of twenty steps, each with its own function and constant; the
+// message schedule is kept as a rolling window of 16 words.
+#define SHA1_W(i) (w[(i) & 15] = rol(w[((i) + 13) & 15] ^ w[((i) + 8) & 15] ^ \
+                                     w[((i) + 2) & 15] ^ w[(i) & 15], 1))
+#define SHA1_STEP(f, k, wi)                              \
+  do {                                                   \
+    uint32_t t = rol(a, 5) + (f) + e + (k) + (wi);       \
+    e = d;                                               \
+    d = c;                                               \
+    c = rol(b, 30);                                      \
+    b = a;                                               \
+    a = t;                                               \
+  } while (0)
+
+void transform(uint32_t state[5], const uint8_t block[64]) {
+  uint32_t w[16];
+  for (int i = 0; i < 16; i++) {
+    w[i] = uint32_t(block[4 * i]) << 24 | uint32_t(block[4 * i + 1]) << 16 |
+           uint32_t(block[4 * i + 2]) << 8 | uint32_t(block[4 * i + 3]);
+  }
+  uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
+  for (int i = 0; i < 16; i++) SHA1_STEP((b & c) | (~b & d), 0x5A827999u, w[i]);
+  for (int i = 16; i < 20; i++) SHA1_STEP((b & c) | (~b & d), 0x5A827999u, SHA1_W(i));
+  for (int i = 20; i < 40; i++) SHA1_STEP(b ^ c ^ d, 0x6ED9EBA1u, SHA1_W(i));
+  for (int i = 40; i < 60; i++) SHA1_STEP((b & c) | (b & d) | (c & d), 0x8F1BBCDCu, SHA1_W(i));
+  for (int i = 60; i < 80; i++) SHA1_STEP(b ^ c ^ d, 0xCA62C1D6u, SHA1_W(i));
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += e;
+}
+
+#undef SHA1_STEP
+#undef SHA1_W
+
+// Bytes already waiting in the block buffer.
+inline size_t buffered_bytes(const SHA1_CTX* ctx) { return (ctx->count[0] >> 3) & 63; }
+
+void add_bit_count(SHA1_CTX* ctx, size_t bytes) {
+  uint64_t bits = (uint64_t(ctx->count[1]) << 32 | ctx->count[0]) + uint64_t(bytes) * 8;
+  ctx->count[0] = uint32_t(bits);
+  ctx->count[1] = uint32_t(bits >> 32);
+}
+
+}  // namespace
+
+void SHA1_Init(SHA1_CTX* ctx) {
+  ctx->state[0] = 0x67452301;
+  ctx->state[1] = 0xEFCDAB89;
+  ctx->state[2] = 0x98BADCFE;
+  ctx->state[3] = 0x10325476;
+  ctx->state[4] = 0xC3D2E1F0;
+  ctx->count[0] = ctx->count[1] = 0;
+  std::memset(ctx->buffer, 0, sizeof ctx->buffer);
+}
+
+void SHA1_Update(SHA1_CTX* ctx, const void* bytes, size_t length) {
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  size_t have = buffered_bytes(ctx);
+  add_bit_count(ctx, length);
+  if (have) {
+    size_t take = 64 - have < length ? 64 - have : length;
+    std::memcpy(ctx->buffer + have, p, take);
+    p += take;
+    length -= take;
+    if (have + take < 64) return;
+    transform(ctx->state, ctx->buffer);
+  }
+  // Whole blocks straight from the caller's memory: no copy on the fast path.
+  for (; length >= 64; p += 64, length -= 64) transform(ctx->state, p);
+  if (length) std::memcpy(ctx->buffer, p, length);
+}
+
+void SHA1_Final(uint8_t digest[20], SHA1_CTX* ctx) {
+  uint8_t length_be[8];
+  for (int i = 0; i < 4; i++) {
+    length_be[i] = uint8_t(ctx->count[1] >> (24 - 8 * i));
+    length_be[4 + i] = uint8_t(ctx->count[0] >> (24 - 8 * i));
+  }
+  static const uint8_t pad[64] = {0x80};
+  size_t have = buffered_bytes(ctx);
+  size_t pad_len = have < 56 ? 56 - have : 120 - have;
+  SHA1_Update(ctx, pad, pad_len);
+  SHA1_Update(ctx, length_be, 8);
+  for (int i = 0; i < 20; i++) digest[i] = uint8_t(ctx->state[i >> 2] >> (24 - 8 * (i & 3)));
+  // A context may have held secret-derived data; leave nothing behind.
+  volatile uint8_t* wipe = reinterpret_cast<volatile uint8_t*>(ctx);
+  for (size_t i = 0; i < sizeof *ctx; i++) wipe[i] = 0;
+}
+
+void sha1_bytes(const void* bytes, size_t length, uint8_t digest[20]) {
+  SHA1_CTX ctx;
+  SHA1_Init(&ctx);
+  SHA1_Update(&ctx, bytes, length);
+  SHA1_Final(digest, &ctx);
+}
+
+std::string sha1_hex(const uint8_t digest[20]) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out(40, '0');
+  for (int i = 0; i < 20; i++) {
+    out[2 * i] = hex[digest[i] >> 4];
+    out[2 * i + 1] = hex[digest[i] & 15];
+  }
+  return out;
+}
