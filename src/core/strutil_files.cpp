@@ -6,7 +6,6 @@
 #include "core/needs_storage.h"
 #include "core/strutil.h"
 
-
 std::string string_from_textfile(const std::string& path) {
   bool success = false;
   std::string bytes = read_file_as_string(path, false, success);
