@@ -6,6 +6,7 @@
 #include "core/os.h"
 #include "core/paths.h"
 #include "core/needs_game.h"
+#include "game/commandline.h"
 
 void start_up_sequence(int argc, char* argv[]) {
   program_start_time = debug_clock_seconds();
@@ -18,4 +19,8 @@ void start_up_sequence(int argc, char* argv[]) {
   debug_in_startup = true;
   start_debug_log("Starting QUENDARO Game");
   debugline("sysinfo: " + system_info_text());
+  // Nothing can be played yet, so the leftover arguments (the game path)
+  // have no taker.
+  process_command_line(game_option_dispatcher, argc, argv,
+                       orig_dir + "/quendaro_arguments.txt");
 }
