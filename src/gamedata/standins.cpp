@@ -23,8 +23,6 @@ void not_available(const char* name, std::atomic<bool>& said) {
 
 std::vector<int32_t> gmap;
 XYPair mapsizetiles;
-UIColors uilook{};
-BoxStyles boxlook{};
 std::vector<int32_t> game_font_bits(1024, 0);
 
 bool getfixbit(int) {
@@ -32,13 +30,11 @@ bool getfixbit(int) {
   return false;   // no "fixbits.bin" read: every bit beyond the array is 0
 }
 
-void default_master_palette(RGBcolor[256]) { NOT_YET("default_master_palette"); }
-void loadpalette(RGBcolor[256], int) { NOT_YET("loadpalette"); }
-void DefaultUIColors(const RGBcolor[256], UIColors&, BoxStyles&) { NOT_YET("DefaultUIColors"); }
-void LoadUIColors(UIColors&, BoxStyles&, int, const RGBcolor[256]) { NOT_YET("LoadUIColors"); }
-int getdefaultpal(int, int) {
-  NOT_YET("getdefaultpal");
-  return -1;
+// Without the game's stored UI colours, the defaults matched to the palette
+// are what the reader falls back to as well.
+void LoadUIColors(UIColors& colours, BoxStyles& boxes, int, const RGBcolor pal[256]) {
+  NOT_YET("LoadUIColors");
+  DefaultUIColors(pal, colours, boxes);
 }
 
 std::string getdisplayname(const std::string& default_name) {
