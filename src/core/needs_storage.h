@@ -15,3 +15,10 @@ void really_close_lazy_files();
 std::string read_file_as_string(const std::string& filename, bool report_failure, bool& success);
 bool lines_to_file(const std::vector<std::string>& lines, const std::string& filename,
                    const std::string& lineend);
+
+// The "support" folder of helper programs inside the settings folder, made
+// when asked to (src/storage/folders.h).
+std::string get_support_dir(bool create);
+// A setting from the game's settings file, else the global one
+// (src/storage/settings.h).
+std::string read_config_str(const std::string& key, const std::string& default_value);
