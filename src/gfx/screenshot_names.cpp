@@ -1,0 +1,66 @@
+// Names for screenshots and screen recordings.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "core/debuglog.h"
+#include "core/needs_backends.h"
+#include "core/needs_game.h"
+#include "gfx/text.h"
+
+namespace {
+
+struct ScreenshotCounter {
+  std::string prefix;   // the prefix used last time
+  int64_t number = 0;   // the number taken last time
+};
+ScreenshotCounter screenshot_counter;
+
+bool any_exists(const std::string& candidate) {
+  static const char* const extensions[] = {".bmp", ".png", ".jpg", ".jpeg", ".dds", ".gif"};
+  for (const char* ext : extensions) {
+    std::error_code ec;
+    // symlink_status: a dangling link is a name that is taken, too.
+    auto st = std::filesystem::symlink_status(candidate + ext, ec);
+    if (!ec && st.type() != std::filesystem::file_type::not_found) return true;
+    if (ec && ec != std::errc::no_such_file_or_directory) return true;   // cannot tell: taken
+  }
+  return false;
+}
+
+// Four digits up to 9999, as far as the names have always gone; beyond that
+// the whole number, so that a name is never used twice.
+std::string candidate_name(const std::string& prefix, int64_t number) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%04lld", (long long)number);
+  return prefix + digits;
+}
+
+constexpr int64_t kLastNumber = 999999999;
+
+}  // namespace
+
+std::string next_screenshot_filename() {
+  std::string prefix = game_short_name();
+  if (prefix.empty()) prefix = "quendaro";
+  if (!screenshot_dir.empty()) {
+    std::string folder = screenshot_dir;
+    if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+    prefix = folder + prefix;
+  }
+  int64_t number = 0;
+  if (prefix == screenshot_counter.prefix) number = screenshot_counter.number;
+  screenshot_counter.prefix = prefix;
+  for (; number <= kLastNumber; number++) {
+    std::string candidate = candidate_name(prefix, number);
+    if (!any_exists(candidate)) {
+      screenshot_counter.number = number;
+      return candidate;
+    }
+  }
+  debugerror("next_screenshot_filename: every name for " + prefix + " is taken");
+  screenshot_counter.number = kLastNumber;
+  return "";
+}
+
+void reset_screenshot_names() { screenshot_counter = ScreenshotCounter{}; }
