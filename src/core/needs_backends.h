@@ -67,6 +67,9 @@ struct Keybind {
 // A player's (1..4) bindings in the active input state.
 std::vector<Keybind>* get_keymap(int player);
 void set_keymap(int player, const std::vector<Keybind>& keymap);
+// Player 1's bindings become those of debug and tool screens: the defaults,
+// with Ctrl and Alt left to act as modifiers only.
+void debug_screen_keymap();
 
 // ---- Mouse --------------------------------------------------------------------
 
@@ -112,13 +115,24 @@ extern int32_t vpage_bitdepth;
 int allocatepage(int width = -1, int height = -1, int bitdepth = -1);
 void switch_to_32bit_vpages();
 void switch_to_8bit_vpages();
+// The game resolution, the size of new pages; 320 x 200 until changed.
+XYPair get_resolution();
 
 // Presents a video page; with skippable, frame skipping may drop it.
 void setvispage(int page, bool skippable = true);
+// The last page given to setvispage; -1 before the first (screenshots read it).
+extern int32_t last_vispage;
 // Deadlines of the next tick (flip_ms 0 = the same as tick_ms).
 void setwait(double tick_ms, double flip_ms = 0);
 void setvis_deadline();                  // setwait with the standard 16.67 ms tick
 void setvis_deadline_ms(double tick_ms);
+// Frame pacing on (-1), or off (0, "-runfast": every tick lasts 0.001 ms).
+extern int32_t use_speed_control;
+// The frame-skip test of presentation: true when this frame is to be
+// dropped to keep pace. update_fps_counter counts a frame for the frame-rate
+// meters: kind -1 a skipped one, anything else a presented one.
+bool should_skip_frame();
+void update_fps_counter(int kind);
 // Waits for the deadline set by setwait; true when a redraw is due.
 bool dowait();
 // The number of dowait calls so far.
@@ -169,6 +183,12 @@ extern std::string gfxbackend;
 extern bool gfx_entered;
 // The display back end has no window.
 extern bool headless;
+// What the back ends drop when the graphics layer closes (restoremode), in
+// this order: the input polling thread is stopped and waited for, a page
+// whose presentation was skipped is forgotten, the cached gamepad-layout
+// choice and the back end's cached settings are forgotten, and the default
+// joystick bindings of players 1..4 are reset.
+void backends_forget_on_close();
 
 // 256 colours followed by the ownership word: non-zero when the back end
 // allocated the palette and gfx_paletteDestroy must free it.

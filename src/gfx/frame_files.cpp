@@ -1,0 +1,109 @@
+// The BMP entry points of Frames: 8- and 4-bit export, 8-bit import.
+#include "gfx/frame_files.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/debuglog.h"
+#include "core/errors.h"
+#include "gfx/bmp.h"
+#include "gfx/frame.h"
+#include "gfx/palette.h"
+#include "storage/filelayer.h"
+
+namespace {
+
+void write_palette_entry(std::vector<uint8_t>& out, const RGBcolor& c) {
+  out.insert(out.end(), {c.b, c.g, c.r, 0});
+}
+
+}  // namespace
+
+void frame_export_bmp8(const std::string& filename, Frame* f, const RGBcolor* palette) {
+  if (!f || !f->image) {
+    debug_at_level(errError, "FRAME_EXPORT_BMP8:  NULL Frame.image");
+    return;
+  }
+  int fnum = write_bmp_header(filename, f->w, f->h, 8);
+  if (fnum < 0) return;
+  std::vector<uint8_t> pal;
+  pal.reserve(1024);
+  for (int i = 0; i < 256; ++i) write_palette_entry(pal, palette[i]);
+  file_write(fnum, 0, pal.data(), static_cast<int64_t>(pal.size()));
+  std::vector<uint8_t> row((static_cast<size_t>(f->w) + 3) / 4 * 4, 0);
+  for (int32_t y = f->h - 1; y >= 0; --y) {
+    std::memcpy(row.data(), f->image + static_cast<size_t>(y) * f->pitch, f->w);
+    file_write(fnum, 0, row.data(), static_cast<int64_t>(row.size()));
+  }
+  file_close(fnum);
+}
+
+void frame_export_bmp4(const std::string& filename, Frame* f, const RGBcolor* palette,
+                       Palette16* pal16) {
+  if (!f || !f->image) {
+    debug_at_level(errError, "FRAME_EXPORT_BMP4:  NULL Frame.image");
+    return;
+  }
+  int fnum = write_bmp_header(filename, f->w, f->h, 4);
+  if (fnum < 0) return;
+  std::vector<uint8_t> pal;
+  pal.reserve(64);
+  for (int i = 0; i < 16; ++i) write_palette_entry(pal, palette[pal16 ? pal16->col[i] : i]);
+  file_write(fnum, 0, pal.data(), static_cast<int64_t>(pal.size()));
+  const size_t row_bytes = (static_cast<size_t>(f->w) + 1) / 2;
+  std::vector<uint8_t> row((row_bytes + 3) / 4 * 4);
+  for (int32_t y = f->h - 1; y >= 0; --y) {
+    std::fill(row.begin(), row.end(), 0);
+    const uint8_t* in = f->image + static_cast<size_t>(y) * f->pitch;
+    for (int32_t x = 0; x < f->w; ++x) {
+      // The value is taken as it is: a pixel of 16 or more spills into the
+      // neighbouring nibble, as the format leaves it.
+      if (x & 1)
+        row[x >> 1] |= in[x];
+      else
+        row[x >> 1] |= static_cast<uint8_t>(in[x] << 4);
+    }
+    file_write(fnum, 0, row.data(), static_cast<int64_t>(row.size()));
+  }
+  file_close(fnum);
+}
+
+Frame* frame_import_bmp_raw(const std::string& filename) {
+  BMPFileHeader header;
+  BMPInfoHeader info;
+  std::string errmsg;
+  int fnum = open_bmp_and_read_header(filename, header, info, errmsg);
+  if (fnum < 0) return nullptr;
+  if (info.bits > 8) {
+    file_close(fnum);
+    debug_at_level(errShowBug, "frame_import_bmp_raw should not have been called!");
+    return nullptr;
+  }
+  Frame* f = frame_new(info.width, info.height, 1, true);
+  if (!f) {
+    file_close(fnum);
+    return nullptr;
+  }
+  file_seek(fnum, int64_t{header.data_offset} + 1);
+  if (info.bits == 1) {
+    loadbmp1(fnum, f);
+  } else if (info.bits == 4) {
+    if (info.compression == BMP_RGB)
+      loadbmp4(fnum, f);
+    else if (info.compression == BMP_RLE4)
+      loadbmprle4(fnum, f);   // the Frame was made cleared to 0
+    else
+      debug("frame_import_bmp_raw should not have been called, bad 4-bit compression");
+  } else {
+    if (info.compression == BMP_RGB)
+      loadbmp8(fnum, f);
+    else if (info.compression == BMP_RLE8)
+      loadbmprle8(fnum, f);
+    else
+      debug("frame_import_bmp_raw should not have been called, bad 8-bit compression");
+  }
+  file_close(fnum);
+  return f;
+}

@@ -1,0 +1,17 @@
+// Frames as BMP files: export of an 8-bit Frame as an 8-bit or 4-bit BMP,
+// and import of a BMP of 1, 4 or 8 bits per pixel as a Frame of its indices.
+// The BMP format itself is gfx/bmp.h.
+#pragma once
+#include <string>
+
+#include "core/needs_gfx.h"
+
+// 256 palette entries from palette, then the indices, bottom row first.
+void frame_export_bmp8(const std::string& filename, Frame* f, const RGBcolor* palette);
+// 16 palette entries, entry i the palette colour of pal16's colour i (of
+// palette entry i when pal16 is null), two pixels per byte. Pixel values are
+// written as they are and are expected to be below 16.
+void frame_export_bmp4(const std::string& filename, Frame* f, const RGBcolor* palette,
+                       Palette16* pal16);
+// A new Frame with the pixel indices of a 1-, 4- or 8-bit BMP, or null.
+Frame* frame_import_bmp_raw(const std::string& filename);
