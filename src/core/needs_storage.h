@@ -22,3 +22,7 @@ std::string get_support_dir(bool create);
 // A setting from the game's settings file, else the global one
 // (src/storage/settings.h).
 std::string read_config_str(const std::string& key, const std::string& default_value);
+
+// The help text of a help key, and whether its file exists
+// (src/storage/folders.h).
+std::string load_help_file(const std::string& helpkey, bool& found);
