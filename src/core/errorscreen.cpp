@@ -23,8 +23,9 @@ const char* screen_title(bool fatal, bool bug) {
   return fatal ? "        --  FATAL ERROR  --\n" : "           --  ERROR  --\n";
 }
 
-// No display exists while no back end has been started (its name is empty).
-bool display_running() { return !gfxbackend.empty(); }
+// No display exists while no back end has been started (its name is empty)
+// or the graphics layer that gives the screen its pages is not up.
+bool display_running() { return !gfxbackend.empty() && graphics_layer_up(); }
 
 // Draws the screen text over the built-in palette and UI colours, then
 // waits for a new key press and returns its scancode.

@@ -31,6 +31,9 @@ extern RGBcolor master_palette[256];
 
 // Fills video page `page`; -1 is the UI colour "Background" (uilook entry 0).
 void clear_page(int page, int colour = -1);
+// Whether the graphics layer is up (between mode_setup and restoremode), so
+// that there are pages to draw a screen on.
+bool graphics_layer_up();
 
 // Counted Frame references, as the "Frame ptr" element type holds them.
 // frame_reference adds one reference (null passes through) and returns f;

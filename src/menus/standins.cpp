@@ -20,10 +20,6 @@ void not_available(const char* name, std::atomic<bool>& said) {
 
 }  // namespace
 
-int bare_textbox(const std::string&, int, int, int y, int, bool, bool, int) {
-  NOT_YET("bare_textbox");
-  return y;
-}
 int bare_textbox_fullwidth(const std::string& text, int colour, int page, int y, bool shrink) {
   return bare_textbox(text, colour, page, y, -1, shrink, false, 1);
 }

@@ -1,0 +1,190 @@
+// Showing a video page: the presentation copy, what is drawn onto it, the
+// frame-skip test and the frame-rate meters.
+//
+// Not here yet: the screenshot key, the held-keys display and the screen
+// recorder (steps that need the input snapshot and the recorder), and the
+// resizing of pages after a window resize (the window settings). setvispage
+// says once in the log that they are missing.
+#include <atomic>
+#include <cmath>
+#include <string>
+
+#include "backends/presentation.h"
+#include "core/debuglog.h"
+#include "core/errors.h"
+#include "core/needs_backends.h"
+#include "core/needs_gamedata.h"
+#include "core/timers.h"
+#include "gfx/frame.h"
+#include "gfx/gfxio.h"
+#include "gfx/gfxstate.h"
+#include "gfx/palette.h"
+#include "gfx/primitives.h"
+#include "gfx/surface.h"
+#include "gfx/vpages.h"
+
+int32_t showmouse = 0;
+int32_t showkeys = 0;
+int32_t recordoverlays = 0;
+int32_t overlays_enabled = -1;
+int32_t logslow = 0;
+
+int32_t setvispage_count = 0;
+int32_t last_vispage = -1;
+int32_t pending_vispage = -1;
+int32_t maxfps = 60;
+double requested_fps = 0;
+double last_shown_frame_time = 0;
+FpsMeters fps_meters;
+
+int32_t use_speed_control = -1;
+
+namespace {
+
+void refresh_meters(double now) {
+  const double elapsed = now - fps_meters.fps_since;
+  fps_meters.fps_draw = fps_meters.frames_counted / elapsed;
+  fps_meters.fps_display = fps_meters.frames_presented / elapsed;
+  fps_meters.frames_counted = 0;
+  fps_meters.frames_presented = 0;
+  fps_meters.fps_since = now;
+  overlay_state.draw_fps = fps_meters.fps_draw;
+  overlay_state.display_fps = fps_meters.fps_display;
+}
+
+int rounded_ms(double seconds) { return static_cast<int>(std::lround(seconds * 1000)); }
+
+void say_missing_steps_once() {
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true))
+    debugline("setvispage: screenshot key, held-keys display, screen recorder and page "
+              "resizing not available yet");
+}
+
+// Under the guard the caller holds.
+void present_now(int32_t page) {
+  Frame* f = vpage_frame(page);
+  if (f && f->surf)
+    present_surface_page(page);
+  else
+    present_frame_page(page);
+}
+
+// The copy that overlays are drawn onto, so that the page the screen drew
+// stays untouched for its next frame.
+int32_t make_presentation_copy(int32_t page) {
+  Frame* f = vpage_frame(page);
+  if (f && vpage_bitdepth == 32 && palette_normal == 0) {
+    // A solid flash on 32-bit pages is shown as a page of the flash colour:
+    // there is no display palette to flash.
+    int32_t copy = allocatepage(f->w, f->h, 32);
+    if (Frame* c = vpage_frame(copy); c && c->surf) {
+      const RGBcolor fc = flash_colour;
+      const uint32_t word = uint32_t(fc.a) << 24 | uint32_t(fc.r) << 16 | uint32_t(fc.g) << 8 |
+                            uint32_t(fc.b);
+      gfx_surfaceFill(static_cast<int32_t>(word), nullptr, c->surf);
+    }
+    return copy;
+  }
+  return duplicate_page(page);
+}
+
+}  // namespace
+
+bool should_skip_frame() {
+  const double now = timer_seconds();
+  if (now > last_shown_frame_time + 1.0 / maxfps) {
+    last_shown_frame_time = now;
+    return false;
+  }
+  const double r = requested_fps / maxfps;
+  if (r <= 1) return false;
+  setvispage_count &= 0x7FFFFFFF;
+  if (std::fmod(static_cast<double>(setvispage_count), r) <= 1) {
+    last_shown_frame_time = now;
+    return false;
+  }
+  return true;
+}
+
+void update_fps_counter(int kind) {
+  fps_meters.frames_counted += 1;
+  if (kind != -1) fps_meters.frames_presented += 1;
+  const double now = timer_seconds();
+  if (now >= fps_meters.fps_since + 1.0) refresh_meters(now);
+}
+
+void setvispage(int page, bool skippable) {
+  setvispage_count += 1;
+  last_vispage = page;
+  if (skippable && should_skip_frame()) {
+    fps_meters.frames_counted += 1;
+    pending_vispage = page;
+    const double now = timer_seconds();
+    if (now >= fps_meters.fps_since + 1.0) refresh_meters(now);
+    return;
+  }
+  update_fps_counter(0);
+  const double start = timer_seconds();
+  say_missing_steps_once();
+
+  if (!gfx_supports_variable_resolution()) {
+    Frame* f = vpage_frame(page);
+    if (f && (f->w != 320 || f->h != 200)) {
+      frame_assign(&vpages[page], frame_resized(f, 320, 200, 0, 0, uilook[0]));
+      showbug("setvispage: page was not 320x200 even though gfx backend forbade it");
+    }
+  }
+
+  const int32_t copy = make_presentation_copy(page);
+  if (copy >= 0) {
+    if (showmouse) drawmousecrosshair(copy);
+    if (recordoverlays == -1 && overlays_enabled) drawdebugoverlays(copy);
+    if (recordoverlays == 0 && overlays_enabled) drawdebugoverlays(copy);
+  }
+
+  const double present_start = timer_seconds();
+  if (copy >= 0) {
+    GfxEnter guard;
+    if (guard) present_now(copy);
+  }
+  const double present_time = timer_seconds() - present_start;
+  if (logslow && present_time > 0.008)
+    debugline("SETVISPAGE(gfx_present) took " + std::to_string(rounded_ms(present_time)) + "ms");
+
+  if (copy >= 0) free_page(copy);
+  pending_vispage = -1;
+
+  if (logslow) {
+    const double own = (timer_seconds() - start) - present_time;
+    if (own > 0.005) debugline("SETVISPAGE() took " + std::to_string(rounded_ms(own)) + "ms");
+  }
+}
+
+void present_page_again(int page) {
+  GfxEnter guard;
+  if (guard) present_now(page);
+}
+
+void backends_forget_on_close() {
+  // No polling thread, gamepad-layout cache, settings cache or default
+  // joystick bindings exist until the input and window modules do; the only
+  // thing to forget so far is a skipped page.
+  pending_vispage = -1;
+}
+
+void reset_presentation_state() {
+  showmouse = 0;
+  showkeys = 0;
+  recordoverlays = 0;
+  overlays_enabled = -1;
+  logslow = 0;
+  setvispage_count = 0;
+  last_vispage = -1;
+  pending_vispage = -1;
+  maxfps = 60;
+  requested_fps = 0;
+  last_shown_frame_time = 0;
+  fps_meters = FpsMeters{};
+  use_speed_control = -1;
+}
