@@ -5,6 +5,8 @@
 #include "core/errors.h"
 #include "core/intstack.h"
 #include "core/needs_game.h"
+#include "gfx/font.h"
+#include "gfx/gfxstate.h"
 #include "storage/folders.h"
 
 void exitprogram(bool fade_out, int exit_code) {
@@ -15,6 +17,10 @@ void exitprogram(bool fade_out, int exit_code) {
     debugline("Deleting tmpdir " + tmpdir);
     killdir(tmpdir, true);
   }
+  // Devices: the graphics layer (when up) and the fonts, which start-up
+  // loads before any display exists.
+  restoremode();
+  unload_all_fonts();
   debugline("End.");
   terminate_program(exit_code);
 }
