@@ -12,6 +12,7 @@
 #include "core/needs_game.h"
 #include "core/os.h"
 #include "core/paths.h"
+#include "gfx/font.h"
 #include "storage/folders.h"
 
 namespace fs = std::filesystem;
@@ -116,6 +117,9 @@ TEST_F(Exit, StartUpStartsTheLogInTheCurrentFolder) {
   EXPECT_TRUE(contains(text, "  ----Starting QUENDARO Game----\r\n")) << text;
   EXPECT_TRUE(contains(text, "  sysinfo: " + system_info_text() + "\r\n")) << text;
   EXPECT_FALSE(debug_log_has_errors());
+  ASSERT_GT(fonts.size(), 3u);
+  EXPECT_NE(fonts[3], nullptr) << "start-up installs the built-in fonts";
+  unload_all_fonts();
 }
 
 TEST_F(Exit, ThePlayerLeavesNoLogAndPrintsNothingWhenAllGoesWell) {
