@@ -189,3 +189,92 @@ void reset_os_state();
 // already exists at the path, so an existing folder (or a link planted in
 // its place) is never adopted. false on failure; errno is left set.
 bool os_make_private_dir(const std::string& path);
+
+// ---------------------------------------------------------------------------
+// Unix-domain stream sockets (os_posix_socket.cpp), the transport of the
+// editor channel. Every function reports the errno value of a failure in
+// `error` rather than leaving it in errno, so that logging in between cannot
+// change it. Descriptors are never inherited by child processes.
+
+// Connects to the listening socket at path and returns its descriptor, or -1.
+// Something other than a socket at the path fails with ENOTSOCK, a path too
+// long for a socket address with ENAMETOOLONG.
+int os_socket_connect(const std::string& path, int& error);
+// Whether the process at the other end runs as this process's user, asked of
+// the system (SO_PEERCRED), never of the peer. peer_uid receives its user id
+// (-1 when it could not be asked; then the answer is false).
+bool os_socket_peer_is_same_user(int fd, long& peer_uid, int& error);
+// Reads what has arrived, up to size bytes, never waiting: the count (> 0),
+// 0 when the other end has closed and everything was read, -1 when nothing
+// is waiting, -2 on an error.
+long os_socket_read_nowait(int fd, char* buffer, size_t size, int& error);
+// Writes all size bytes, waiting while the other end is slow to read; the
+// number written, less than size only on an error. A closed other end is an
+// error (EPIPE), never a signal.
+size_t os_socket_write_all(int fd, const char* bytes, size_t size, int& error);
+void os_socket_close(int fd);
+
+// ---------------------------------------------------------------------------
+// Executable files (os_posix_exec.cpp), for finding helper programs.
+
+// A regular file (links followed) that this process may execute.
+bool os_is_executable_file(const std::string& path);
+// Lets the owner execute the file (the other permission bits are kept);
+// false on failure.
+bool os_make_executable(const std::string& path);
+
+// ---------------------------------------------------------------------------
+// Last-chance signal handling (os_posix_crash.cpp)
+
+// Installs the handler of SIGSEGV, SIGFPE, SIGILL, SIGBUS and SIGABRT (on an
+// alternate stack, so a stack overflow is caught too). It appends a line
+// naming the signal and a back-trace to the report file, writes the crash
+// text to standard error (unless it is empty) and ends the process with
+// 128 + the signal number. Only async-signal-safe calls are made in it.
+void os_install_crash_handlers();
+bool os_crash_handlers_installed();
+// What the handler uses: the report file (a relative path is taken from the
+// current folder at the time of the crash), the text shown when the report
+// was written and the one shown when it could not be. Longer values are cut
+// to fixed buffers (4095 bytes for the path, 1023 for each text).
+void os_set_crash_report(const std::string& report_path, const std::string& written_text,
+                         const std::string& unwritten_text);
+// Appends header (a line end is added) and a back-trace of the calling
+// thread to the file; false when it cannot be opened.
+bool os_write_backtrace(const std::string& path, const std::string& header);
+
+// SIGINT and SIGTERM only raise a flag, which os_quit_signal_received reads
+// (getquitflag does) and os_clear_quit_signal lowers.
+void os_install_quit_signal_handlers();
+bool os_quit_signal_received();
+void os_clear_quit_signal();
+
+// Puts back the signal handlers that were there before the installs above
+// (tests only).
+void os_restore_signal_handlers();
+
+// Whether a debugger traces this process; os_break_into_debugger raises the
+// breakpoint signal, which without one would end the process.
+bool os_debugger_attached();
+void os_break_into_debugger();
+
+// ---------------------------------------------------------------------------
+// Child processes (os_posix_spawn.cpp)
+
+// Starts argv[0] (looked up on PATH when it holds no "/") with argv as its
+// argument vector; no shell takes part. Non-empty stdout_path / stderr_path
+// receive the child's standard output / error (created or truncated, mode
+// 0600); otherwise the child shares this process's. Descriptors other than
+// 0-2 are not passed on. The process id, or -1 with `error` set (a program
+// that cannot be run fails here, not in the child).
+int os_spawn_process(const std::vector<std::string>& argv, const std::string& stdout_path,
+                     const std::string& stderr_path, int& error);
+// Waits up to timeout_ms (0 = only look, negative = for ever) for the child
+// to end and reaps it: 1 when it has ended (exit_code = its exit status, or
+// 128 + the signal that ended it), 0 when it still runs, -1 on failure.
+int os_wait_process(int pid, int timeout_ms, int& exit_code, int& error);
+// Sends SIGKILL; false with `error` set on failure.
+bool os_kill_process(int pid, int& error);
+// A background thread waits for the child, so that one nobody waits for any
+// more leaves no zombie behind.
+void os_reap_process_later(int pid);

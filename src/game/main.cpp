@@ -1,14 +1,10 @@
 // The player: "quendaro-game [options] [game]".
-#include <clocale>
-
+#include "core/early_setup.h"
 #include "core/errors.h"
 #include "core/needs_game.h"
 
 int main(int argc, char* argv[]) {
-  // Text follows the user's locale, but numbers are always read and written
-  // with a "." so that game data and logs mean the same everywhere.
-  if (!std::setlocale(LC_ALL, "")) debugc(errError, "setlocale failed");
-  std::setlocale(LC_NUMERIC, "C");
+  init_locale();
   start_up_sequence(argc, argv);
   exitprogram(false, 0);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/crashreport.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/needs_storage.h"
@@ -280,7 +281,10 @@ int OPENFILE(const std::string& filename, uint32_t flags, int& fnum) {
     showbug("OPENFILE: open-file table out of step with the file numbers");
     return FILE_REFUSED;
   }
-  if (code == 0) return FILE_OK;
+  if (code == 0) {
+    record_opened_file(filename);  // named in a crash report
+    return FILE_OK;
+  }
   std::string why = win_error_str(err);
   if (code != FILE_NOT_FOUND) {
     char num[16];

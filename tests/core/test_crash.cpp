@@ -1,0 +1,191 @@
+// Crash reporting: the handler in a crashing child, the quit signals, the
+// back-trace on request and the recently opened files.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "backends/quit_request.h"
+#include "core/crashreport.h"
+#include "core/debuglog.h"
+#include "core/errors.h"
+#include "core/needs_backends.h"
+#include "core/process.h"
+#include "support/log_capture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device rd;
+    path_ = fs::temp_directory_path() /
+            ("qnd_crash_" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  std::string str() const { return path_.string(); }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class CrashTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_crash_state(); }
+  void TearDown() override {
+    reset_crash_state();
+    setquitflag(false);
+  }
+};
+
+}  // namespace
+
+TEST_F(CrashTest, CrashingChildWritesItsReportAndFails) {
+  const char* enginetool = std::getenv("ENGINETOOL");
+  ASSERT_NE(enginetool, nullptr);
+  struct Case {
+    const char* kind;
+    int signal;
+    const char* name;
+  };
+  for (const Case& c : {Case{"segv", SIGSEGV, "SIGSEGV"}, Case{"abort", SIGABRT, "SIGABRT"},
+                        Case{"fpe", SIGFPE, "SIGFPE"}, Case{"ill", SIGILL, "SIGILL"},
+                        Case{"bus", SIGBUS, "SIGBUS"}}) {
+    TempDir dir;
+    std::string errors = dir / "stderr.txt";
+    ProcessHandle* p = open_process_argv({enginetool, "crash", c.kind, dir.str()}, "", errors);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(wait_for_process(p, -1), 128 + c.signal) << c.kind;
+    std::string report = read_file(dir / "crash-report.txt");
+    EXPECT_NE(report.find(std::string("The engine has crashed: ") + c.name), std::string::npos)
+        << c.kind << ": " << report;
+    EXPECT_NE(report.find("Backtrace:"), std::string::npos) << c.kind;
+    EXPECT_NE(read_file(errors).find("A crash report has been written to\ncrash-report.txt"),
+              std::string::npos)
+        << c.kind;
+  }
+}
+
+TEST_F(CrashTest, CrashWithALogOpenReportsIntoTheLog) {
+  const char* enginetool = std::getenv("ENGINETOOL");
+  ASSERT_NE(enginetool, nullptr);
+  TempDir dir;
+  ProcessHandle* p =
+      open_process_argv({enginetool, "crash", "segv", dir.str(), "log"}, "", dir / "stderr.txt");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(wait_for_process(p, -1), 128 + SIGSEGV);
+  std::string log = read_file(dir / "g_debug.txt");
+  EXPECT_NE(log.find("Starting QUENDARO Game"), std::string::npos);
+  EXPECT_NE(log.find("The engine has crashed: SIGSEGV"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(dir / "crash-report.txt"));
+  EXPECT_NE(read_file(dir / "stderr.txt").find(dir / "g_debug.txt"), std::string::npos);
+}
+
+TEST_F(CrashTest, TermSignalRaisesTheQuitFlag) {
+  setquitflag(false);
+  setup_exception_handling();
+  EXPECT_FALSE(getquitflag());
+  std::raise(SIGTERM);
+  EXPECT_TRUE(getquitflag());
+  setquitflag(false);
+  EXPECT_FALSE(getquitflag());
+  std::raise(SIGINT);
+  EXPECT_TRUE(getquitflag());
+}
+
+TEST_F(CrashTest, StartUpWithoutReportersLogsAndGoesOn) {
+  std::string saved_text = startup_debug_text;
+  bool saved_in_startup = debug_in_startup;
+  debug_in_startup = true;
+  startup_debug_text.clear();
+  EXPECT_TRUE(setup_exception_handling());
+  EXPECT_NE(startup_debug_text.find("Couldn't find/load crashrpt.dll"), std::string::npos);
+  EXPECT_NE(startup_debug_text.find("exchndl.dll not found"), std::string::npos);
+  EXPECT_EQ(crash_report_name(), "crash-report.txt");
+  startup_debug_text = saved_text;
+  debug_in_startup = saved_in_startup;
+  // No library could send a manual report.
+  EXPECT_FALSE(send_bug_report("a bug"));
+}
+
+TEST_F(CrashTest, BacktraceOnRequestGoesToTheReportFile) {
+  LogCapture log;
+  EXPECT_FALSE(save_backtrace(true));  // nothing installed yet
+  setup_exception_handling();
+  TempDir dir;
+  std::string report = dir / "report.txt";
+  set_crash_report_name(report.c_str());
+  EXPECT_TRUE(save_backtrace(true));
+  EXPECT_NE(read_file(report).find("Backtrace (saved on request):"), std::string::npos);
+  EXPECT_TRUE(log.contains("Saving backtrace"));
+  EXPECT_TRUE(log.contains("Done!"));
+
+  set_crash_report_name((dir / "missing/report.txt").c_str());
+  EXPECT_FALSE(save_backtrace(true));
+  set_crash_report_name(nullptr);
+  EXPECT_EQ(crash_report_name(), "crash-report.txt");
+}
+
+TEST_F(CrashTest, CrashTextsNameTheReportAndFitTheBox) {
+  support_email_address = "help@example.com";
+  set_crash_report_name("/some/dir/g_debug.txt");
+  EXPECT_EQ(crash_message_text(true),
+            "The engine has crashed! Sorry :(\n\nA crash report has been written to\n"
+            "/some/dir/g_debug.txt\n\nPlease email it and g_debug.txt or c_debug.txt\nto "
+            "help@example.com\nwith a description of what you were doing.");
+  EXPECT_EQ(crash_message_text(false).rfind(
+                "The engine has crashed! Sorry :(\n\nCan't generate a stacktrace", 0),
+            0u);
+  set_crash_report_name(std::string(1000, 'x').c_str());
+  EXPECT_EQ(crash_message_text(true).size(), 399u);
+}
+
+TEST_F(CrashTest, RecentFilesKeepTheLastSix) {
+  for (int i = 1; i <= 7; ++i) record_opened_file("file" + std::to_string(i));
+  std::string path;
+  double seconds = 0;
+  std::vector<std::string> held;
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(recent_opened_file(i, path, seconds));
+    held.push_back(path);
+  }
+  // The first file, opened earliest, made room for the seventh.
+  EXPECT_EQ(held, (std::vector<std::string>{"file7", "file2", "file3", "file4", "file5", "file6"}));
+  EXPECT_FALSE(recent_opened_file(6, path, seconds));
+  EXPECT_FALSE(recent_opened_file(-1, path, seconds));
+
+  // Reopening only refreshes the time: file2 is no longer the oldest.
+  record_opened_file("file2");
+  record_opened_file("file8");
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(recent_opened_file(i, path, seconds));
+    EXPECT_NE(path, "file3");
+  }
+  ASSERT_TRUE(recent_opened_file(1, path, seconds));
+  EXPECT_EQ(path, "file2");
+}
+
+TEST_F(CrashTest, BreakpointWithoutDebuggerOnlyLogs) {
+  LogCapture log;
+  break_into_debugger();
+  EXPECT_TRUE(log.contains("break_into_debugger: no debugger attached"));
+}
