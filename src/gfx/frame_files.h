@@ -15,3 +15,11 @@ void frame_export_bmp4(const std::string& filename, Frame* f, const RGBcolor* pa
                        Palette16* pal16);
 // A new Frame with the pixel indices of a 1-, 4- or 8-bit BMP, or null.
 Frame* frame_import_bmp_raw(const std::string& filename);
+
+// ---- Frame arrays as "frameset" nodes of sprite-set documents (gfx/rgfx.h) ----
+namespace Reload { struct Node; }
+// A new frame array read from a "frameset" node, or null (reported).
+Frame* frameset_from_node(Reload::Node* node);
+// The new "frameset" child written under parent, or null. frames must be
+// element 0 of its array.
+Reload::Node* frameset_to_node(Frame* frames, Reload::Node* parent);
