@@ -53,6 +53,4 @@ std::string readglobalstring(int, const std::string& default_text, int) {
 void loaditemdata(ItemDef&, int, Reload::Doc*) { NOT_YET("loaditemdata"); }
 void load_enemy_data(EnemyDef&, int, int) { NOT_YET("load_enemy_data"); }
 void store_enemy_data(const EnemyDef&, int, int) { NOT_YET("store_enemy_data"); }
-void load_animations_node(Reload::Node*, AnimationSet*) { NOT_YET("load_animations_node"); }
-void save_animation_node(Reload::Node*, Animation*) { NOT_YET("save_animation_node"); }
 void load_distrib_document(DistribState&) { NOT_YET("load_distrib_document"); }
