@@ -128,3 +128,15 @@ int32_t duplicate_page(int32_t page);
 // ---- Tests ----------------------------------------------------------------------
 // The number of Frame records allocated and not yet freed.
 int64_t live_frame_record_count();
+
+// ---- Rotation and zoom (defined in gfx/rotozoom.cpp) -----------------------------------
+
+// A new Frame backed by a Surface holding f rotated by angle degrees and
+// zoomed by zoomx, zoomy (negative factors mirror), offset (0, 0). With
+// smooth < 1, or when the pages are not 32-bit, f's own 8-bit pixels are
+// transformed (a Surface-backed f gives null); otherwise f is first drawn
+// into a 32-bit Surface through the draw palette and pal16, smooth 1
+// interpolates, and smooth 2 only scales (the angle is ignored). Null,
+// reported, when the transform fails.
+Frame* frame_rotozoom(Frame* f, Palette16* pal16, double angle, double zoomx, double zoomy,
+                      int smooth = 0);
