@@ -18,6 +18,7 @@
 #include "gfx/frame.h"
 #include "gfx/gfxio.h"
 #include "gfx/palette.h"
+#include "gfx/spritecache.h"
 #include "gfx/vpages.h"
 #include "storage/folders.h"
 
@@ -52,8 +53,7 @@ void mode_setup() {
     // then stays null and drawing onto it is reported by the drawing calls.
     frame_assign(&vpages[page], frame_new(size.w, size.h, 1, true));
   }
-  // The sprite cache (its 31-bucket table and unused list) is built by its
-  // own module on first use; nothing to construct here until it exists.
+  sprite_cache_init();
 
   macro_file = tmpdir + "macro" + std::to_string(get_process_id()) + ".qndkeys";
   layer_up = true;
@@ -83,7 +83,7 @@ void mode_teardown() {
   // nothing to stop here yet.
   for (Frame*& page : vpages) frame_unload(&page);
   unload_all_fonts();
-  // The sprite cache's table goes with the cache module once it exists.
+  sprite_cache_shutdown();
   release_stack();
   if (!macro_file.empty()) {
     std::error_code ec;

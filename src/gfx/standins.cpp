@@ -1,10 +1,10 @@
-// Stand-ins for the graphics layer, until it exists. No Frame can exist
-// without it, so the reference functions only ever see null in practice.
+// Stand-ins for the parts of the graphics layer not built yet.
 #include <atomic>
 #include <string>
 
 #include "core/debuglog.h"
 #include "core/needs_gfx.h"
+#include "gfx/raster.h"
 
 namespace {
 
@@ -19,24 +19,26 @@ void not_available(const char* name, std::atomic<bool>& said) {
 
 }  // namespace
 
-RGBcolor master_palette[256];
-
-void clear_page(int, int) { NOT_YET("clear_page"); }
-
-Frame* frame_reference(Frame* f) {
-  if (f) NOT_YET("frame_reference");
-  return f;
+// The polygon rasteriser: nothing is drawn until it exists.
+void rasterTriangleColor(const ColorVertex*, const SurfaceRect*, Surface*, const DrawOptions*) {
+  NOT_YET("rasterTriangleColor");
 }
-
-void frame_unload(Frame** var) {
-  if (!var || !*var) return;
-  NOT_YET("frame_unload");
-  *var = nullptr;   // the reference cannot be dropped; forgetting it beats dangling
+void rasterTriangleTexture(const TexVertex*, Surface*, const RGBcolor*, const SurfaceRect*,
+                           Surface*, const DrawOptions*) {
+  NOT_YET("rasterTriangleTexture");
 }
-
-void find_text_char_position(TextCharPos& pos, const std::string&, int charnum, int, int, bool,
-                             int) {
-  NOT_YET("find_text_char_position");
-  pos = TextCharPos{};
-  pos.charnum = charnum;
+void rasterTriangleTextureColor(const TexColorVertex*, Surface*, const RGBcolor*,
+                                const SurfaceRect*, Surface*, const DrawOptions*) {
+  NOT_YET("rasterTriangleTextureColor");
+}
+void rasterQuadColor(const ColorVertex*, const SurfaceRect*, Surface*, const DrawOptions*) {
+  NOT_YET("rasterQuadColor");
+}
+void rasterQuadTexture(const TexVertex*, Surface*, const RGBcolor*, const SurfaceRect*, Surface*,
+                       const DrawOptions*) {
+  NOT_YET("rasterQuadTexture");
+}
+void rasterQuadTextureColor(const TexColorVertex*, Surface*, const RGBcolor*, const SurfaceRect*,
+                            Surface*, const DrawOptions*) {
+  NOT_YET("rasterQuadTextureColor");
 }

@@ -1,0 +1,108 @@
+// Sprite subcommands: export one sprite of a game's graphics, loaded through
+// the sprite cache as the player loads it, as an 8-bit BMP.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
+#include "gfx/frame.h"
+#include "gfx/frame_files.h"
+#include "gfx/palette.h"
+#include "gfx/sprite_lumps.h"
+#include "gfx/spritecache.h"
+#include "gfx/spriteset.h"
+#include "tools/enginetool/enginetool.h"
+
+namespace {
+
+bool parse_int(const std::string& text, int32_t& out) {
+  try {
+    size_t used = 0;
+    const long v = std::stol(text, &used);
+    if (used != text.size()) return false;
+    out = int32_t(v);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// The BMP palette: the game's master palette 0 seen through the record's
+// default 16-colour palette when its type has one.
+void sprite_bmp_palette(Frame* f, int32_t type, int32_t record, RGBcolor out[256]) {
+  RGBcolor master[256];
+  // A folder with no master palette at all gets the built-in one rather
+  // than the player's fatal "master palette missing".
+  std::error_code ec;
+  if (std::filesystem::exists(workingdir + "palettes.bin", ec) ||
+      std::filesystem::exists(game_lump_prefix + ".mas", ec)) {
+    loadpalette(master, 0);
+  } else {
+    default_master_palette(master);
+  }
+  std::copy(master, master + 256, out);
+  if (!sprite_type_info(type).paletted) return;
+  int32_t palnum = f->defpal;
+  if (palnum < 0 && type >= 0 && type <= 8) palnum = getdefaultpal(type, record);
+  if (palnum < 0) return;
+  Palette16* pal = palette16_load_pal_uncached(graphics_file("pal"), palnum);
+  if (!pal) return;
+  for (int i = 0; i < 16; ++i) out[i] = master[pal->col[i]];
+  palette16_unload(&pal);
+}
+
+int sprite_export(const EngineArgs& args) {
+  int32_t type = 0, record = 0;
+  if (!parse_int(args[2], type) || !parse_int(args[3], record))
+    return engine_fail("TYPE and RECORD must be integers");
+  std::string dir = args[0];
+  while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+  workingdir = dir + "/";
+  game_lump_prefix = workingdir + args[1];
+
+  Frame* f = frame_load(type, record);
+  if (!f) return engine_fail("sprite " + args[2] + "/" + args[3] + " could not be loaded");
+  int32_t width = 0, height = 0;
+  for (int32_t i = 0; i < f->arraylen; ++i) {
+    width += f[i].w;
+    height = std::max(height, f[i].h);
+  }
+  int rc = 0;
+  Frame* sheet = frame_new(width, height, 1, true);
+  if (!sheet) {
+    rc = engine_fail("no memory for a " + std::to_string(width) + "x" + std::to_string(height) +
+                     " sheet");
+  } else {
+    int32_t x0 = 0;
+    for (int32_t i = 0; i < f->arraylen && rc == 0; ++i) {
+      const Frame& fr = f[i];
+      if (!fr.image) {
+        rc = engine_fail("frame " + std::to_string(i) + " has no 8-bit image");
+        break;
+      }
+      for (int32_t y = 0; y < fr.h; ++y)
+        std::copy(fr.image + y * fr.pitch, fr.image + y * fr.pitch + fr.w,
+                  sheet->image + y * sheet->pitch + x0);
+      x0 += fr.w;
+    }
+    if (rc == 0) {
+      RGBcolor palette[256];
+      sprite_bmp_palette(f, type, record, palette);
+      frame_export_bmp8(args[4], sheet, palette);
+    }
+    frame_unload(&sheet);
+  }
+  frame_unload(&f);
+  sprite_empty_cache();
+  return rc;
+}
+
+const EngineCommand sprite_export_command(
+    "sprite-export",
+    "DIR ARCHINYM TYPE RECORD OUT.bmp  (all frames of a sprite side by side, 8-bit, default palette)",
+    5, sprite_export);
+
+}  // namespace
