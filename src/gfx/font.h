@@ -53,7 +53,10 @@ struct Font {
 
 // Slots by font number: 0 the game font, 1 its edged copy, 2 its shadowed copy,
 // 3 the built-in font, 4 its edged copy. Empty slots hold null.
-extern std::vector<Font*> fonts;
+// Never destroyed: the fonts live until the process ends, whichever way it
+// ends (the early options end it without the orderly exit), and a table
+// torn down by static destruction would leave them unreachable.
+extern std::vector<Font*>& fonts;
 constexpr int font_table_slots = 5;
 
 // Replaces slots 0..2 with the font made from bits and its edged and shadowed

@@ -5,7 +5,7 @@
 #include "core/needs_gamedata.h"
 #include "gfx/font.h"
 
-std::vector<Font*> fonts(font_table_slots, nullptr);
+std::vector<Font*>& fonts = *new std::vector<Font*>(font_table_slots, nullptr);
 
 namespace {
 
