@@ -2,19 +2,19 @@
 // frame-skip test and the frame-rate meters.
 //
 // Not here yet: the screenshot key, the held-keys display and the screen
-// recorder (steps that need the input snapshot and the recorder), and the
-// resizing of pages after a window resize (the window settings). setvispage
+// recorder (steps that need the input snapshot and the recorder). setvispage
 // says once in the log that they are missing.
 #include <atomic>
 #include <cmath>
 #include <string>
 
+#include "backends/pacing.h"
 #include "backends/presentation.h"
+#include "backends/window_settings.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/needs_backends.h"
 #include "core/needs_gamedata.h"
-#include "core/timers.h"
 #include "gfx/frame.h"
 #include "gfx/gfxio.h"
 #include "gfx/gfxstate.h"
@@ -37,8 +37,6 @@ double requested_fps = 0;
 double last_shown_frame_time = 0;
 FpsMeters fps_meters;
 
-int32_t use_speed_control = -1;
-
 namespace {
 
 void refresh_meters(double now) {
@@ -57,8 +55,8 @@ int rounded_ms(double seconds) { return static_cast<int>(std::lround(seconds * 1
 void say_missing_steps_once() {
   static std::atomic<bool> said{false};
   if (!said.exchange(true))
-    debugline("setvispage: screenshot key, held-keys display, screen recorder and page "
-              "resizing not available yet");
+    debugline("setvispage: screenshot key, held-keys display and screen recorder not "
+              "available yet");
 }
 
 // Under the guard the caller holds.
@@ -92,7 +90,7 @@ int32_t make_presentation_copy(int32_t page) {
 }  // namespace
 
 bool should_skip_frame() {
-  const double now = timer_seconds();
+  const double now = pacing_now();
   if (now > last_shown_frame_time + 1.0 / maxfps) {
     last_shown_frame_time = now;
     return false;
@@ -110,7 +108,7 @@ bool should_skip_frame() {
 void update_fps_counter(int kind) {
   fps_meters.frames_counted += 1;
   if (kind != -1) fps_meters.frames_presented += 1;
-  const double now = timer_seconds();
+  const double now = pacing_now();
   if (now >= fps_meters.fps_since + 1.0) refresh_meters(now);
 }
 
@@ -120,12 +118,12 @@ void setvispage(int page, bool skippable) {
   if (skippable && should_skip_frame()) {
     fps_meters.frames_counted += 1;
     pending_vispage = page;
-    const double now = timer_seconds();
+    const double now = pacing_now();
     if (now >= fps_meters.fps_since + 1.0) refresh_meters(now);
     return;
   }
   update_fps_counter(0);
-  const double start = timer_seconds();
+  const double start = pacing_now();
   say_missing_steps_once();
 
   if (!gfx_supports_variable_resolution()) {
@@ -143,20 +141,23 @@ void setvispage(int page, bool skippable) {
     if (recordoverlays == 0 && overlays_enabled) drawdebugoverlays(copy);
   }
 
-  const double present_start = timer_seconds();
+  const double present_start = pacing_now();
   if (copy >= 0) {
     GfxEnter guard;
     if (guard) present_now(copy);
   }
-  const double present_time = timer_seconds() - present_start;
+  const double present_time = pacing_now() - present_start;
   if (logslow && present_time > 0.008)
     debugline("SETVISPAGE(gfx_present) took " + std::to_string(rounded_ms(present_time)) + "ms");
 
   if (copy >= 0) free_page(copy);
   pending_vispage = -1;
+  // A window the user resized changes the resolution here, between two
+  // presentations.
+  resize_video_pages();
 
   if (logslow) {
-    const double own = (timer_seconds() - start) - present_time;
+    const double own = (pacing_now() - start) - present_time;
     if (own > 0.005) debugline("SETVISPAGE() took " + std::to_string(rounded_ms(own)) + "ms");
   }
 }
@@ -186,5 +187,4 @@ void reset_presentation_state() {
   requested_fps = 0;
   last_shown_frame_time = 0;
   fps_meters = FpsMeters{};
-  use_speed_control = -1;
 }

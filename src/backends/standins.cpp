@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/display_needs.h"
 #include "backends/input_queries.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
@@ -21,7 +22,6 @@ void not_available(const char* name, std::atomic<bool>& said) {
     not_available(name, said_);              \
   } while (0)
 
-int tickcount = 0;
 MouseInfo mouse_state;
 std::vector<Keybind> no_bindings;
 
@@ -70,25 +70,11 @@ int getcursorvisibility() { return -2; }
 void setcursorvisibility(int) { NOT_YET("setcursorvisibility"); }
 void show_cursor_now() { NOT_YET("show_cursor_now"); }
 
-// ---- Pages and frame pacing ------------------------------------------------------
+// ---- Input recording, replay and the polling thread ----------------------------------
 
-void switch_to_32bit_vpages() { NOT_YET("switch_to_32bit_vpages"); }
-void switch_to_8bit_vpages() { NOT_YET("switch_to_8bit_vpages"); }
-void setwait(double, double) { NOT_YET("setwait"); }
-void setvis_deadline() { NOT_YET("setvis_deadline"); }
-void setvis_deadline_ms(double) { NOT_YET("setvis_deadline_ms"); }
-bool dowait() {
-  NOT_YET("dowait");
-  ++tickcount;   // the tick count is the number of dowait calls
-  return true;   // no deadline is pending, so a redraw is always due
-}
-int get_tickcount() { return tickcount; }
-
-void lock_resolution() { NOT_YET("lock_resolution"); }
-void unlock_resolution(int, int) { NOT_YET("unlock_resolution"); }
-void set_resolution(int, int) { NOT_YET("set_resolution"); }
-bool resolution_unlocked() { return false; }
-bool try_get_fullscreen(bool&) { return false; }   // no back end can tell
+void start_recording_input(const std::string&) { NOT_YET("start_recording_input"); }
+void start_replaying_input(const std::string&) { NOT_YET("start_replaying_input"); }
+void start_polling_thread() { NOT_YET("start_polling_thread"); }
 
 void show_overlay_message(const std::string&, double) { NOT_YET("show_overlay_message"); }
 int giffps = 30;
@@ -102,4 +88,3 @@ void stop_recording_input(const std::string& message, int level) {
 // (the function table and gfx_entered: gfxio_table.cpp)
 
 std::string gfxbackend;
-bool headless = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/debuglog.h"
+#include "backends/display_needs.h"
 #include "core/needs_debug.h"
 
 namespace {
@@ -40,3 +41,7 @@ ItemizedTimer draw_type_timer;
 int ItemizedTimer::switch_to(int) { return -2; }
 int ItemizedTimer::start_if_idle(int) { return 0; }
 void ItemizedTimer::stop_if_in(int) {}
+
+// What the display layer asks (backends/display_needs.h): without the editor
+// link the player is never a test play.
+bool running_under_editor() { return false; }

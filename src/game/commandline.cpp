@@ -4,11 +4,14 @@
 
 #include <cstdio>
 
+#include "backends/backend_choice.h"
+#include "backends/display_startup.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/paths.h"
 #include "core/strutil.h"
 #include "core/version.h"
+#include "gfx/gfxio.h"
 #include "storage/embed.h"
 #include "storage/folders.h"
 
@@ -49,12 +52,16 @@ std::vector<std::string> process_command_line(OptionHandler handler, int argc, c
       continue;
     }
     std::string value, ignored;
-    if (i + 1 < args.size() && !option_name(args[i + 1], ignored)) value = args[i + 1];
+    bool has_value = i + 1 < args.size() && !option_name(args[i + 1], ignored);
+    if (has_value) value = args[i + 1];
     int n = handler(option, value);
     if (n == 0) {
       leftovers.push_back(args[i]);
       n = 1;
     }
+    // A handler that consumes a value it was never given ("-maxfps" with a
+    // bad value) must not swallow the option that follows.
+    if (n == 2 && !has_value) n = 1;
     i += n;
   }
   return leftovers;
@@ -93,7 +100,12 @@ int common_option_handler(const std::string& option, const std::string& value) {
 }
 
 int game_option_dispatcher(const std::string& option, const std::string& value) {
-  // The display, upgrade and game handlers join this chain as their
-  // subsystems are built.
-  return common_option_handler(option, value);
+  // The upgrade and game handlers join this chain, between the common and
+  // the back-end handlers, as their subsystems are built.
+  if (int n = allgfx_option_handler(option, value)) return n;
+  if (int n = common_option_handler(option, value)) return n;
+  if (int n = backend_option_handler(option, value)) return n;
+  // Whatever nobody took goes to the loaded back end's own options.
+  if (gfx_setoption) return gfx_setoption(option.c_str(), value.c_str());
+  return 0;
 }

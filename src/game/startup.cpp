@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/display_startup.h"
 #include "core/crashreport.h"
 #include "core/debuglog.h"
 #include "core/early_setup.h"
@@ -32,8 +33,11 @@ void start_up_sequence(int argc, char* argv[]) {
   std::vector<int32_t> builtin_font;
   get_default_game_font(builtin_font);
   set_fallback_font(builtin_font);
+  prefer_configured_gfx_backend();
   // Nothing can be played yet, so the leftover arguments (the game path)
   // have no taker.
   process_command_line(game_option_dispatcher, argc, argv,
                        orig_dir + "/quendaro_arguments.txt");
+  // The devices: resolution and zoom, the display, the window title.
+  start_display_from_settings();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/debuglog.h"
+#include "backends/display_needs.h"
 #include "core/needs_slices.h"
 
 namespace {
@@ -57,3 +58,7 @@ int sprite_slice_set_frameid(SpriteSliceData*, Slice*, int, bool) {
   NOT_YET("sprite_slice_set_frameid");
   return -1;
 }
+
+// What the display layer asks (backends/display_needs.h): no root slice
+// exists, so its size never changes.
+int UpdateSliceTreeRootSize(bool) { return 0; }

@@ -59,6 +59,15 @@ TEST(CommandLine, OptionsGoToTheHandlerAndTheRestIsLeftOver) {
   EXPECT_EQ(seen[3], std::make_pair(std::string("take2"), std::string("")));
 }
 
+TEST(CommandLine, AValueThatWasNotGivenIsNeverConsumed) {
+  // "take2" consumes a value; with another option next it has none, and the
+  // next option must still reach the handler.
+  auto left = run({"-take2", "-take1", "game.rpg", "-take2"});
+  EXPECT_EQ(left, (std::vector<std::string>{"game.rpg"}));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].first, "take1");
+}
+
 TEST(CommandLine, AnAbsolutePathIsAGameNotAnOption) {
   auto left = run({"-take2", "/home/me/game.rpg", "/srv/other.rpgdir"});
   EXPECT_EQ(left, (std::vector<std::string>{"/srv/other.rpgdir"}));

@@ -13,6 +13,8 @@
 #include "core/os.h"
 #include "core/paths.h"
 #include "gfx/font.h"
+#include "gfx/gfxstate.h"
+#include "gfx/vpages.h"
 #include "storage/folders.h"
 
 namespace fs = std::filesystem;
@@ -108,6 +110,12 @@ TEST_F(Exit, StartUpStartsTheLogInTheCurrentFolder) {
   char* argv[] = {prog, nullptr};
   start_up_sequence(1, argv);
   os_set_cwd(before);
+  ASSERT_GT(fonts.size(), 3u);
+  EXPECT_NE(fonts[3], nullptr) << "start-up installs the built-in fonts";
+  // Start-up brings the display up (SDL's dummy driver here); take it down.
+  restoremode();
+  reset_gfxstate_for_tests();
+  reset_vpages_for_tests();
 
   EXPECT_EQ(log_dir, dir.string() + "/");
   EXPECT_EQ(orig_dir, dir.string());
@@ -117,8 +125,6 @@ TEST_F(Exit, StartUpStartsTheLogInTheCurrentFolder) {
   EXPECT_TRUE(contains(text, "  ----Starting QUENDARO Game----\r\n")) << text;
   EXPECT_TRUE(contains(text, "  sysinfo: " + system_info_text() + "\r\n")) << text;
   EXPECT_FALSE(debug_log_has_errors());
-  ASSERT_GT(fonts.size(), 3u);
-  EXPECT_NE(fonts[3], nullptr) << "start-up installs the built-in fonts";
   unload_all_fonts();
 }
 

@@ -488,8 +488,9 @@ TEST_F(BmpTest, ArbitraryRleStreamsNeverWriteOutsideTheFrame) {
     }
     Frame* f = frame_import_bmp_raw(write("fuzz.bmp", bmp.bytes()));
     ASSERT_NE(f, nullptr);
-    if (four)
+    if (four) {
       for (int i = 0; i < f->w * f->h; ++i) ASSERT_LT(f->image[i], 16);
+    }
     frame_unload(&f);
   }
   EXPECT_EQ(open_file_count(), 0);

@@ -1,0 +1,341 @@
+// The SDL back end's video side on SDL's dummy driver (start-up, mode, zoom,
+// options, presentation and window state), and a real X window under Xvfb
+// read back pixel by pixel at each zoom, with and without smoothing, at
+// screen depths 24, 16 and 8.
+#include "backends/sdl/gfx_sdl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backends/backend_choice.h"
+#include "core/needs_backends.h"
+#include "core/os.h"
+#include "gfx/gfxio.h"
+#include "gfx/smoothzoom.h"
+#include "gfx/surface.h"
+#include "support/log_capture.h"
+#include "tools/enginetool/display_pattern.h"
+
+namespace {
+
+uint32_t rgb_of(const RGBcolor& c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+
+// A page holding the display test pattern, 8-bit or 32-bit.
+struct PatternPage {
+  Surface* page = nullptr;
+  BackendPalette palette;
+  PatternPage(int w, int h, bool is32) {
+    for (int i = 0; i < 256; ++i) palette.col[i] = display_pattern_colour(i);
+    gfx_surfaceCreate(w, h, is32 ? 1 : 0, 0, &page);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t i = display_pattern_index(x, y);
+        if (is32)
+          page->colors32()[y * page->pitch + x] = palette.col[i];
+        else
+          page->pixels8()[y * page->pitch + x] = i;
+      }
+  }
+  ~PatternPage() { gfx_surfaceDestroy(&page); }
+  int present() { return gfx_present(page, page->format == 0 ? &palette : nullptr); }
+};
+
+class SdlVideo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_backend_choice();
+    reset_gfx_sdl_state();
+    ASSERT_TRUE(load_gfx_backend(lookup_gfx_backend("sdl")));
+  }
+  void TearDown() override {
+    gfx_close();
+    reset_backend_choice();
+    reset_gfx_sdl_state();
+    set_gfxio_defaults();
+  }
+  bool init(std::string* info = nullptr) {
+    char buffer[512] = {};
+    bool ok = gfx_init(PostTerminateSignal, "FB_PROGRAM_ICON", buffer, 511) != 0;
+    if (info) *info = buffer;
+    return ok;
+  }
+};
+
+TEST_F(SdlVideo, StartsOnTheDummyDriverWithTheDefaultWindow) {
+  LogCapture log;
+  std::string info;
+  ASSERT_TRUE(init(&info));
+  EXPECT_EQ(info.rfind("SDL 1.2.", 0), 0u) << info;
+  EXPECT_NE(info.find(" joysticks) Driver:dummy"), std::string::npos) << info;
+  EXPECT_TRUE(log.contains("recenter_window_hint()"));
+  EXPECT_TRUE(log.contains("setvideomode zoom=2 w*h = 640,400 resizable=0 windowed=-1"));
+  EXPECT_TRUE(log.contains("gfx_sdl: created screensurface size=640*400"));
+  WindowState* ws = gfx_getwindowstate();
+  ASSERT_NE(ws, nullptr);
+  EXPECT_EQ(ws->structsize, 9);
+  EXPECT_EQ(ws->window_width, 640);
+  EXPECT_EQ(ws->window_height, 400);
+  EXPECT_EQ(ws->zoom, 2);
+  EXPECT_EQ(ws->fullscreen, 0);
+  EXPECT_EQ(gfx_getversion(), 1);
+  EXPECT_EQ(gfx_screenshot("x"), 0);
+  EXPECT_EQ(gfx_supports_variable_resolution(), -1);
+}
+
+TEST_F(SdlVideo, ZoomOptionBeforeStartUp) {
+  struct Case {
+    const char* value;
+    int32_t words;
+    int32_t zoom;
+  };
+  const Case cases[] = {{"17", 2, 2}, {"0", 2, 2}, {"x", 1, 2}, {"3", 2, 3}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(gfx_setoption("zoom", c.value), c.words) << c.value;
+    EXPECT_EQ(gfx_sdl.zoom, c.zoom) << c.value;
+  }
+  ASSERT_TRUE(init());
+  EXPECT_EQ(gfx_getwindowstate()->window_width, 960);
+  EXPECT_EQ(gfx_getwindowstate()->window_height, 600);
+}
+
+TEST_F(SdlVideo, SmoothOptionWordsAndValues) {
+  struct Case {
+    const char* name;
+    const char* value;
+    int32_t words;
+    int32_t smooth;
+  };
+  const Case cases[] = {{"s", "0", 2, 0}, {"s", "game.rpg", 1, 1}, {"smooth", "0", 2, 0},
+                        {"smooth", "1", 2, 1}, {"s", "", 1, 1}, {"s", "5", 2, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(gfx_setoption(c.name, c.value), c.words) << c.name << " " << c.value;
+    EXPECT_EQ(gfx_sdl.smooth, c.smooth) << c.name << " " << c.value;
+  }
+  EXPECT_EQ(gfx_setoption("reset-videomode", ""), 1);
+  EXPECT_EQ(gfx_sdl.resetvideomode, -1);
+  EXPECT_EQ(gfx_setoption("nosuch", "1"), 0);
+  EXPECT_STREQ(gfx_describe_options(),
+               "-z -zoom [1...16]   Scale screen to 1,2, ... up to 16x normal size (2x default)\r\n"
+               "-s -smooth          Enable smoothing filter for zoom modes (default off)\r\n"
+               "-reset-videomode    Reset SDL video subsys when changing video mode; may work "
+               "around problems");
+  GfxSettings settings;
+  gfx_get_settings(&settings);
+  EXPECT_EQ(settings.words[GfxSettings::kUpscaler], 0);
+}
+
+TEST_F(SdlVideo, EightBitPageIsShownAsZoomedBlocks) {
+  ASSERT_TRUE(init());
+  gfx_setpal(PatternPage(1, 1, false).palette.col);   // no image yet: nothing to show, no fault
+  PatternPage page(320, 200, false);
+  ASSERT_EQ(page.present(), 0);
+  for (int y : {0, 1, 57, 199})
+    for (int x : {0, 1, 100, 319})
+      for (int sub = 0; sub < 4; ++sub) {
+        uint32_t got = 0;
+        ASSERT_TRUE(gfx_sdl_screen_pixel(x * 2 + sub % 2, y * 2 + sub / 2, got));
+        EXPECT_EQ(got, rgb_of(page.palette.col[display_pattern_index(x, y)])) << x << "," << y;
+      }
+}
+
+TEST_F(SdlVideo, ThirtyTwoBitPageOnAnEightBitScreenSwitchesTheScreenTo32Bits) {
+  ASSERT_TRUE(init());
+  if (gfx_sdl_screen_bpp() > 8) GTEST_SKIP() << "the dummy screen is not 8-bit here";
+  LogCapture log;
+  PatternPage page(320, 200, true);
+  ASSERT_EQ(page.present(), 0);
+  EXPECT_EQ(gfx_sdl_screen_bpp(), 32);
+  EXPECT_TRUE(log.contains("depth=32"));
+  uint32_t got = 0;
+  ASSERT_TRUE(gfx_sdl_screen_pixel(2 * 10 + 1, 2 * 7 + 1, got));
+  EXPECT_EQ(got, rgb_of(display_pattern_colour(display_pattern_index(10, 7))));
+}
+
+TEST_F(SdlVideo, PageOfAnotherSizeSetsANewMode) {
+  ASSERT_TRUE(init());
+  PatternPage page(400, 300, false);
+  LogCapture log;
+  ASSERT_EQ(page.present(), 0);
+  EXPECT_EQ(gfx_getwindowstate()->window_width, 800);
+  EXPECT_EQ(gfx_getwindowstate()->window_height, 600);
+  EXPECT_EQ(gfx_sdl.framesize, (XYPair{400, 300}));
+}
+
+TEST_F(SdlVideo, WindowSizeRequestsWaitForTheNextPresent) {
+  ASSERT_TRUE(init());
+  XYPair size;
+  EXPECT_EQ(gfx_get_resize(&size), 0);
+  LogCapture log;
+  gfx_set_window_size(0, 0, 3);
+  EXPECT_TRUE(log.contains("recenter_window_hint()"));
+  EXPECT_EQ(gfx_getwindowstate()->window_width, 640);   // not yet
+  EXPECT_EQ(gfx_get_resize(&size), 0);                  // the size did not change
+  PatternPage page(320, 200, false);
+  ASSERT_EQ(page.present(), 0);
+  EXPECT_EQ(gfx_getwindowstate()->window_width, 960);
+
+  gfx_set_window_size(400, 240, -1);
+  EXPECT_EQ(gfx_get_resize(&size), -1);
+  EXPECT_EQ(size, (XYPair{400, 240}));
+  EXPECT_EQ(gfx_get_resize(&size), 0);
+}
+
+TEST_F(SdlVideo, TitleAndWindowedRequests) {
+  gfx_windowtitle("before start");
+  ASSERT_TRUE(init());
+  gfx_setwindowed(1);
+  EXPECT_EQ(gfx_sdl.windowed, -1);
+  EXPECT_NE(gfx_getwindowstate(), nullptr);
+  // The answer is what the new screen has; the dummy driver may not keep it.
+  gfx_set_resizable(-1, 0, 0);
+  EXPECT_EQ(gfx_sdl.resizable, -1);
+  EXPECT_EQ(gfx_set_resizable(0, 0, 0), 0);
+}
+
+// ---- A real window under Xvfb -----------------------------------------------------------
+
+bool have_program(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t at(int x, int y) const {
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  }
+};
+
+bool read_ppm(const std::string& path, Image& img) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> img.width >> img.height >> maxval;
+  in.get();
+  if (magic != "P6" || maxval != 255 || img.width <= 0 || img.height <= 0) return false;
+  img.rgb.resize(static_cast<size_t>(img.width) * img.height * 3);
+  in.read(reinterpret_cast<char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
+  return static_cast<bool>(in);
+}
+
+class XvfbDisplay {
+ public:
+  XvfbDisplay(int depth, const std::filesystem::path& dir) : dir_(dir) {
+    for (display_ = 60 + get_process_id() % 200; display_ < 400; ++display_)
+      if (!std::filesystem::exists("/tmp/.X" + std::to_string(display_) + "-lock")) break;
+    std::string cmd = "Xvfb :" + std::to_string(display_) + " -screen 0 1280x1024x" +
+                      std::to_string(depth) + " -nolisten tcp >" + (dir_ / "xvfb.log").string() +
+                      " 2>&1 & echo $! >" + (dir_ / "xvfb.pid").string();
+    std::system(cmd.c_str());
+    // Ready once the server answers.
+    std::string wait = "for i in $(seq 100); do DISPLAY=:" + std::to_string(display_) +
+                       " xdpyinfo >/dev/null 2>&1 && exit 0; sleep 0.1; done; exit 1";
+    if (!have_program("xdpyinfo")) wait = "sleep 2";
+    ok_ = std::system(wait.c_str()) == 0;
+  }
+  ~XvfbDisplay() { std::system(("kill $(cat " + (dir_ / "xvfb.pid").string() + ")").c_str()); }
+  bool ok() const { return ok_; }
+
+  // Runs "enginetool display" in the window and reads the root window back.
+  bool capture(const std::string& display_args, Image& img) {
+    const std::string d = std::to_string(display_);
+    const std::string ready = (dir_ / "ready.txt").string(), ppm = (dir_ / "root.ppm").string();
+    std::filesystem::remove(ready);
+    std::string cmd = "cd " + dir_.string() + " && (DISPLAY=:" + d + " SDL_VIDEODRIVER=x11 \"" +
+                      std::getenv("ENGINETOOL") + "\" display " + display_args + " >" + ready +
+                      " 2>&1 & pid=$!; for i in $(seq 100); do grep -q presented " + ready +
+                      " && break; sleep 0.1; done; sleep 0.5; DISPLAY=:" + d +
+                      " import -window root -depth 8 " + ppm + "; kill $pid; wait $pid; exit 0)";
+    if (std::system(cmd.c_str()) != 0) return false;
+    return read_ppm(ppm, img);
+  }
+
+ private:
+  std::filesystem::path dir_;
+  int display_ = 0;
+  bool ok_ = false;
+};
+
+// What the window must show: the pattern zoomed by the blitter itself.
+std::vector<uint32_t> expected_window(int zoom, int smooth) {
+  const int w = kDisplayPatternWidth, h = kDisplayPatternHeight;
+  std::vector<uint8_t> src(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) src[y * w + x] = display_pattern_index(x, y);
+  std::vector<uint8_t> zoomed(static_cast<size_t>(w) * zoom * h * zoom);
+  smoothzoomblit_8_to_8(src.data(), zoomed.data(), w, h, w * zoom, zoom, smooth);
+  std::vector<uint32_t> out(zoomed.size());
+  for (size_t i = 0; i < zoomed.size(); ++i) out[i] = rgb_of(display_pattern_colour(zoomed[i]));
+  return out;
+}
+
+// Counts the window's pixels (centred on the 1280 x 1024 screen) whose
+// channels differ from the expected colour by more than the tolerance.
+int count_wrong_pixels(const Image& img, int zoom, int smooth, int tolerance) {
+  const int ww = kDisplayPatternWidth * zoom, wh = kDisplayPatternHeight * zoom;
+  const int ox = (img.width - ww) / 2, oy = (img.height - wh) / 2;
+  const auto want = expected_window(zoom, smooth);
+  int wrong = 0;
+  for (int y = 0; y < wh; ++y)
+    for (int x = 0; x < ww; ++x) {
+      uint32_t got = img.at(ox + x, oy + y), exp = want[static_cast<size_t>(y) * ww + x];
+      for (int shift : {0, 8, 16})
+        if (std::abs(int((got >> shift) & 255) - int((exp >> shift) & 255)) > tolerance) {
+          ++wrong;
+          break;
+        }
+    }
+  return wrong;
+}
+
+TEST(SdlWindow, WindowShowsEveryPagePixelAsAZoomBlockOfItsColour) {
+  if (!have_program("Xvfb") || !have_program("import")) GTEST_SKIP() << "Xvfb or import missing";
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("qnd_sdlwin_" + std::to_string(get_process_id()));
+  std::filesystem::create_directories(dir);
+  struct Run {
+    int depth;
+    int zoom;
+    int smooth;
+    const char* page;   // "" 8-bit page, "32" a 32-bit page
+    int tolerance;      // per channel: 16-bit screens keep 5 or 6 bits of it
+  };
+  const Run runs[] = {
+      {24, 1, 0, "", 0}, {24, 2, 0, "", 0}, {24, 3, 0, "", 0}, {24, 4, 0, "", 0},
+      {24, 2, 1, "", 0}, {24, 3, 1, "", 0}, {24, 4, 1, "", 0}, {24, 2, 0, "32", 0},
+      {16, 2, 0, "", 8}, {16, 3, 1, "", 8}, {16, 2, 0, "32", 8},
+      // An 8-bit screen shares the X colour map: SDL gets the nearest colour it
+      // can allocate, at most one step of the 3-3-2 palette away.
+      {8, 2, 0, "", 37}, {8, 3, 1, "", 37},
+  };
+  int depth = 0;
+  std::unique_ptr<XvfbDisplay> xvfb;
+  for (const Run& r : runs) {
+    SCOPED_TRACE("depth " + std::to_string(r.depth) + " zoom " + std::to_string(r.zoom) +
+                 " smooth " + std::to_string(r.smooth) + " page " + r.page);
+    if (r.depth != depth) {
+      xvfb.reset();
+      xvfb = std::make_unique<XvfbDisplay>(r.depth, dir);
+      depth = r.depth;
+    }
+    ASSERT_TRUE(xvfb->ok()) << "Xvfb did not start";
+    std::string args = std::to_string(r.zoom) + " 30" + (r.smooth ? " smooth" : "") +
+                       (*r.page ? std::string(" ") + r.page : "");
+    Image img;
+    ASSERT_TRUE(xvfb->capture(args, img));
+    ASSERT_EQ(img.width, 1280);
+    EXPECT_EQ(count_wrong_pixels(img, r.zoom, r.page[0] ? 0 : r.smooth, r.tolerance), 0);
+  }
+  xvfb.reset();
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
