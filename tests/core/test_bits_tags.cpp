@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,33 +11,13 @@
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "core/tags.h"
-
-namespace fs = std::filesystem;
+#include "support/temp_log.h"
 
 namespace {
 
-class BitsReports : public ::testing::Test {
+class BitsReports : public TempLogTest {
  protected:
-  void SetUp() override {
-    reset_debug_log_state();
-    dir = fs::temp_directory_path() / ("qnd_bits_" + std::to_string(std::rand()));
-    fs::create_directories(dir);
-    log_dir = dir.string() + "/";
-  }
-  void TearDown() override {
-    reset_debug_log_state();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  static int times_logged(const std::string& text) {
-    int n = 0;
-    for (size_t at = startup_debug_text.find(text); at != std::string::npos;
-         at = startup_debug_text.find(text, at + 1))
-      ++n;
-    return n;
-  }
-  static bool logged(const std::string& text) { return times_logged(text) > 0; }
-  fs::path dir;
+  BitsReports() : TempLogTest("qnd_bits") {}
 };
 
 // Creates the shared stack as the interpreter's set-up does, and releases it

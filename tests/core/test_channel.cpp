@@ -20,15 +20,11 @@
 #include <thread>
 
 #include "core/debuglog.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 int listen_at(const std::string& path) {
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);

@@ -16,37 +16,13 @@
 #include "core/errors.h"
 #include "core/needs_backends.h"
 #include "core/process.h"
+#include "fixtures/lumps.h"
 #include "support/log_capture.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() /
-            ("qnd_crash_" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string str() const { return path_.string(); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 class CrashTest : public ::testing::Test {
  protected:
@@ -70,12 +46,12 @@ TEST_F(CrashTest, CrashingChildWritesItsReportAndFails) {
   for (const Case& c : {Case{"segv", SIGSEGV, "SIGSEGV"}, Case{"abort", SIGABRT, "SIGABRT"},
                         Case{"fpe", SIGFPE, "SIGFPE"}, Case{"ill", SIGILL, "SIGILL"},
                         Case{"bus", SIGBUS, "SIGBUS"}}) {
-    TempDir dir;
-    std::string errors = dir / "stderr.txt";
-    ProcessHandle* p = open_process_argv({enginetool, "crash", c.kind, dir.str()}, "", errors);
+    fixtures::TempDir dir{"qnd_crash"};
+    std::string errors = dir.at("stderr.txt");
+    ProcessHandle* p = open_process_argv({enginetool, "crash", c.kind, dir.path()}, "", errors);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(wait_for_process(p, -1), 128 + c.signal) << c.kind;
-    std::string report = read_file(dir / "crash-report.txt");
+    std::string report = read_file(dir.at("crash-report.txt"));
     EXPECT_NE(report.find(std::string("The engine has crashed: ") + c.name), std::string::npos)
         << c.kind << ": " << report;
     EXPECT_NE(report.find("Backtrace:"), std::string::npos) << c.kind;
@@ -88,16 +64,16 @@ TEST_F(CrashTest, CrashingChildWritesItsReportAndFails) {
 TEST_F(CrashTest, CrashWithALogOpenReportsIntoTheLog) {
   const char* enginetool = std::getenv("ENGINETOOL");
   ASSERT_NE(enginetool, nullptr);
-  TempDir dir;
+  fixtures::TempDir dir{"qnd_crash"};
   ProcessHandle* p =
-      open_process_argv({enginetool, "crash", "segv", dir.str(), "log"}, "", dir / "stderr.txt");
+      open_process_argv({enginetool, "crash", "segv", dir.path(), "log"}, "", dir.at("stderr.txt"));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(wait_for_process(p, -1), 128 + SIGSEGV);
-  std::string log = read_file(dir / "g_debug.txt");
+  std::string log = read_file(dir.at("g_debug.txt"));
   EXPECT_NE(log.find("Starting QUENDARO Game"), std::string::npos);
   EXPECT_NE(log.find("The engine has crashed: SIGSEGV"), std::string::npos) << log;
-  EXPECT_FALSE(fs::exists(dir / "crash-report.txt"));
-  EXPECT_NE(read_file(dir / "stderr.txt").find(dir / "g_debug.txt"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.at("crash-report.txt")));
+  EXPECT_NE(read_file(dir.at("stderr.txt")).find(dir.at("g_debug.txt")), std::string::npos);
 }
 
 TEST_F(CrashTest, TermSignalRaisesTheQuitFlag) {
@@ -131,15 +107,15 @@ TEST_F(CrashTest, BacktraceOnRequestGoesToTheReportFile) {
   LogCapture log;
   EXPECT_FALSE(save_backtrace(true));  // nothing installed yet
   setup_exception_handling();
-  TempDir dir;
-  std::string report = dir / "report.txt";
+  fixtures::TempDir dir{"qnd_crash"};
+  std::string report = dir.at("report.txt");
   set_crash_report_name(report.c_str());
   EXPECT_TRUE(save_backtrace(true));
   EXPECT_NE(read_file(report).find("Backtrace (saved on request):"), std::string::npos);
   EXPECT_TRUE(log.contains("Saving backtrace"));
   EXPECT_TRUE(log.contains("Done!"));
 
-  set_crash_report_name((dir / "missing/report.txt").c_str());
+  set_crash_report_name(dir.at("missing/report.txt").c_str());
   EXPECT_FALSE(save_backtrace(true));
   set_crash_report_name(nullptr);
   EXPECT_EQ(crash_report_name(), "crash-report.txt");

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/crashreport.h"
+#include "support/temp_log.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -21,16 +23,6 @@ namespace {
 const std::string kSeparator =
     "\r\n  +++|=========>  APPLY SWORD, CUT HERE (Please send whole sections)\r\n\r\n";
 const std::string kCapLine = "too much debug() output, not printing any more messages\r\n";
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // Lines "line 000001\n"... until at least n bytes, cut to exactly n.
 std::string numbered_lines(std::size_t n, char tag = 'L') {
@@ -43,31 +35,15 @@ std::string numbered_lines(std::size_t n, char tag = 'L') {
 double fixed_clock_value = 0;
 double fixed_clock() { return fixed_clock_value; }
 
-fs::path make_temp_dir(const std::string& stem) {
-  std::random_device rd;
-  fs::path p = fs::temp_directory_path() / (stem + std::to_string(rd()) + std::to_string(rd()));
-  fs::create_directories(p);
-  return p;
-}
-
-class DebugLog : public ::testing::Test {
+class DebugLog : public TempLogTest {
  protected:
-  void SetUp() override {
-    reset_debug_log_state();
-    dir = make_temp_dir("qnd_log_");
-    log_dir = dir.string() + "/";
-  }
+  DebugLog() : TempLogTest("qnd_log") {}
   void TearDown() override {
-    reset_debug_log_state();
+    TempLogTest::TearDown();
     reset_crash_report_name();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   fs::path log_path() const { return dir / "g_debug.txt"; }
   fs::path archive_path() const { return dir / "g_debug_archive.txt"; }
-  std::string log() const { return read_file(log_path()); }
-
-  fs::path dir;
 };
 
 TEST(DebugTimePrefix, FormatsSecondsRightAlignedWithTwoBlanks) {

@@ -11,15 +11,12 @@
 #include "core/debuglog.h"
 #include "core/needs_backends.h"
 #include "core/needs_gamedata.h"
+#include "support/temp_log.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -32,27 +29,9 @@ std::size_t count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
-class Errors : public ::testing::Test {
+class Errors : public TempLogTest {
  protected:
-  void SetUp() override {
-    reset_debug_log_state();
-    reset_error_reporter_state();
-    set_message_fallback_waits_for_tests(false);
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("qnd_err_" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(dir);
-    log_dir = dir.string() + "/";
-    debug_in_startup = false;
-  }
-  void TearDown() override {
-    reset_error_reporter_state();
-    reset_debug_log_state();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string log() const { return read_file(dir / "g_debug.txt"); }
-
-  fs::path dir;
+  Errors() : TempLogTest("qnd_err", kTempLogResetErrors | kTempLogToFile | kTempLogNoKeyWait) {}
 };
 
 // A place in the code to report from, other than the test body.

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,37 +13,16 @@
 #include "core/intern.h"
 #include "core/typedarray.h"
 #include "core/typetable.h"
-
-namespace fs = std::filesystem;
+#include "support/temp_log.h"
+#include "support/test_files.h"
 
 namespace {
 
 // Reports land in the debug log; the start-up text keeps them in memory,
 // and the log file goes to a folder of the test's own.
-class HashTableReports : public ::testing::Test {
+class HashTableReports : public TempLogTest {
  protected:
-  void SetUp() override {
-    reset_debug_log_state();
-    dir = fs::temp_directory_path() / ("qnd_hash_" + std::to_string(std::rand()));
-    fs::create_directories(dir);
-    log_dir = dir.string() + "/";
-  }
-  void TearDown() override {
-    reset_debug_log_state();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  static bool logged(const std::string& text) {
-    return startup_debug_text.find(text) != std::string::npos;
-  }
-  static int times_logged(const std::string& text) {
-    int n = 0;
-    for (size_t at = startup_debug_text.find(text); at != std::string::npos;
-         at = startup_debug_text.find(text, at + 1))
-      ++n;
-    return n;
-  }
-  fs::path dir;
+  HashTableReports() : TempLogTest("qnd_hash") {}
 };
 
 void* word(uintptr_t v) { return reinterpret_cast<void*>(v); }
@@ -438,12 +416,9 @@ TEST(EnginetoolHash, PrintsTheHashInHex) {
   for (const Case& c : {Case{"abc", "79E579E5\n"}, Case{"", "99829982\n"},
                         Case{"hello world", "2D3B2D3A\n"}}) {
     std::string command = std::string("'") + tool + "' hash '" + c.arg + "'";
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    std::array<char, 64> buf{};
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    EXPECT_EQ(pclose(p), 0);
-    EXPECT_EQ(out, c.out) << c.arg;
+    CommandRun run = run_command(command);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.out) << c.arg;
   }
 }

@@ -14,67 +14,28 @@
 #include <thread>
 
 #include "core/debuglog.h"
+#include "support/scoped_env.h"
+#include "support/temp_log.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-// Sets an environment variable for one test and puts the old value back.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvVar() {
-    if (had_)
-      setenv(name_.c_str(), old_.c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
-
 // A fresh folder per test, with the debug log written into it.
-class OsTest : public ::testing::Test {
+// (The folder goes even when a test leaves it locked.)
+class OsTest : public TempLogTest {
  protected:
+  OsTest() : TempLogTest("qnd_os") {}
   void SetUp() override {
-    reset_debug_log_state();
+    TempLogTest::SetUp();
     reset_os_state();
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("qnd_os_" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(dir);
-    log_dir = dir.string() + "/";
   }
   void TearDown() override {
-    reset_debug_log_state();
+    TempLogTest::TearDown();
     reset_os_state();
-    std::error_code ec;
-    fs::permissions(dir / "locked", fs::perms::owner_all, ec);
-    fs::remove_all(dir, ec);
   }
-  std::string log() const { return read_file(dir / "g_debug.txt"); }
   std::string path(const std::string& name) const { return (dir / name).string(); }
-
-  fs::path dir;
 };
 
 }  // namespace
@@ -258,7 +219,7 @@ TEST(OsDrives, TheOneRootIsSlash) {
 }
 
 TEST_F(OsTest, DocumentsFolderFromHome) {
-  EnvVar home("HOME", dir.c_str());
+  ScopedEnv home("HOME", dir.c_str());
   EXPECT_EQ(special_folder_paths(), dir.string());
   fs::create_directory(dir / "My Documents");
   EXPECT_EQ(special_folder_paths(), path("My Documents"));
@@ -268,36 +229,36 @@ TEST_F(OsTest, DocumentsFolderFromHome) {
 
 TEST_F(OsTest, DocumentsFolderWithoutHomeIsTheRoot) {
   {
-    EnvVar home("HOME", nullptr);
+    ScopedEnv home("HOME", nullptr);
     EXPECT_EQ(special_folder_paths(), "/");
   }
-  EnvVar home("HOME", path("missing").c_str());
+  ScopedEnv home("HOME", path("missing").c_str());
   EXPECT_EQ(special_folder_paths(), "/");
 }
 
 TEST_F(OsTest, UserFoldersFromTheEnvironment) {
-  EnvVar home("HOME", "/home/someone");
+  ScopedEnv home("HOME", "/home/someone");
   {
-    EnvVar config("XDG_CONFIG_HOME", "/elsewhere/config");
+    ScopedEnv config("XDG_CONFIG_HOME", "/elsewhere/config");
     EXPECT_EQ(os_appdata_dir(), "/elsewhere/config");
   }
   {
-    EnvVar config("XDG_CONFIG_HOME", "relative/config");
+    ScopedEnv config("XDG_CONFIG_HOME", "relative/config");
     EXPECT_EQ(os_appdata_dir(), "/home/someone/.config");
   }
   {
-    EnvVar config("XDG_CONFIG_HOME", "");
+    ScopedEnv config("XDG_CONFIG_HOME", "");
     EXPECT_EQ(os_appdata_dir(), "/home/someone/.config");
-    EnvVar no_home("HOME", nullptr);
+    ScopedEnv no_home("HOME", nullptr);
     EXPECT_EQ(os_appdata_dir(), "");
     EXPECT_EQ(os_home_dir(), "");
   }
   EXPECT_EQ(os_home_dir(), "/home/someone");
   {
-    EnvVar tmp("TMPDIR", dir.c_str());
+    ScopedEnv tmp("TMPDIR", dir.c_str());
     EXPECT_EQ(os_temp_dir(), dir.string());
   }
-  EnvVar tmp("TMPDIR", nullptr);
+  ScopedEnv tmp("TMPDIR", nullptr);
   EXPECT_EQ(os_temp_dir(), "/tmp");
   EXPECT_EQ(os_getenv("QND_SURELY_UNSET_VARIABLE"), "");
 }
@@ -407,7 +368,7 @@ TEST(OsFixed, ByteSwap) {
 }
 
 TEST_F(OsTest, ClipboardInsideTheProcess) {
-  EnvVar display("DISPLAY", nullptr);
+  ScopedEnv display("DISPLAY", nullptr);
   EXPECT_EQ(WinGetClipboardText(nullptr), "");
   EXPECT_FALSE(WinClipboardHasText(nullptr));
   const struct {
@@ -447,9 +408,9 @@ class FakeXclip : public OsTest {
     fs::permissions(dir / "bin" / "xclip", fs::perms::owner_all);
     const char* old_path = std::getenv("PATH");
     std::string search = (dir / "bin").string() + ":" + (old_path ? old_path : "/usr/bin:/bin");
-    path_var = std::make_unique<EnvVar>("PATH", search.c_str());
-    display = std::make_unique<EnvVar>("DISPLAY", ":99");
-    clip = std::make_unique<EnvVar>("FAKE_CLIP", path("clip").c_str());
+    path_var = std::make_unique<ScopedEnv>("PATH", search.c_str());
+    display = std::make_unique<ScopedEnv>("DISPLAY", ":99");
+    clip = std::make_unique<ScopedEnv>("FAKE_CLIP", path("clip").c_str());
   }
   void TearDown() override {
     clip.reset();
@@ -457,7 +418,7 @@ class FakeXclip : public OsTest {
     path_var.reset();
     OsTest::TearDown();
   }
-  std::unique_ptr<EnvVar> path_var, display, clip;
+  std::unique_ptr<ScopedEnv> path_var, display, clip;
 };
 
 TEST_F(FakeXclip, TextGoesThroughXclipUnchangedAndWithoutAShell) {
@@ -477,7 +438,7 @@ TEST_F(FakeXclip, TextGoesThroughXclipUnchangedAndWithoutAShell) {
 }
 
 TEST_F(FakeXclip, AFailingXclipIsReported) {
-  EnvVar fail("FAKE_CLIP_FAIL", "1");
+  ScopedEnv fail("FAKE_CLIP_FAIL", "1");
   EXPECT_EQ(WinSetClipboardText(nullptr, "x"), -1);
   EXPECT_NE(log().find("Couldn't set clipboard data: xclip exit status 3"), std::string::npos)
       << log();
@@ -485,7 +446,7 @@ TEST_F(FakeXclip, AFailingXclipIsReported) {
 }
 
 TEST_F(FakeXclip, AnXclipThatNeverAnswersIsStoppedAndGivesNoText) {
-  EnvVar hang("FAKE_CLIP_HANG", "1");
+  ScopedEnv hang("FAKE_CLIP_HANG", "1");
   EXPECT_EQ(WinGetClipboardText(nullptr), "");
   EXPECT_EQ(WinSetClipboardText(nullptr, "x"), -1);
   EXPECT_NE(log().find("Couldn't set clipboard data: xclip timed out"), std::string::npos) << log();

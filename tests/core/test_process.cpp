@@ -11,30 +11,12 @@
 #include "core/needs_backends.h"
 #include "core/os.h"
 #include "core/process.h"
+#include "fixtures/lumps.h"
 #include "support/log_capture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A private folder that is removed again.
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("qnd_proc_" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string str() const { return path_.string(); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
 
 bool process_exists(int pid) { return fs::exists("/proc/" + std::to_string(pid)); }
 
@@ -144,17 +126,17 @@ TEST(ChildProcess, ProgramThatCannotStartIsAFailure) {
 }
 
 TEST(ChildProcess, HostileFileNamesRunNothingExtra) {
-  TempDir dir;
+  fixtures::TempDir dir{"qnd_proc"};
   std::string cwd = os_get_cwd();
-  ASSERT_TRUE(os_set_cwd(dir.str()));
+  ASSERT_TRUE(os_set_cwd(dir.path()));
   for (const std::string& name : kHostileNames) {
     ProcessHandle* p = open_process("touch", escape_filename(name));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(wait_for_process(p, -1), 0) << name;
-    EXPECT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_TRUE(fs::exists(dir.at(name))) << name;
   }
-  EXPECT_FALSE(fs::exists(dir / "MARKER"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.str()), fs::directory_iterator()),
+  EXPECT_FALSE(fs::exists(dir.at("MARKER")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
             static_cast<long>(kHostileNames.size()));
   ASSERT_TRUE(os_set_cwd(cwd));
 }

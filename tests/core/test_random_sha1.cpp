@@ -18,6 +18,8 @@
 #include "core/random.h"
 #include "core/sha1.h"
 #include "core/timers.h"
+#include "support/temp_log.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -126,26 +128,9 @@ TEST(Stopwatch, StopMeasuresElapsedTime) {
 
 // ---- Dates ----
 
-class Dates : public ::testing::Test {
+class Dates : public TempLogTest {
  protected:
-  fs::path dir;
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("dates_" + std::to_string(get_process_id()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    reset_debug_log_state();
-    reset_error_reporter_state();
-    debug_in_startup = false;
-    log_dir = dir.string() + "/";
-  }
-  void TearDown() override {
-    reset_debug_log_state();
-    fs::remove_all(dir);
-  }
-  std::string log() const {
-    std::ifstream in(dir / "g_debug.txt", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  Dates() : TempLogTest("dates", kTempLogResetErrors | kTempLogToFile) {}
 };
 
 TEST_F(Dates, SerialsRollOverLikeTheRuntime) {
@@ -221,13 +206,7 @@ TEST(Sha1, PiecesGiveTheSameDigestAndFinalClears) {
 
 // The digest sha1sum gives for a file, or "" when it cannot be run.
 std::string sha1sum_of(const fs::path& file) {
-  std::string command = "sha1sum '" + file.string() + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
-  char buf[128] = {};
-  size_t n = fread(buf, 1, sizeof buf - 1, pipe);
-  pclose(pipe);
-  return std::string(buf, n).substr(0, 40);
+  return run_command("sha1sum '" + file.string() + "'").out.substr(0, 40);
 }
 
 TEST(Sha1, MatchesSha1sum) {
@@ -260,13 +239,9 @@ TEST(Sha1, EnginetoolCommand) {
   fs::path file = fs::temp_directory_path() / ("sha1_tool_" + std::to_string(get_process_id()));
   std::ofstream(file, std::ios::binary) << "abc";
   auto run = [&](const std::string& args, int& status) {
-    std::string command = std::string("'") + tool + "' sha1 " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buf[256];
-    for (size_t n; pipe && (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    status = pipe ? pclose(pipe) : -1;
-    return out;
+    CommandRun run = run_command(std::string("'") + tool + "' sha1 " + args + " 2>/dev/null");
+    status = run.status;
+    return run.out;
   };
   int status = 0;
   EXPECT_EQ(run("'" + file.string() + "'", status), "a9993e364706816aba3e25717850c26c9cd0d89d\n");

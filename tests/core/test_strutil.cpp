@@ -14,6 +14,7 @@
 #include "core/needs_gamedata.h"
 #include "core/os.h"
 #include "core/strutil.h"
+#include "support/temp_log.h"
 
 namespace fs = std::filesystem;
 
@@ -22,34 +23,20 @@ namespace {
 using Pieces = std::vector<std::string>;
 
 // Gives the bug reports a log of their own and puts the font back to ASCII.
-class StrUtil : public ::testing::Test {
+class StrUtil : public TempLogTest {
  protected:
-  fs::path dir;
+  StrUtil() : TempLogTest("strutil", kTempLogResetErrors | kTempLogToFile) {}
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("strutil_" + std::to_string(get_process_id()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    reset_debug_log_state();
-    reset_error_reporter_state();
-    debug_in_startup = false;
-    log_dir = dir.string() + "/";
+    TempLogTest::SetUp();
     set_font_type(0);
   }
   void TearDown() override {
     set_font_type(0);
-    reset_debug_log_state();
-    reset_error_reporter_state();
-    fs::remove_all(dir);
+    TempLogTest::TearDown();
   }
   static void set_font_type(int type) {
     game_font_bits.assign(1024, 0);
     game_font_bits[0] = type;
-  }
-  std::string log() const {
-    std::ifstream in(dir / "g_debug.txt", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 };
 

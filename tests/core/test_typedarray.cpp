@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -13,32 +12,15 @@
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/typetable.h"
-
-namespace fs = std::filesystem;
+#include "support/temp_log.h"
 
 namespace {
 
 // Reports land in the debug log; the start-up text keeps them in memory and
 // the log file goes to a folder of the test's own.
-class TypedArrayTest : public ::testing::Test {
+class TypedArrayTest : public TempLogTest {
  protected:
-  void SetUp() override {
-    reset_debug_log_state();
-    reset_error_reporter_state();
-    dir = fs::temp_directory_path() / ("qnd_array_" + std::to_string(std::rand()));
-    fs::create_directories(dir);
-    log_dir = dir.string() + "/";
-  }
-  void TearDown() override {
-    reset_debug_log_state();
-    reset_error_reporter_state();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  static bool logged(const std::string& text) {
-    return startup_debug_text.find(text) != std::string::npos;
-  }
-  fs::path dir;
+  TypedArrayTest() : TempLogTest("qnd_array", kTempLogResetErrors) {}
 };
 
 int capacity_of(TypedArray array) { return array_header(array)->allocated; }

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,30 +14,13 @@
 #include "core/needs_menus.h"
 #include "core/typedarray.h"
 #include "core/xypair.h"
-
-namespace fs = std::filesystem;
+#include "support/temp_log.h"
 
 namespace {
 
-class TypeTableTest : public ::testing::Test {
+class TypeTableTest : public TempLogTest {
  protected:
-  void SetUp() override {
-    reset_debug_log_state();
-    reset_error_reporter_state();
-    dir = fs::temp_directory_path() / ("qnd_types_" + std::to_string(std::rand()));
-    fs::create_directories(dir);
-    log_dir = dir.string() + "/";
-  }
-  void TearDown() override {
-    reset_debug_log_state();
-    reset_error_reporter_state();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  static bool logged(const std::string& text) {
-    return startup_debug_text.find(text) != std::string::npos;
-  }
-  fs::path dir;
+  TypeTableTest() : TempLogTest("qnd_types", kTempLogResetErrors) {}
 };
 
 int sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }

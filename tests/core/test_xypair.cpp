@@ -3,33 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <filesystem>
 #include <string>
 
 #include "core/debuglog.h"
 #include "core/needs_gamedata.h"
-
-namespace fs = std::filesystem;
+#include "support/temp_log.h"
 
 namespace {
 
-class XYPairReports : public ::testing::Test {
+class XYPairReports : public TempLogTest {
  protected:
-  void SetUp() override {
-    reset_debug_log_state();
-    dir = fs::temp_directory_path() / ("qnd_xy_" + std::to_string(std::rand()));
-    fs::create_directories(dir);
-    log_dir = dir.string() + "/";
-  }
-  void TearDown() override {
-    reset_debug_log_state();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  static bool logged(const std::string& text) {
-    return startup_debug_text.find(text) != std::string::npos;
-  }
-  fs::path dir;
+  XYPairReports() : TempLogTest("qnd_xy") {}
 };
 
 }  // namespace

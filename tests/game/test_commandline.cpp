@@ -8,6 +8,7 @@
 
 #include "fixtures/lumps.h"
 #include "game/commandline.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -30,20 +31,8 @@ std::vector<std::string> run(std::vector<std::string> words, const std::string& 
                               args_file);
 }
 
-struct Captured {
-  int status;
-  std::string out;
-};
-
-Captured run_player(const std::string& dir, const std::string& args) {
-  std::string cmd = "cd '" + dir + "' && '" + std::getenv("QUENDARO_GAME") + "' " + args + " 2>&1";
-  Captured c{0, ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[256];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) c.out.append(buf, n);
-  c.status = pclose(p);
-  return c;
+CommandRun run_player(const std::string& dir, const std::string& args) {
+  return run_command("cd '" + dir + "' && '" + std::getenv("QUENDARO_GAME") + "' " + args + " 2>&1");
 }
 
 }  // namespace
@@ -89,18 +78,18 @@ TEST(CommandLine, ArgumentsFileLinesComeFirst) {
 
 TEST(CommandLine, PlayerListsAndDumpsEmbeddedFiles) {
   fixtures::TempDir dir("qnd_embeds");
-  Captured list = run_player(dir.path(), "-list-embeds");
+  CommandRun list = run_player(dir.path(), "-list-embeds");
   EXPECT_EQ(list.status, 0);
   EXPECT_NE(list.out.find("buildinfo.ini  len="), std::string::npos) << list.out;
 
-  Captured dump = run_player(dir.path(), "-dump-embed buildinfo.ini");
+  CommandRun dump = run_player(dir.path(), "-dump-embed buildinfo.ini");
   EXPECT_EQ(dump.status, 0) << dump.out;
   std::ifstream in(dir.at("buildinfo.ini"));
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first, "[buildinfo]");
 
-  Captured missing = run_player(dir.path(), "-dump-embed nothing.txt");
+  CommandRun missing = run_player(dir.path(), "-dump-embed nothing.txt");
   EXPECT_NE(missing.status, 0);
   EXPECT_NE(missing.out.find("No such embed: nothing.txt"), std::string::npos) << missing.out;
 }

@@ -16,46 +16,20 @@
 #include "gfx/gfxstate.h"
 #include "gfx/vpages.h"
 #include "storage/folders.h"
+#include "support/temp_log.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-fs::path make_temp_dir() {
-  std::random_device rd;
-  fs::path p = fs::temp_directory_path() / ("qnd_exit_" + std::to_string(rd()) + std::to_string(rd()));
-  fs::create_directories(p);
-  return fs::canonical(p);
-}
-
-class Exit : public ::testing::Test {
+class Exit : public TempLogTest {
  protected:
-  void SetUp() override {
-    reset_debug_log_state();
-    reset_error_reporter_state();
-    set_message_fallback_waits_for_tests(false);
-    dir = make_temp_dir();
-    log_dir = dir.string() + "/";
-    debug_in_startup = false;
-  }
-  void TearDown() override {
-    reset_error_reporter_state();
-    reset_debug_log_state();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string log() const { return read_file(dir / "g_debug.txt"); }
-
-  fs::path dir;
+  Exit() : TempLogTest("qnd_exit", kTempLogResetErrors | kTempLogToFile | kTempLogNoKeyWait) {}
 };
 
 TEST_F(Exit, ExitprogramLogsItsStepsAndEndsWithTheCode) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "storage/filelayer.h"
 #include "storage/folders.h"
 #include "storage/records.h"
+#include "support/game_folder.h"
 
 namespace {
 
@@ -131,26 +133,13 @@ TEST_F(UIColours, GuessedBoxStylesKeepBordersOnlyWhenAsked) {
 
 class GamePalettes : public ::testing::Test {
  protected:
-  void SetUp() override {
-    reset_debug_log_state();
-    reset_error_reporter_state();
-    set_message_fallback_waits_for_tests(false);
-    debug_in_startup = false;
-    log_dir = dir.path() + "/";
-    workingdir = dir.path() + "/";
-    game_lump_prefix = dir.at("game");
-  }
-  void TearDown() override {
-    really_close_lazy_files();
-    game_lump_prefix.clear();
-    workingdir.clear();
-    reset_error_reporter_state();
-    reset_debug_log_state();
-  }
+  void SetUp() override { game.emplace(dir.path()); }
+  void TearDown() override { game.reset(); }
   bool logged(const std::string& part) const {
     return fixtures::read_file_bytes(dir.at("g_debug.txt")).find(part) != std::string::npos;
   }
   fixtures::TempDir dir{"qnd_gamepal"};
+  std::optional<GameInFolder> game;
 };
 
 TEST_F(GamePalettes, PalettesBinRecords) {

@@ -19,6 +19,7 @@
 #include "gfx/support_anim_owner.h"
 #include "storage/reload.h"
 #include "support/log_capture.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -464,22 +465,11 @@ TEST_F(AnimationTest, RestartingAndCopyingKeepReferencesBalanced) {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-};
-ToolRun run_tool(const std::filesystem::path& dir, const std::string& args) {
+CommandRun run_tool(const std::filesystem::path& dir, const std::string& args) {
   const char* tool = std::getenv("ENGINETOOL");
-  ToolRun run;
-  if (!tool) return run;
-  const std::string cmd =
-      "cd " + quoted(dir.string()) + " && " + quoted(tool) + " anim-trace " + args + " 2>/dev/null";
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) run.out += buf;
-    run.status = pclose(p);
-  }
-  return run;
+  if (!tool) return CommandRun{};
+  return run_command("cd " + quoted(dir.string()) + " && " + quoted(tool) + " anim-trace " + args +
+                     " 2>/dev/null");
 }
 
 TEST(AnimTrace, PlaysDefaultAndRecordAnimationsOfAWalkaboutFile) {
@@ -508,7 +498,7 @@ TEST(AnimTrace, PlaysDefaultAndRecordAnimationsOfAWalkaboutFile) {
       {"0 spin 2 -1", "0 0\n1 1 stopped\n2 1\n"},
   };
   for (const Case& c : cases) {
-    const ToolRun run = run_tool(dir, quoted(file.string()) + " " + c.args);
+    const CommandRun run = run_tool(dir, quoted(file.string()) + " " + c.args);
     EXPECT_EQ(run.status, 0) << c.args;
     EXPECT_EQ(run.out, c.expected) << c.args;
   }

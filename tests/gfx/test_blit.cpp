@@ -24,39 +24,13 @@
 #include "gfx/surface.h"
 #include "gfx/vpages.h"
 #include "support/log_capture.h"
+#include "gfx/support_frames.h"
 
 namespace {
 
 RGBcolor grey(int v) { return RGBcolor{uint8_t(v), uint8_t(v), uint8_t(v), 255}; }
 
-// Holds one Frame reference for the length of a test.
-struct FrameRef {
-  Frame* f = nullptr;
-  explicit FrameRef(Frame* fr) : f(fr) {}
-  ~FrameRef() { frame_unload(&f); }
-  FrameRef(const FrameRef&) = delete;
-  FrameRef& operator=(const FrameRef&) = delete;
-  Frame* operator->() const { return f; }
-  operator Frame*() const { return f; }
-};
-
-uint8_t& px(Frame* f, int x, int y) { return f->image[y * f->pitch + x]; }
-uint8_t& mk(Frame* f, int x, int y) { return f->mask[y * f->pitch + x]; }
-
-// A w x h Frame whose pixel (x, y) is 1 + x + 16 * y (never 0).
-Frame* numbered_frame(int w, int h, bool mask = false) {
-  Frame* f = frame_new(w, h, 1, true, mask);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) px(f, x, y) = uint8_t(1 + x + 16 * y);
-  return f;
-}
-
-// A Frame filled with one index.
-Frame* filled_frame(int w, int h, int colour, bool mask = false) {
-  Frame* f = frame_new(w, h, 1, true, mask);
-  frame_fill(f, colour);
-  return f;
-}
+using namespace gfx_test;
 
 std::vector<int> row_of(Frame* f, int y) {
   std::vector<int> r;

@@ -16,6 +16,7 @@
 
 #include "backends/presentation.h"  // last_vispage
 #include "core/needs_game.h"
+#include "fixtures/lumps.h"
 #include "gfx/bmp.h"
 #include "gfx/frame.h"
 #include "gfx/frame_files.h"
@@ -24,6 +25,7 @@
 #include "gfx/vpages.h"
 #include "storage/filelayer.h"
 #include "support/log_capture.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -113,27 +115,13 @@ std::vector<RGBcolor> grey_palette(int n) {
 
 class BmpTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("qnd_bmp_" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    reset_filelayer_state();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  void TearDown() override { reset_filelayer_state(); }
   std::string at(const std::string& name) const { return (dir / name).string(); }
   std::string write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
+    write_file(dir / name, bytes);
     return at(name);
   }
-  std::string read(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string read(const std::string& name) const { return read_file(dir / name); }
   static int open_file_count() {
     int n = 0;
     for (int i = 1; i <= 255; ++i) n += file_is_open(i) ? 1 : 0;
@@ -141,7 +129,8 @@ class BmpTest : public ::testing::Test {
   }
 
   LogCapture log;
-  fs::path dir;
+  fixtures::TempDir folder{"qnd_bmp"};
+  fs::path dir = folder.path();
 };
 
 // The index at (x, y) of a Frame.
@@ -686,16 +675,7 @@ bool have_imagemagick() {
   } while (0)
 
 // Runs a shell command and returns its standard output.
-std::string run(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+std::string run(const std::string& cmd) { return run_command(cmd).out; }
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,35 +20,15 @@
 #include "gfx/palette.h"
 #include "gfx/surface.h"
 #include "support/log_capture.h"
+#include "gfx/support_frames.h"
 
 namespace {
 
-struct FrameRef {
-  Frame* f = nullptr;
-  explicit FrameRef(Frame* fr) : f(fr) {}
-  ~FrameRef() { frame_unload(&f); }
-  FrameRef(const FrameRef&) = delete;
-  FrameRef& operator=(const FrameRef&) = delete;
-  Frame* operator->() const { return f; }
-  operator Frame*() const { return f; }
-};
-
-uint8_t& px(Frame* f, int x, int y) { return f->image[y * f->pitch + x]; }
-uint8_t& mk(Frame* f, int x, int y) { return f->mask[y * f->pitch + x]; }
+using namespace gfx_test;
 
 // A w x h Frame without a mask whose pixel (x, y) is 1 + x + 16 * y.
-Frame* numbered(int w, int h) {
-  Frame* f = frame_new(w, h, 1, true);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) px(f, x, y) = uint8_t(1 + x + 16 * y);
-  return f;
-}
-
-Frame* filled(int w, int h, int colour) {
-  Frame* f = frame_new(w, h, 1, true);
-  std::memset(f->image, colour, size_t(w) * h);
-  return f;
-}
+Frame* numbered(int w, int h) { return numbered_frame(w, h); }
+Frame* filled(int w, int h, int colour) { return filled_frame(w, h, colour); }
 
 // The mask as rows of '#' (opaque) and '.' (vanished).
 std::vector<std::string> mask_rows(Frame* f) {
@@ -86,21 +67,18 @@ class Dissolve : public ::testing::Test {
     setdrawpalette(greys);
     saved_dither = dither_mode;
     dither_mode = 2;   // exact matching: index i is grey i
-    frames_before = live_frame_record_count();
-    surfaces_before = live_surface_count();
+    live.emplace();
   }
   void TearDown() override {
     setdrawpalette(saved_palette);
     dither_mode = saved_dither;
     vpage_bitdepth = saved_depth;
-    EXPECT_EQ(live_frame_record_count(), frames_before) << "a Frame was left alive";
-    EXPECT_EQ(live_surface_count(), surfaces_before) << "a Surface was left alive";
+    live->expect_unchanged();
   }
   RGBcolor saved_palette[256];
   int32_t saved_depth = 0;
   int32_t saved_dither = 0;
-  int64_t frames_before = 0;
-  int surfaces_before = 0;
+  std::optional<LiveObjects> live;
 };
 
 // ---- frame_dissolved: the ends and the errors ------------------------------------------------

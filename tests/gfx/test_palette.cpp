@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "gfx/frame.h"
 #include "storage/filelayer.h"
 #include "storage/folders.h"
+#include "support/game_folder.h"
 
 namespace {
 
@@ -53,23 +55,13 @@ std::string as_string(const Pal16Bytes& p) {
 class Palettes : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_debug_log_state();
-    reset_error_reporter_state();
-    set_message_fallback_waits_for_tests(false);
-    debug_in_startup = false;
-    log_dir = dir.path() + "/";
-    workingdir = dir.path() + "/";
-    game_lump_prefix = dir.at("game");
+    game.emplace(dir.path());
     reset_palette_module();
   }
   void TearDown() override {
     reset_palette_module();
-    really_close_lazy_files();
-    game_lump_prefix.clear();
-    workingdir.clear();
     current_master_palette = -1;
-    reset_error_reporter_state();
-    reset_debug_log_state();
+    game.reset();
   }
   void write_pal(const std::string& bytes) {
     really_close_lazy_files();   // a lazily kept handle would still see the old file
@@ -79,6 +71,7 @@ class Palettes : public ::testing::Test {
   bool logged(const std::string& part) const { return log().find(part) != std::string::npos; }
 
   fixtures::TempDir dir{"qnd_palette"};
+  std::optional<GameInFolder> game;
 };
 
 // ---- The palette lump and the cache -------------------------------------------------------

@@ -26,20 +26,11 @@
 #include "gfx/surface.h"
 #include "gfx/vpages.h"
 #include "support/log_capture.h"
+#include "gfx/support_frames.h"
 
 namespace {
 
-struct FrameRef {
-  Frame* f = nullptr;
-  explicit FrameRef(Frame* fr) : f(fr) {}
-  ~FrameRef() { frame_unload(&f); }
-  FrameRef(const FrameRef&) = delete;
-  FrameRef& operator=(const FrameRef&) = delete;
-  Frame* operator->() const { return f; }
-  operator Frame*() const { return f; }
-};
-
-uint8_t px(Frame* f, int x, int y) { return f->image[y * f->pitch + x]; }
+using namespace gfx_test;
 
 Frame* blank(int w, int h) { return frame_new(w, h, 1, true); }
 

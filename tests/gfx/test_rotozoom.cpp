@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/needs_backends.h"
@@ -14,34 +15,11 @@
 #include "gfx/palette.h"
 #include "gfx/surface.h"
 #include "support/log_capture.h"
+#include "gfx/support_frames.h"
 
 namespace {
 
-struct SurfRef {
-  Surface* s = nullptr;
-  explicit SurfRef(Surface* surf) : s(surf) {}
-  ~SurfRef() { gfx_surfaceDestroy(&s); }
-  SurfRef(const SurfRef&) = delete;
-  SurfRef& operator=(const SurfRef&) = delete;
-  Surface* operator->() const { return s; }
-  operator Surface*() const { return s; }
-};
-
-struct FrameRef {
-  Frame* f = nullptr;
-  explicit FrameRef(Frame* fr) : f(fr) {}
-  ~FrameRef() { frame_unload(&f); }
-  FrameRef(const FrameRef&) = delete;
-  FrameRef& operator=(const FrameRef&) = delete;
-  Frame* operator->() const { return f; }
-  operator Frame*() const { return f; }
-};
-
-Surface* new_surface(int w, int h, int format) {
-  Surface* s = nullptr;
-  gfx_surfaceCreate(w, h, format, SURFACE_USAGE_GRAPHICS, &s);
-  return s;
-}
+using namespace gfx_test;
 
 // An 8-bit Surface whose pixel (x, y) is 1 + x + 16 * y, optionally with a
 // mask of 10 + x + y.
@@ -74,17 +52,14 @@ class Rotozoom : public ::testing::Test {
   void SetUp() override {
     set_gfxio_defaults();
     saved_depth = vpage_bitdepth;
-    surfaces_before = live_surface_count();
-    frames_before = live_frame_record_count();
+    live.emplace();
   }
   void TearDown() override {
     vpage_bitdepth = saved_depth;
-    EXPECT_EQ(live_surface_count(), surfaces_before) << "a Surface was left alive";
-    EXPECT_EQ(live_frame_record_count(), frames_before) << "a Frame was left alive";
+    live->expect_unchanged();
   }
   int32_t saved_depth = 0;
-  int surfaces_before = 0;
-  int64_t frames_before = 0;
+  std::optional<LiveObjects> live;
 };
 
 // ---- Sizes -------------------------------------------------------------------------------------

@@ -20,31 +20,11 @@
 #include "storage/filelayer.h"
 #include "storage/folders.h"
 #include "storage/support_filelayer.h"
+#include "support/scoped_env.h"
 
 using namespace filelayer_test;
 
 namespace {
-
-// Sets an environment variable for one test and puts it back afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      setenv(name_.c_str(), old_.c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
 
 class Folders : public FileLayerTest {
  protected:

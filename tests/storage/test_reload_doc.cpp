@@ -14,44 +14,31 @@
 #include "core/errors.h"
 #include "core/os.h"
 #include "storage/reload.h"
+#include "support/temp_log.h"
 
 namespace fs = std::filesystem;
 using namespace Reload;
 
 namespace {
 
-class ReloadDoc : public ::testing::Test {
+class ReloadDoc : public TempLogTest {
  protected:
-  fs::path dir;
+  ReloadDoc() : TempLogTest("reload_doc", kTempLogResetErrors | kTempLogToFile) {}
   Doc* doc = nullptr;
   Node* root = nullptr;
 
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("reload_doc_" + std::to_string(get_process_id()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    reset_debug_log_state();
-    reset_error_reporter_state();
-    debug_in_startup = false;
-    log_dir = dir.string() + "/";
+    TempLogTest::SetUp();
     doc = CreateDocument();
     root = createnode(doc, "root");
     setrootnode(doc, root);
   }
   void TearDown() override {
     FreeDocument(doc);
-    reset_debug_log_state();
-    fs::remove_all(dir);
+    TempLogTest::TearDown();
   }
 
-  std::string log() const {
-    std::ifstream in(dir / "g_debug.txt", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
-  void clear_log() const { fs::remove(dir / "g_debug.txt"); }
 
   // The names of a node's children, in order.
   static std::vector<std::string> names_of(Node* node) {

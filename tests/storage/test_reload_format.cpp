@@ -16,6 +16,8 @@
 #include "core/errors.h"
 #include "core/os.h"
 #include "storage/reload.h"
+#include "support/temp_log.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -24,33 +26,11 @@ namespace {
 
 // A temporary folder that is also the debug log's folder, so reports can be
 // read back from "g_debug.txt".
-class ReloadFormat : public ::testing::Test {
+class ReloadFormat : public TempLogTest {
  protected:
-  fs::path dir;
-
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("reload_format_" + std::to_string(get_process_id()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    reset_debug_log_state();
-    reset_error_reporter_state();
-    debug_in_startup = false;
-    log_dir = dir.string() + "/";
-  }
-  void TearDown() override {
-    reset_debug_log_state();
-    fs::remove_all(dir);
-  }
+  ReloadFormat() : TempLogTest("reload_format", kTempLogResetErrors | kTempLogToFile) {}
 
   std::string path(const std::string& name) const { return (dir / name).string(); }
-
-  std::string log() const {
-    std::ifstream in(dir / "g_debug.txt", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void clear_log() const { fs::remove(dir / "g_debug.txt"); }
 };
 
 }  // namespace
@@ -611,21 +591,6 @@ TEST_F(ReloadFormat, FullStringTableRefusesTheSave) {
 // ---------------------------------------------------------------------------
 // enginetool reld-dump and reld-copy
 
-// Run inside the test's folder (its debug log lands there) and never from a
-// terminal, so an error screen cannot wait for a key.
-std::string run_enginetool(const fs::path& cwd, const std::string& arguments, int* status) {
-  const char* tool = std::getenv("ENGINETOOL");
-  std::string command = "cd '" + cwd.string() + "' && '" + tool + "' " + arguments +
-                        " </dev/null 2>/dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
-  *status = pclose(pipe);
-  return out;
-}
-
 TEST_F(ReloadFormat, EnginetoolDumpsAndCopies) {
   if (!std::getenv("ENGINETOOL")) GTEST_SKIP() << "ENGINETOOL is not set";
   Reload::Doc* doc = Reload::CreateDocument();
@@ -638,10 +603,9 @@ TEST_F(ReloadFormat, EnginetoolDumpsAndCopies) {
   ASSERT_TRUE(Reload::SerializeBin(path("tool.reld"), doc));
   Reload::FreeDocument(doc);
 
-  int status = -1;
-  std::string out = run_enginetool(dir, "reld-dump " + path("tool.reld"), &status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(out,
+  CommandRun run = run_enginetool(dir, "reld-dump " + path("tool.reld"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
             "top\n"
             "  a = -12\n"
             "    f = 0.10000000000000001\n"
@@ -649,14 +613,14 @@ TEST_F(ReloadFormat, EnginetoolDumpsAndCopies) {
             "  s = \"q\\\"b\\\\\\x0A\\x7F\\xE9\\x00z\"\n");
 
   write_file(path("example.reld"), kWorkedExample);
-  out = run_enginetool(dir, "reld-copy " + path("example.reld") + " " + path("copy.reld"), &status);
-  EXPECT_EQ(status, 0);
+  run = run_enginetool(dir, "reld-copy " + path("example.reld") + " " + path("copy.reld"));
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(read_file(path("copy.reld")), kWorkedExample);
-  out = run_enginetool(dir, "reld-dump " + path("example.reld"), &status);
-  EXPECT_EQ(out, "\n  x = 300\n  s = \"hi\"\n");
+  run = run_enginetool(dir, "reld-dump " + path("example.reld"));
+  EXPECT_EQ(run.out, "\n  x = 300\n  s = \"hi\"\n");
 
   write_file(path("broken.reld"), {'R', 'E', 'L', 'D', 2});
-  run_enginetool(dir, "reld-copy " + path("broken.reld") + " " + path("never.reld"), &status);
-  EXPECT_NE(status, 0);
+  run = run_enginetool(dir, "reld-copy " + path("broken.reld") + " " + path("never.reld"));
+  EXPECT_NE(run.status, 0);
   EXPECT_FALSE(fs::exists(path("never.reld")));
 }

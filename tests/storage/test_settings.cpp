@@ -16,6 +16,7 @@
 #include "storage/folders.h"
 #include "storage/reload.h"
 #include "storage/support_filelayer.h"
+#include "support/test_files.h"
 
 using namespace filelayer_test;
 
@@ -389,42 +390,23 @@ TEST_F(VersionNode, GeneralDocumentIsSavedOnlyWhenOpen) {
 // ---------------------------------------------------------------------------
 // enginetool ini-get / ini-set
 
-struct ToolRun {
-  int exit_code;
-  std::string out;
-};
-
-// Run inside the test's folder (its debug log lands there) and never from a
-// terminal, so an error screen cannot wait for a key.
-ToolRun run_tool(const std::filesystem::path& cwd, const std::string& args) {
-  std::string cmd = "cd '" + cwd.string() + "' && '" + std::getenv("ENGINETOOL") + "' " + args +
-                    " </dev/null 2>/dev/null";
-  ToolRun run{-1, ""};
-  std::FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return run;
-  char buf[256];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) run.out.append(buf, n);
-  int status = pclose(p);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 TEST_F(Settings, EnginetoolIniGetAndSet) {
   if (!std::getenv("ENGINETOOL")) GTEST_SKIP() << "ENGINETOOL is not set";
   std::string file = at("tool.ini");
   write_bytes(file, "# kept\r\ngfx.zoom = 2\r\ngame.gfx.zoom = 3\r\n");
 
-  ToolRun get = run_tool(dir, "ini-get '" + file + "' gfx.zoom");
+  CommandRun get = run_enginetool(dir, "ini-get '" + file + "' gfx.zoom");
   EXPECT_EQ(get.exit_code, 0);
   EXPECT_EQ(get.out, "3\n");
-  EXPECT_EQ(run_tool(dir, "ini-get '" + file + "' gfx.backend").exit_code, 1);
+  EXPECT_EQ(run_enginetool(dir, "ini-get '" + file + "' gfx.backend").exit_code, 1);
 
-  EXPECT_EQ(run_tool(dir, "ini-set '" + file + "' gfx.zoom 4").exit_code, 0);
-  EXPECT_EQ(run_tool(dir, "ini-set '" + file + "' gfx.backend sdl").exit_code, 0);
+  EXPECT_EQ(run_enginetool(dir, "ini-set '" + file + "' gfx.zoom 4").exit_code, 0);
+  EXPECT_EQ(run_enginetool(dir, "ini-set '" + file + "' gfx.backend sdl").exit_code, 0);
   EXPECT_EQ(read_bytes(file),
             "# kept\r\ngfx.zoom = 2\r\ngame.gfx.zoom = 4\r\ngfx.backend = sdl\r\n");
-  EXPECT_EQ(run_tool(dir, "ini-get '" + file + "' GFX.BACKEND").out, "sdl\n");
-  EXPECT_NE(run_tool(dir, "ini-set '" + at("no_folder/x.ini") + "' k v").exit_code, 0);
+  EXPECT_EQ(run_enginetool(dir, "ini-get '" + file + "' GFX.BACKEND").out, "sdl\n");
+  EXPECT_NE(run_enginetool(dir, "ini-set '" + at("no_folder/x.ini") + "' k v").exit_code, 0);
 }
 
 }  // namespace

@@ -12,21 +12,11 @@
 #include "storage/folders.h"
 #include "storage/shell.h"
 #include "support/log_capture.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // A fresh folder that stands in for this run's temporary folder.
 class ShellTest : public ::testing::Test {
