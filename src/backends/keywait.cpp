@@ -1,47 +1,27 @@
-// Waiting for a key press (error screens, notifications).
-//
-// The per-tick input snapshot (setkeys, key bindings, repeat, gamepads, the
-// mouse state) does not exist yet, so this wait reads the keyboard straight
-// from the back end's io_keybits slot and turns its bits into key bits: held
-// stays bit 0, "went down since the last read" becomes a new press (bits 1
-// and 2). Gamepads and mouse buttons cannot end the wait until the snapshot
-// exists; the screenshot key is not checked either.
+// Waiting for a key press (error screens, notifications) and for every key
+// to be released.
 #include <cstdint>
 
+#include "backends/events.h"
+#include "backends/interrupt.h"
+#include "backends/keyqueries.h"
 #include "backends/presentation.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
+#include "core/needs_gamedata.h"
 #include "gfx/gfxio.h"
+#include "gfx/text.h"
 
 namespace {
 
 constexpr int kResizedCode = 200;
+// Gamepads and the mouse join only after these passes (about a quarter of
+// a second), so a button still held from before the wait does not end it.
+constexpr int kPassesBeforeDevices = 5;
+// How long the release wait stays silent before it says what it waits for.
+constexpr int kPassesBeforeNotice = 60;
 
-int32_t key_bits[128] = {};
-
-// The keyboard part of the input update.
-void read_keys() {
-  int32_t raw[128] = {};
-  GFX_ENTER(io_keybits(raw));
-  for (int i = 0; i < 128; ++i) {
-    int32_t bits = raw[i] & 1;
-    if (raw[i] & 2) bits |= 6;   // a press, and a new one
-    key_bits[i] = bits;
-  }
-}
-
-// Alt and the lock keys never end a wait.
-bool ignored_scancode(int code) {
-  return code == 56 || code == 58 || code == 69 || code == 70 || code == 98 || code == 99;
-}
-
-int keyboard_key_reaching(int threshold) {
-  for (int code = 0; code < 128; ++code) {
-    if (ignored_scancode(code)) continue;
-    if (key_bits[code] >= threshold) return code;
-  }
-  return 0;
-}
+int shown_page() { return last_vispage >= 0 ? last_vispage : vpage; }
 
 }  // namespace
 
@@ -52,16 +32,15 @@ int wait_for_any_key(bool stop_on_resize, int threshold, bool update_again) {
   if (last_vispage >= 0) present_page_again(last_vispage);
 
   int result = 0;
-  for (;;) {
+  for (int pass = 0;; ++pass) {
     setwait(55, 200);
     GFX_ENTER(io_pollkeyevents());
-    read_keys();
-    // Gamepads and the mouse are to join after the first five passes (so a
-    // button held from before the wait does not end it at once) when the
-    // input snapshot can report them.
-    result = keyboard_key_reaching(threshold);
+    setkeys(false);
+    const bool devices = pass >= kPassesBeforeDevices;
+    result = any_key_scancode(devices, devices, threshold);
     if (result != 0) {
-      if (update_again) read_keys();
+      screenshot_key_check(shown_page());
+      if (update_again) setkeys(false);
       break;
     }
     if (stop_on_resize && get_resolution() != start_size) {
@@ -71,8 +50,27 @@ int wait_for_any_key(bool stop_on_resize, int threshold, bool update_again) {
     // A close request would otherwise leave the wait running with nobody
     // to press a key; the caller sees 0 and checks getquitflag.
     if (getquitflag()) break;
-    if (dowait()) present_page_again(last_vispage >= 0 ? last_vispage : vpage);
+    if (dowait()) present_page_again(shown_page());
   }
   use_speed_control = saved_speed_control;
   return result;
+}
+
+void wait_for_all_keys_released() {
+  setkeys(false);
+  int key = any_key_scancode(true, true, 1);
+  // Either Alt counts as held too, though "any key" leaves it out; the lock
+  // keys are never waited for.
+  for (int pass = 0; (key != 0 || keyval(56) != 0) && !getquitflag(); ++pass) {
+    if (pass >= kPassesBeforeNotice) {
+      edgeprint("Waiting for release: " + scancodename(key != 0 ? key : 56, false), 0, 0,
+                uilook[1], vpage);
+      setvispage(vpage, false);
+    }
+    GFX_ENTER(io_pollkeyevents());
+    setvis_deadline_ms(15);
+    setkeys(false);
+    dowait();
+    key = any_key_scancode(true, true, 1);
+  }
 }

@@ -1,13 +1,15 @@
 // Showing a video page: the presentation copy, what is drawn onto it, the
 // frame-skip test and the frame-rate meters.
 //
-// Not here yet: the screenshot key, the held-keys display and the screen
-// recorder (steps that need the input snapshot and the recorder). setvispage
-// says once in the log that they are missing.
+// Not here yet: the screen recorder (and so the held-keys display, which is
+// drawn only while a recording runs). setvispage says once in the log that
+// it is missing.
 #include <atomic>
 #include <cmath>
 #include <string>
 
+#include "backends/input_update.h"
+#include "backends/interrupt.h"
 #include "backends/pacing.h"
 #include "backends/presentation.h"
 #include "backends/window_settings.h"
@@ -55,8 +57,7 @@ int rounded_ms(double seconds) { return static_cast<int>(std::lround(seconds * 1
 void say_missing_steps_once() {
   static std::atomic<bool> said{false};
   if (!said.exchange(true))
-    debugline("setvispage: screenshot key, held-keys display and screen recorder not "
-              "available yet");
+    debugline("setvispage: screen recorder not available yet");
 }
 
 // Under the guard the caller holds.
@@ -138,6 +139,8 @@ void setvispage(int page, bool skippable) {
   if (copy >= 0) {
     if (showmouse) drawmousecrosshair(copy);
     if (recordoverlays == -1 && overlays_enabled) drawdebugoverlays(copy);
+    // F12 saves the copy, crosshair and recorded overlays included.
+    screenshot_key_check(copy);
     if (recordoverlays == 0 && overlays_enabled) drawdebugoverlays(copy);
   }
 
@@ -168,9 +171,9 @@ void present_page_again(int page) {
 }
 
 void backends_forget_on_close() {
-  // No polling thread, gamepad-layout cache, settings cache or default
-  // joystick bindings exist until the input and window modules do; the only
-  // thing to forget so far is a skipped page.
+  // The polling thread must be gone before the back end closes; the input
+  // module also forgets the gamepad layout and the default bindings.
+  input_forget_on_close();
   pending_vispage = -1;
 }
 

@@ -7,6 +7,8 @@
 
 #include "backends/display_needs.h"
 #include "backends/input_queries.h"
+#include "backends/input_state.h"
+#include "backends/input_update.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/needs_backends.h"
@@ -22,63 +24,21 @@ void not_available(const char* name, std::atomic<bool>& said) {
     not_available(name, said_);              \
   } while (0)
 
-MouseInfo mouse_state;
-std::vector<Keybind> no_bindings;
-
 }  // namespace
 
 // ---- Keys ----------------------------------------------------------------------
 
-int keyval(int) {
-  NOT_YET("keyval");
-  return 0;
-}
-int key_held_ms(int, int, bool) {
-  NOT_YET("key_held_ms");
-  return 0;
-}
-int player_keyval(int, int, int32_t*, int, int, bool, bool) {
-  NOT_YET("player_keyval");
-  return 0;
-}
-bool sluggish_keyval(int, int) {
-  NOT_YET("sluggish_keyval");
-  return false;
-}
-std::string getinputtext() {
-  NOT_YET("getinputtext");
-  return "";
-}
-void setkeys(bool) { NOT_YET("setkeys"); }
-void wait_for_all_keys_released() {}   // nothing can be held
 std::string get_buttonname_code(int) {
   NOT_YET("get_buttonname_code");
   return "";
 }
-std::vector<Keybind>* get_keymap(int) {
-  NOT_YET("get_keymap");
-  no_bindings.clear();
-  return &no_bindings;
-}
-void set_keymap(int, const std::vector<Keybind>&) { NOT_YET("set_keymap"); }
-void debug_screen_keymap() { NOT_YET("debug_screen_keymap"); }
-
-// ---- Mouse -------------------------------------------------------------------------
-
-MouseInfo* readmousestate() { return &mouse_state; }
-int getcursorvisibility() { return -2; }
-void setcursorvisibility(int) { NOT_YET("setcursorvisibility"); }
-void show_cursor_now() { NOT_YET("show_cursor_now"); }
 
 // ---- Input recording, replay and the polling thread ----------------------------------
 
 void start_recording_input(const std::string&) { NOT_YET("start_recording_input"); }
 void start_replaying_input(const std::string&) { NOT_YET("start_replaying_input"); }
-void start_polling_thread() { NOT_YET("start_polling_thread"); }
 
-void show_overlay_message(const std::string&, double) { NOT_YET("show_overlay_message"); }
 int giffps = 30;
-std::string screenshot_dir;
 void stop_recording_input(const std::string& message, int level) {
   // No recording can be open; the message itself is still worth keeping.
   if (!message.empty()) debug_at_level(level, message);
@@ -88,3 +48,18 @@ void stop_recording_input(const std::string& message, int level) {
 // (the function table and gfx_entered: gfxio_table.cpp)
 
 std::string gfxbackend;
+
+// ---- Of the input modules built later (setkeys calls these) ---------------------------
+
+// No recorder or replayer yet: neither ever runs.
+bool replay_running() { return false; }
+bool recording_running() { return false; }
+void replay_input_tick() { NOT_YET("replay_input_tick"); }
+void record_input_tick() { NOT_YET("record_input_tick"); }
+void set_input_recording_flags(bool, bool) { NOT_YET("set_input_recording_flags"); }
+KeyboardState& input_recorder_keyboard() {
+  static KeyboardState copy;
+  return copy;
+}
+void check_global_keys() { NOT_YET("check_global_keys"); }
+void live_reload_check() {}   // no editor link yet: nothing can have changed

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,8 +236,9 @@ class XvfbDisplay {
                       std::to_string(depth) + " -nolisten tcp >" + (dir_ / "xvfb.log").string() +
                       " 2>&1 & echo $! >" + (dir_ / "xvfb.pid").string();
     std::system(cmd.c_str());
-    // Ready once the server answers.
-    std::string wait = "for i in $(seq 100); do DISPLAY=:" + std::to_string(display_) +
+    // Ready once the server answers. The waits are generous: under a loaded
+    // parallel test run a sanitized program can take seconds to start.
+    std::string wait = "for i in $(seq 600); do DISPLAY=:" + std::to_string(display_) +
                        " xdpyinfo >/dev/null 2>&1 && exit 0; sleep 0.1; done; exit 1";
     if (!have_program("xdpyinfo")) wait = "sleep 2";
     ok_ = std::system(wait.c_str()) == 0;
@@ -251,11 +253,18 @@ class XvfbDisplay {
     std::filesystem::remove(ready);
     std::string cmd = "cd " + dir_.string() + " && (DISPLAY=:" + d + " SDL_VIDEODRIVER=x11 \"" +
                       std::getenv("ENGINETOOL") + "\" display " + display_args + " >" + ready +
-                      " 2>&1 & pid=$!; for i in $(seq 100); do grep -q presented " + ready +
+                      " 2>&1 & pid=$!; for i in $(seq 600); do grep -q presented " + ready +
                       " && break; sleep 0.1; done; sleep 0.5; DISPLAY=:" + d +
                       " import -window root -depth 8 " + ppm + "; kill $pid; wait $pid; exit 0)";
-    if (std::system(cmd.c_str()) != 0) return false;
-    return read_ppm(ppm, img);
+    // Opening the X display now and then fails at once ("No working graphics
+    // backend!"); only a run that presented its page is read back.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      if (std::system(cmd.c_str()) != 0) return false;
+      std::ifstream said(ready);
+      std::string text((std::istreambuf_iterator<char>(said)), {});
+      if (text.find("presented") != std::string::npos) return read_ppm(ppm, img);
+    }
+    return false;
   }
 
  private:

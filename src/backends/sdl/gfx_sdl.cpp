@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "backends/sdl/gfx_sdl_input.h"
 #include "backends/sdl/gfx_sdl_internal.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
@@ -156,6 +157,7 @@ int32_t gfx_sdl_set_screen_mode(int32_t bitdepth, bool quiet) {
 
 static void gfx_sdl_close() {
   if (SDL_WasInit(SDL_INIT_JOYSTICK)) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  sdl_forget_closed_joysticks();  // their ids become -1 with the subsystem
   if (SDL_WasInit(SDL_INIT_VIDEO)) {
     free_screenbuffer();
     screensurface = nullptr;
