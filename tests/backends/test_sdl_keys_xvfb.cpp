@@ -67,18 +67,15 @@ TEST(SdlKeysXvfb, TapHoldAltReturnAndTypedText) {
     if (!std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock")) break;
   const std::string d = ":" + std::to_string(display), out = (dir / "keys.txt").string();
   const std::string xdo = "DISPLAY=" + d + " xdotool ";
-  // The events, spaced so each lands in its own ticks.
+  // The events, spaced so each lands in its own ticks. -noreset: an X server
+  // resets itself when its last client leaves, and SDL opens, closes and
+  // reopens the display while starting.
   std::string script =
-      "cd " + dir.string() + " && (Xvfb " + d + " -screen 0 1024x768x24 -nolisten tcp >xvfb.log 2>&1 & "
+      "cd " + dir.string() + " && (Xvfb " + d + " -screen 0 1024x768x24 -nolisten tcp -noreset >xvfb.log 2>&1 & "
       "xpid=$!; for i in $(seq 100); do " + xdo + "getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done; "
       "DISPLAY=" + d + " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 \"" + tool +
       "\" keys 140 >" + out + " 2>keys.err & kpid=$!; "
-      "for i in $(seq 100); do grep -q ready " + out + " && break; sleep 0.1; done; "
-      // Opening the X display now and then fails at once: start again.
-      "for try in 1 2 3; do grep -q ready " + out + " && break; wait $kpid; "
-      "DISPLAY=" + d + " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 \"" + tool +
-      "\" keys 140 >" + out + " 2>keys.err & kpid=$!; "
-      "for i in $(seq 100); do grep -q ready " + out + " && break; sleep 0.1; done; done; sleep 0.3; " +
+      "for i in $(seq 100); do grep -q ready " + out + " && break; sleep 0.1; done; sleep 0.3; " +
       xdo + "key a; sleep 0.3; " +
       xdo + "keydown Up; sleep 1.3; " + xdo + "keyup Up; sleep 0.3; " +
       xdo + "key alt+Return; sleep 0.6; " +

@@ -232,8 +232,11 @@ class XvfbDisplay {
   XvfbDisplay(int depth, const std::filesystem::path& dir) : dir_(dir) {
     for (display_ = 60 + get_process_id() % 200; display_ < 400; ++display_)
       if (!std::filesystem::exists("/tmp/.X" + std::to_string(display_) + "-lock")) break;
+    // -noreset: an X server resets itself when its last client leaves, and
+    // SDL opens, closes and reopens the display while starting, so the
+    // reopen would otherwise now and then meet a server in mid-reset.
     std::string cmd = "Xvfb :" + std::to_string(display_) + " -screen 0 1280x1024x" +
-                      std::to_string(depth) + " -nolisten tcp >" + (dir_ / "xvfb.log").string() +
+                      std::to_string(depth) + " -nolisten tcp -noreset >" + (dir_ / "xvfb.log").string() +
                       " 2>&1 & echo $! >" + (dir_ / "xvfb.pid").string();
     std::system(cmd.c_str());
     // Ready once the server answers. The waits are generous: under a loaded
@@ -256,15 +259,11 @@ class XvfbDisplay {
                       " 2>&1 & pid=$!; for i in $(seq 600); do grep -q presented " + ready +
                       " && break; sleep 0.1; done; sleep 0.5; DISPLAY=:" + d +
                       " import -window root -depth 8 " + ppm + "; kill $pid; wait $pid; exit 0)";
-    // Opening the X display now and then fails at once ("No working graphics
-    // backend!"); only a run that presented its page is read back.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      if (std::system(cmd.c_str()) != 0) return false;
-      std::ifstream said(ready);
-      std::string text((std::istreambuf_iterator<char>(said)), {});
-      if (text.find("presented") != std::string::npos) return read_ppm(ppm, img);
-    }
-    return false;
+    if (std::system(cmd.c_str()) != 0) return false;
+    // Only a run that presented its page is worth reading back.
+    std::ifstream said(ready);
+    std::string text((std::istreambuf_iterator<char>(said)), {});
+    return text.find("presented") != std::string::npos && read_ppm(ppm, img);
   }
 
  private:
