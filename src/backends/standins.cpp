@@ -10,21 +10,9 @@
 #include "backends/input_state.h"
 #include "backends/input_update.h"
 #include "core/debuglog.h"
+#include "core/standin.h"
 #include "core/errors.h"
 #include "core/needs_backends.h"
-
-namespace {
-
-void not_available(const char* name, std::atomic<bool>& said) {
-  if (!said.exchange(true)) debugline(std::string(name) + ": not available yet");
-}
-#define NOT_YET(name)                        \
-  do {                                       \
-    static std::atomic<bool> said_{false};   \
-    not_available(name, said_);              \
-  } while (0)
-
-}  // namespace
 
 // ---- Keys ----------------------------------------------------------------------
 

@@ -6,21 +6,9 @@
 #include <vector>
 
 #include "core/debuglog.h"
+#include "core/standin.h"
 #include "backends/display_needs.h"
 #include "core/needs_debug.h"
-
-namespace {
-
-void not_available(const char* name, std::atomic<bool>& said) {
-  if (!said.exchange(true)) debugline(std::string(name) + ": not available yet");
-}
-#define NOT_YET(name)                        \
-  do {                                       \
-    static std::atomic<bool> said_{false};   \
-    not_available(name, said_);              \
-  } while (0)
-
-}  // namespace
 
 int notification(const std::string& message, bool) {
   NOT_YET("notification");

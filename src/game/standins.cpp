@@ -6,20 +6,8 @@
 #include <vector>
 
 #include "core/debuglog.h"
+#include "core/standin.h"
 #include "core/needs_game.h"
-
-namespace {
-
-void not_available(const char* name, std::atomic<bool>& said) {
-  if (!said.exchange(true)) debugline(std::string(name) + ": not available yet");
-}
-#define NOT_YET(name)                        \
-  do {                                       \
-    static std::atomic<bool> said_{false};   \
-    not_available(name, said_);              \
-  } while (0)
-
-}  // namespace
 
 int vpage = 0;
 int dpage = 1;

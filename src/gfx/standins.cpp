@@ -3,21 +3,9 @@
 #include <string>
 
 #include "core/debuglog.h"
+#include "core/standin.h"
 #include "core/needs_gfx.h"
 #include "gfx/raster.h"
-
-namespace {
-
-void not_available(const char* name, std::atomic<bool>& said) {
-  if (!said.exchange(true)) debugline(std::string(name) + ": not available yet");
-}
-#define NOT_YET(name)                        \
-  do {                                       \
-    static std::atomic<bool> said_{false};   \
-    not_available(name, said_);              \
-  } while (0)
-
-}  // namespace
 
 // The polygon rasteriser: nothing is drawn until it exists.
 void rasterTriangleColor(const ColorVertex*, const SurfaceRect*, Surface*, const DrawOptions*) {

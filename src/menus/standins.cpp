@@ -5,20 +5,8 @@
 #include <string>
 
 #include "core/debuglog.h"
+#include "core/standin.h"
 #include "core/needs_menus.h"
-
-namespace {
-
-void not_available(const char* name, std::atomic<bool>& said) {
-  if (!said.exchange(true)) debugline(std::string(name) + ": not available yet");
-}
-#define NOT_YET(name)                        \
-  do {                                       \
-    static std::atomic<bool> said_{false};   \
-    not_available(name, said_);              \
-  } while (0)
-
-}  // namespace
 
 int bare_textbox_fullwidth(const std::string& text, int colour, int page, int y, bool shrink) {
   return bare_textbox(text, colour, page, y, -1, shrink, false, 1);

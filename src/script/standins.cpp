@@ -5,20 +5,8 @@
 #include <vector>
 
 #include "core/debuglog.h"
+#include "core/standin.h"
 #include "core/needs_script.h"
-
-namespace {
-
-void not_available(const char* name, std::atomic<bool>& said) {
-  if (!said.exchange(true)) debugline(std::string(name) + ": not available yet");
-}
-#define NOT_YET(name)                        \
-  do {                                       \
-    static std::atomic<bool> said_{false};   \
-    not_available(name, said_);              \
-  } while (0)
-
-}  // namespace
 
 bool interpreter_active = false;
 std::vector<int32_t> global_variables(global_variables_count, 0);

@@ -4,21 +4,9 @@
 #include <string>
 
 #include "core/debuglog.h"
+#include "core/standin.h"
 #include "backends/display_needs.h"
 #include "core/needs_slices.h"
-
-namespace {
-
-void not_available(const char* name, std::atomic<bool>& said) {
-  if (!said.exchange(true)) debugline(std::string(name) + ": not available yet");
-}
-#define NOT_YET(name)                        \
-  do {                                       \
-    static std::atomic<bool> said_{false};   \
-    not_available(name, said_);              \
-  } while (0)
-
-}  // namespace
 
 void AdvanceSlice(Slice*) { NOT_YET("AdvanceSlice"); }
 AnimationState* get_slice_animstate(Slice*) {
