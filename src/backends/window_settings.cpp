@@ -225,23 +225,7 @@ void switch_to_32bit_vpages() {
       frame_assign(&vpages[i], compat_page_view());
       continue;
     }
-    if (f->flags & FRAME_CACHED) {
-      debugc(errShowBug, "FRAME_CONVERT_TO_32BIT: refusing to clobber cached Frame");
-      continue;
-    }
-    if (f->surf) {
-      debug("frame_to_surface32 called on a Surface-backed Frame");
-      if (f->surf->format != SURFACE_32BIT)
-        showbug("Converting Frame w/ 8bit Surface to 32bit Surface unimplemented");
-      continue;
-    }
-    Surface* s = frame_to_new_surface32(f, draw_palette, nullptr);
-    if (!s) continue;
-    std::free(f->image);   // Frame pixels are malloc-allocated
-    std::free(f->mask);
-    f->image = nullptr;
-    f->mask = nullptr;
-    f->surf = s;
+    frame_convert_to_32bit(f, draw_palette);
   }
 }
 

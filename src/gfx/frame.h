@@ -84,6 +84,10 @@ Frame* frame_resized(Frame* f, int32_t w, int32_t h, int32_t shiftx = 0, int32_t
                      int32_t bgcol = 0);
 // Turns a Surface-backed Frame into an 8-bit one in place.
 void frame_drop_surface(Frame* f);
+// The other way: an 8-bit Frame becomes backed by a 32-bit Surface drawn
+// through palette, in place (a cached Frame is refused, a Surface-backed one
+// left as it is).
+void frame_convert_to_32bit(Frame* f, const RGBcolor* palette);
 // A new 32-bit Surface of an 8-bit Frame drawn through palette (256 colours)
 // and the optional pal16; the caller owns the reference.
 Surface* frame_to_new_surface32(Frame* f, const RGBcolor* palette, Palette16* pal16);

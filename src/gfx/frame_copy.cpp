@@ -1,6 +1,7 @@
 // Copies of Frames and conversions between 8-bit Frames and Surfaces that
 // need no drawing: duplicates, dropping a backing Surface, 32-bit Surfaces of
 // Surface-backed Frames and smooth scaling.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -93,6 +94,27 @@ void frame_drop_surface(Frame* f) {
     }
   }
   gfx_surfaceDestroy(&f->surf);
+}
+
+void frame_convert_to_32bit(Frame* f, const RGBcolor* palette) {
+  if (!f) return;
+  if (f->flags & FRAME_CACHED) {
+    debugc(errShowBug, "FRAME_CONVERT_TO_32BIT: refusing to clobber cached Frame");
+    return;
+  }
+  if (f->surf) {
+    debug("frame_to_surface32 called on a Surface-backed Frame");
+    if (f->surf->format != SURFACE_32BIT)
+      showbug("Converting Frame w/ 8bit Surface to 32bit Surface unimplemented");
+    return;
+  }
+  Surface* s = frame_to_new_surface32(f, palette, nullptr);
+  if (!s) return;
+  std::free(f->image);   // Frame pixels are malloc-allocated
+  std::free(f->mask);
+  f->image = nullptr;
+  f->mask = nullptr;
+  f->surf = s;
 }
 
 Surface* frame_to_surface32(Frame* f, const RGBcolor* palette, Palette16* pal16) {
