@@ -76,3 +76,13 @@ void draw_layers_at_tile(Frame* dest, const std::vector<TileMap*>& tilemaps,
 
 // When a game is left: reports nodes still attached to global_nodes_doc.
 void report_leaked_global_nodes();
+
+// ---- Map-world data that slice contexts describe -----------------------------
+
+// The id word of NPC instance index (0-based): the definition index + 1, 0
+// for an empty slot, negative while hidden by its tag conditions; 0 for an
+// index outside the instance table.
+int npc_instance_id(int index);
+// The rank of a filled party slot among the present heroes (the number of
+// filled slots before it); -1 for an empty slot or one outside 0..40.
+int party_slot_to_rank(int slot);

@@ -34,3 +34,9 @@ void draw_layers_at_tile(Frame*, const std::vector<TileMap*>&, const std::vector
 }
 
 void report_leaked_global_nodes() { NOT_YET("report_leaked_global_nodes"); }
+
+// ---- Map-world data that slice contexts describe (core/needs_game.h) ---------
+// No map is loaded and the party is empty.
+
+int npc_instance_id(int) { return 0; }
+int party_slot_to_rank(int) { return -1; }
