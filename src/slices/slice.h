@@ -158,9 +158,13 @@ void OrphanSlice(Slice* slice);
 // Move newslice to just before / after slice, under slice's parent.
 void InsertSliceBefore(Slice* slice, Slice* newslice);
 void InsertSliceAfter(Slice* slice, Slice* newslice);
+// Two roots are not siblings: they are refused like slices of different
+// parents.
 void SwapSiblingSlices(Slice* a, Slice* b);
 // Detach all children into array (the caller sizes it: one element per
-// child), and attach an array's slices as the children in array order.
+// child, e.g. a std::vector<Slice*> of NumChildren), and attach an array's
+// slices as the children in array order (refused, at error level 8, onto a
+// parent that has children).
 void UnlinkChildren(Slice* parent, Slice** array);
 void relinkchildren(Slice* parent, Slice** array, int count);
 
