@@ -6,3 +6,13 @@
 void free_slice_clipboard();
 
 struct SliceEditState;   // the slice editor's state record
+
+#include <string>
+
+struct Slice;
+// Opens the in-game slice editor on the tree of root and returns when the
+// user leaves it. kind is the slice collection kind (-1 for none), file the
+// slice file the tree came from (may be empty); in_place edits root itself
+// rather than the top of its tree; select is a slice to put the cursor on.
+void edit_slice_tree(Slice*& root, int kind, const std::string& file, bool in_place, bool privileged,
+                     Slice* select);

@@ -8,28 +8,9 @@
 #include "backends/display_needs.h"
 #include "core/needs_slices.h"
 
-void AdvanceSlice(Slice*) { NOT_YET("AdvanceSlice"); }
-AnimationState* get_slice_animstate(Slice*) {
-  NOT_YET("get_slice_animstate");
-  return nullptr;
-}
-AnimationSet* get_slice_own_animset(Slice*, bool) {
-  NOT_YET("get_slice_own_animset");
-  return nullptr;
-}
 void ChangeTextSlice(Slice*, const std::string&, int, int, int, int, int) {
   NOT_YET("ChangeTextSlice");
 }
-Slice* CloneSliceTree(Slice*, bool, bool, Slice**, bool) {
-  NOT_YET("CloneSliceTree");
-  return nullptr;
-}
-void DeleteSlice(Slice** holder, int) {
-  if (!holder || !*holder) return;
-  NOT_YET("DeleteSlice");
-  *holder = nullptr;
-}
-void DrawSlice(Slice*, int) { NOT_YET("DrawSlice"); }
 void set_slice_prop_from_node(Slice*, const std::string&, Reload::Node*) {
   NOT_YET("set_slice_prop_from_node");
 }
@@ -47,6 +28,3 @@ int sprite_slice_set_frameid(SpriteSliceData*, Slice*, int, bool) {
   return -1;
 }
 
-// What the display layer asks (backends/display_needs.h): no root slice
-// exists, so its size never changes.
-int UpdateSliceTreeRootSize(bool) { return 0; }
