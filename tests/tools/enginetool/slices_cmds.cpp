@@ -1,0 +1,266 @@
+// Slice-file subcommands: print a loaded tree, load and save it again, and
+// draw it onto a page written as an 8-bit BMP.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "core/needs_backends.h"
+#include "core/needs_gamedata.h"
+#include "gfx/animation.h"
+#include "gfx/frame.h"
+#include "gfx/frame_files.h"
+#include "gfx/gfxio.h"
+#include "gfx/vpages.h"
+#include "slices/slice.h"
+#include "slices/slice_context.h"
+#include "slices/slice_diagnostics.h"
+#include "slices/slice_draw.h"
+#include "slices/slice_layout.h"
+#include "slices/types/ellipse_slice.h"
+#include "slices/types/line_slice.h"
+#include "slices/types/rectangle_slice.h"
+#include "slices/types/slice_io.h"
+#include "tools/enginetool/enginetool.h"
+
+namespace {
+
+// Exit code of a file that loaded only in part (the tree is still used).
+constexpr int exit_partly_loaded = 3;
+
+void prop(std::string& line, const char* key, long long value) {
+  line += " ";
+  line += key;
+  line += "=" + std::to_string(value);
+}
+
+std::string extra_text(TypedArray extra) {
+  if (!extra) return "none";
+  std::string text;
+  const int32_t* entries = static_cast<const int32_t*>(extra);
+  for (int i = 0; i < array_length(extra); i++) {
+    if (i) text += ",";
+    text += std::to_string(entries[i]);
+  }
+  return "[" + text + "]";
+}
+
+void type_props(std::string& line, Slice* sl) {
+  switch (sl->SliceType) {
+    case slRectangle: {
+      RectangleSliceData* d = GetRectangleSliceData(sl);
+      if (!d) return;
+      prop(line, "style", d->style);
+      prop(line, "fg", d->fgcol);
+      prop(line, "bg", d->bgcol);
+      prop(line, "border", d->border);
+      prop(line, "raw_box_border", d->use_raw_box_border ? d->raw_box_border : -1);
+      prop(line, "trans", d->translucent);
+      prop(line, "fuzzfactor", d->fuzzfactor);
+      prop(line, "fz_stationary", d->fz_stationary);
+      prop(line, "fz_zoom", d->fz_zoom);
+      break;
+    }
+    case slLine:
+      if (LineSliceData* d = GetLineSliceData(sl)) prop(line, "col", d->col);
+      break;
+    case slEllipse:
+      if (EllipseSliceData* d = GetEllipseSliceData(sl)) {
+        prop(line, "bordercol", d->bordercol);
+        prop(line, "fillcol", d->fillcol);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void context_props(std::string& line, Slice* sl) {
+  if (!sl->Context) return;
+  line += " context=\"" + sl->Context->description() + "\"";
+  const int count = sl->Context->num_vars();
+  if (count == 0) return;
+  const auto* vars = static_cast<const SliceContextVar*>(sl->Context->vars);
+  line += " context_vars=";
+  for (int i = 0; i < count; i++) {
+    const SliceContextVar& var = vars[i];
+    if (i) line += ",";
+    line += var.name + ":";
+    if (var.kind == ctxvarString)
+      line += "\"" + var.str_value + "\"";
+    else
+      line += (var.kind == ctxvarBool ? "bool " : "int ") + std::to_string(var.int_value);
+  }
+}
+
+void animation_props(std::string& line, Slice* sl) {
+  AnimationSet* set = sl->AnimSet;
+  if (!set || !set->slice_specific) return;
+  line += " _animations=";
+  for (int i = 0; i < set->num_animations(); i++) {
+    if (i) line += ",";
+    line += set->animation_at(i)->name;
+  }
+}
+
+// The type, the generic fields in the order of the file's keys, the
+// type's fields, then the context and the slice's own animations.
+std::string describe_line(Slice* sl) {
+  std::string line = SliceTypeNameByCode(sl->SliceType);
+  prop(line, "template", sl->Template);
+  prop(line, "lookup", sl->Lookup);
+  prop(line, "x", sl->X);
+  prop(line, "y", sl->Y);
+  prop(line, "w", sl->Width);
+  prop(line, "h", sl->Height);
+  prop(line, "vis", sl->Visible);
+  prop(line, "editorhidechildren", sl->EditorHideChildren);
+  prop(line, "paused", sl->Paused);
+  prop(line, "clip", sl->Clip);
+  prop(line, "vx", sl->Velocity.x);
+  prop(line, "vy", sl->Velocity.y);
+  prop(line, "vtickx", sl->VelTicks.x);
+  prop(line, "vticky", sl->VelTicks.y);
+  prop(line, "tx", sl->Targ.x);
+  prop(line, "ty", sl->Targ.y);
+  prop(line, "ttick", sl->TargTicks);
+  prop(line, "alignh", sl->AlignHoriz);
+  prop(line, "alignv", sl->AlignVert);
+  prop(line, "anchorh", sl->AnchorHoriz);
+  prop(line, "anchorv", sl->AnchorVert);
+  prop(line, "clamph", sl->ClampHoriz);
+  prop(line, "clampv", sl->ClampVert);
+  prop(line, "clamptoscreen", sl->ClampToScreen);
+  prop(line, "padt", sl->PaddingTop);
+  prop(line, "padl", sl->PaddingLeft);
+  prop(line, "padr", sl->PaddingRight);
+  prop(line, "padb", sl->PaddingBottom);
+  prop(line, "cover", sl->CoverChildren);
+  prop(line, "fill", sl->Fill);
+  prop(line, "fillmode", sl->FillMode);
+  prop(line, "sort", sl->Sort);
+  prop(line, "autosort", sl->AutoSort);
+  line += " extra=" + extra_text(sl->Extra);
+  type_props(line, sl);
+  context_props(line, sl);
+  animation_props(line, sl);
+  return line;
+}
+
+// Iterative, so that a deep tree prints without deep recursion.
+void print_tree(Slice* top) {
+  int depth = 0;
+  for (Slice* sl = top; sl;) {
+    std::printf("%s%s\n", std::string(static_cast<size_t>(depth) * 2, ' ').c_str(),
+                describe_line(sl).c_str());
+    if (sl->FirstChild) {
+      sl = sl->FirstChild;
+      depth++;
+      continue;
+    }
+    while (sl && sl != top && !sl->NextSibling) {
+      sl = sl->Parent;
+      depth--;
+    }
+    sl = (sl && sl != top) ? sl->NextSibling : nullptr;
+  }
+}
+
+// A fresh Container to load into, as the collection loader makes.
+Slice* load_tree(const std::string& path, bool& ok) {
+  if (!std::filesystem::is_regular_file(path)) return nullptr;
+  Slice* top = NewSlice(nullptr);
+  ok = sliceloadfromfile(top, path, false, -1);
+  return top;
+}
+
+int slice_dump(const EngineArgs& args) {
+  bool ok = false;
+  Slice* top = load_tree(args[0], ok);
+  if (!top) return engine_fail("cannot read " + args[0]);
+  print_tree(top);
+  std::fflush(stdout);
+  DeleteSlice(&top);
+  return ok ? 0 : exit_partly_loaded;
+}
+
+int slice_save(const EngineArgs& args) {
+  bool ok = false;
+  Slice* top = load_tree(args[0], ok);
+  if (!top) return engine_fail("cannot read " + args[0]);
+  std::error_code ec;
+  std::filesystem::remove(args[1], ec);
+  SliceSaveToFile(top, args[1], false);
+  DeleteSlice(&top);
+  if (!std::filesystem::is_regular_file(args[1], ec)) return engine_fail("cannot write " + args[1]);
+  return ok ? 0 : exit_partly_loaded;
+}
+
+bool parse_size(const std::string& text, int& value) {
+  try {
+    size_t used = 0;
+    value = std::stoi(text, &used);
+    return used == text.size() && value > 0 && value <= 4096;
+  } catch (...) {
+    return false;
+  }
+}
+
+int slice_render(const EngineArgs& args) {
+  int width = 0, height = 0;
+  if (!parse_size(args[1], width) || !parse_size(args[2], height))
+    return engine_fail("W and H must be whole numbers from 1 to 4096");
+  const std::string& out = args[3];
+
+  set_gfxio_defaults();
+  RGBcolor pal[256];
+  default_master_palette(pal);
+  setdrawpalette(pal);
+  DefaultUIColors(pal, uilook, boxlook);
+
+  bool ok = false;
+  Slice* top = load_tree(args[0], ok);
+  if (!top) return engine_fail("cannot read " + args[0]);
+
+  // The screen's root, the size of the page, as the game places a loaded
+  // collection under it.
+  Slice* root = NewSlice(nullptr);
+  root->Width = width;
+  root->Height = height;
+  root->Visible = 1;
+  slice_tree_root = root;
+  SetSliceParent(top, root);
+
+  const int page = allocatepage(width, height, 8);
+  if (page < 0) {
+    slice_tree_root = nullptr;
+    DeleteSlice(&root);
+    return engine_fail("cannot make a page of " + args[1] + "x" + args[2]);
+  }
+  DrawSlice(root, page);
+
+  std::error_code ec;
+  std::filesystem::remove(out, ec);
+  frame_export_bmp8(out, vpage_frame(page), pal);
+  free_page(page);
+  slice_tree_root = nullptr;
+  DeleteSlice(&root);
+  if (!std::filesystem::is_regular_file(out, ec)) return engine_fail("cannot write " + out);
+  return ok ? 0 : exit_partly_loaded;
+}
+
+const EngineCommand slice_dump_command(
+    "slice-dump",
+    "IN.slice  (the tree, one slice a line, two blanks per depth: the type, then "
+    "name=value for every field read; exit 3 when the file loaded only in part)",
+    1, slice_dump);
+const EngineCommand slice_save_command(
+    "slice-save", "IN.slice OUT.slice  (load, then save again; exit 3 when loaded only in part)", 2,
+    slice_save);
+const EngineCommand slice_render_command(
+    "slice-render",
+    "IN.slice W H OUT.bmp  (lay out and draw the tree on a WxH page, as an 8-bit BMP, with "
+    "the default master palette)",
+    4, slice_render);
+
+}  // namespace
