@@ -69,14 +69,15 @@ void reset_to_whole(ClipState& cs, Frame* fr) {
   cs.clipb = fr ? fr->h - 1 : -1;
 }
 
-// clipr and clipb may end at -1 on an empty Frame: nothing is drawable then.
+// clipr and clipb may end at -1: a range lying wholly left of (or above) the
+// Frame stays empty rather than becoming its first column (row).
 void clamp_to_frame(ClipState& cs) {
   const int32_t w = cs.frame->w;
   const int32_t h = cs.frame->h;
   cs.clipl = std::clamp(cs.clipl, 0, w);
   cs.clipt = std::clamp(cs.clipt, 0, h);
-  cs.clipr = std::min(std::max(cs.clipr, 0), w - 1);
-  cs.clipb = std::min(std::max(cs.clipb, 0), h - 1);
+  cs.clipr = std::min(std::max(cs.clipr, -1), w - 1);
+  cs.clipb = std::min(std::max(cs.clipb, -1), h - 1);
 }
 
 }  // namespace

@@ -55,9 +55,7 @@ struct PieceClip {
 // Draws pieces of the set, each with the caller's clip narrowed to that
 // piece's limits, and gives the caller's clip back at the end. Each narrowed
 // rectangle is computed from the caller's own, so no piece inherits another's
-// limits. It is computed here rather than by shrinkclip, whose clamping to
-// the Frame would turn a range lying wholly left of (or above) the Frame into
-// its first column (row).
+// limits.
 class PiecePainter {
  public:
   PiecePainter(Frame* dest, const GraphicPair& set)

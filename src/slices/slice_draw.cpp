@@ -95,10 +95,7 @@ void DefaultChildDraw(Slice* slice, int page) {
     const RectType area = SlicePaddedRect(slice);
     const int64_t right = int64_t{area.x} + area.wide - 1;
     const int64_t bottom = int64_t{area.y} + area.high - 1;
-    // The clip record clamps limits into the Frame, which would turn an area
-    // wholly left of or above the page into its first column or row.
-    const bool off_page = right < 0 || bottom < 0;
-    if (off_page || !shrinkclip(area.x, area.y, static_cast<int32_t>(std::min<int64_t>(right, INT32_MAX)),
+    if (!shrinkclip(area.x, area.y, static_cast<int32_t>(std::min<int64_t>(right, INT32_MAX)),
                                 static_cast<int32_t>(std::min<int64_t>(bottom, INT32_MAX)), fr)) {
       get_clip_state() = saved;
       return;

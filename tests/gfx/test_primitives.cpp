@@ -89,7 +89,7 @@ TEST_F(Primitives, SetclipClampsToTheFrame) {
   setclip(-5, 30, 999999, -3);
   EXPECT_EQ(cs.clipl, 0);
   EXPECT_EQ(cs.clipt, 10) << "top clamps to h, leaving nothing";
-  EXPECT_EQ(cs.clipb, 0);
+  EXPECT_EQ(cs.clipb, -1) << "a bottom above the Frame stays above it";
   setclip(20, 0, 999999, 999999);
   EXPECT_EQ(cs.clipl, 20) << "l = w is allowed and empty";
 }
@@ -122,6 +122,26 @@ TEST_F(Primitives, ShrinkclipIntersectsAndResetsForAnotherFrame) {
   EXPECT_EQ(cs.clipl, 1);
   EXPECT_EQ(cs.clipr, 7);
   EXPECT_EQ(cs.clipb, 5);
+}
+
+// A range wholly left of or above the Frame must stay empty: clamping its far
+// edge up to 0 would make the first column or row drawable.
+TEST_F(Primitives, ClipRangesOutsideTheFrameStayEmpty) {
+  FrameRef f(blank(10, 10));
+  setclip(0, 0, 9, 9, f);
+  EXPECT_FALSE(shrinkclip(-20, 0, -5, 9)) << "left of the Frame";
+  rectangle(f, 0, 0, 10, 10, 7);
+  EXPECT_TRUE(points_of(f, 7).empty());
+
+  setclip(0, 0, 9, 9, f);
+  EXPECT_FALSE(shrinkclip(0, -20, 9, -1)) << "above the Frame";
+  setclip(-30, -30, -2, -2, f);
+  ClipState cs = get_clip_state();
+  EXPECT_LT(cs.clipr, cs.clipl);
+  EXPECT_LT(cs.clipb, cs.clipt);
+  rectangle(f, 0, 0, 10, 10, 7);
+  drawline(f, 0, 0, 9, 9, 7);
+  EXPECT_TRUE(points_of(f, 7).empty());
 }
 
 TEST_F(Primitives, ClippingWithoutAFrameIsReported) {
