@@ -16,6 +16,9 @@ std::string interpreter_context_name();
 // ignore list, then logged and possibly shown in the script error dialog
 // (which can show context_slice in the slice editor).
 void scripterr_filtered(const std::string& message, int level, Slice* context_slice = nullptr);
+// The slice of a script slice handle, or null after the script's handle
+// error at `level` (a deleted slice is reported only at level 3 and above).
+Slice* get_handle_slice_quick(int32_t handle, int level);
 // "Out of range index <index> for length <length> 'extra' array" at level 5.
 void extra_index_error(int index, int length);
 

@@ -1,15 +1,15 @@
-// What the core and graphics libraries ask of the slice editor (src/sliceedit).
+// What the core, graphics and slice libraries ask of the slice editor
+// (src/sliceedit).
 #pragma once
+#include <string>
+
+struct Slice;
+struct SliceEditState;   // the slice editor's state record
 
 // Deletes the slice tree held as the slice editor's clipboard, if any, so
 // that the sprites it holds are released before the sprite cache is emptied.
 void free_slice_clipboard();
 
-struct SliceEditState;   // the slice editor's state record
-
-#include <string>
-
-struct Slice;
 // Opens the in-game slice editor on the tree of root and returns when the
 // user leaves it. kind is the slice collection kind (-1 for none), file the
 // slice file the tree came from (may be empty); in_place edits root itself

@@ -23,4 +23,9 @@ void scripterr_filtered(const std::string& message, int level, Slice*) {
   debugline("script error (level " + std::to_string(level) + "): " + message);
 }
 
+Slice* get_handle_slice_quick(int32_t, int) {
+  NOT_YET("get_handle_slice_quick");
+  return nullptr;
+}
+
 void interpreter_setup() { NOT_YET("interpreter_setup"); }

@@ -184,8 +184,11 @@ bool is_flashing_code(int32_t code) {
   }
 }
 
-void recolor(int32_t& colour, int32_t new_colour, int32_t old1, int32_t old2, int32_t old3) {
-  if (colour == old1 || colour == old2 || colour == old3) colour = new_colour;
+// True when the colour was replaced.
+bool recolor(int32_t& colour, int32_t new_colour, int32_t old1, int32_t old2, int32_t old3) {
+  if (colour != old1 && colour != old2 && colour != old3) return false;
+  colour = new_colour;
+  return true;
 }
 
 void recolor_slice(Slice* sl, int32_t new_colour, int32_t old1, int32_t old2, int32_t old3) {
@@ -193,8 +196,11 @@ void recolor_slice(Slice* sl, int32_t new_colour, int32_t old1, int32_t old2, in
   switch (sl->SliceType) {
     case slRectangle: {
       auto* dat = static_cast<RectangleSliceData*>(sl->SliceData);
-      recolor(dat->fgcol, new_colour, old1, old2, old3);
-      recolor(dat->bgcol, new_colour, old1, old2, old3);
+      const bool fg = recolor(dat->fgcol, new_colour, old1, old2, old3);
+      const bool bg = recolor(dat->bgcol, new_colour, old1, old2, old3);
+      // Like any direct colour change, this leaves the box style: a styled
+      // rectangle saves only its style, which would lose the new colours.
+      if (fg || bg) dat->style = -1;
       break;
     }
     case slLine:

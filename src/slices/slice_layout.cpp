@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "backends/display_needs.h"   // declares UpdateSliceTreeRootSize for the display layer
 #include "core/needs_game.h"   // vpage
+#include "core/needs_script.h"
 #include "gfx/frame.h"
 #include "gfx/vpages.h"
 #include "slices/slice.h"
@@ -417,6 +418,11 @@ Slice* resizable_slice_or_refusal(Slice* slice, bool width_stays, bool height_st
     }
   }
   return slice;
+}
+
+Slice* get_resizable_slice(int32_t handle, bool width_stays, bool height_stays) {
+  return resizable_slice_or_refusal(get_handle_slice_quick(handle, errError), width_stays,
+                                    height_stays);
 }
 
 void reset_slice_layout_for_tests() {

@@ -1,11 +1,10 @@
-// Stand-ins for the slice tree, until it exists. No slice can exist without
-// it: queries answer "none", operations log that they are not available.
-#include <atomic>
+// Stand-ins for the slice types and slice properties by name that are not
+// built yet: queries answer "none", operations log that they are not
+// available.
 #include <string>
 
 #include "core/debuglog.h"
 #include "core/standin.h"
-#include "backends/display_needs.h"
 #include "core/needs_slices.h"
 
 void ChangeTextSlice(Slice*, const std::string&, int, int, int, int, int) {

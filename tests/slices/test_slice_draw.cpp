@@ -452,6 +452,21 @@ TEST_F(Colours, RecolorReplacesMatchingColoursFollowingTheFilter) {
   EXPECT_EQ(static_cast<EllipseSliceData*>(ell->SliceData)->fillcol, 9);
 }
 
+TEST_F(Colours, RecolouringAStyledRectangleLeavesItsStyle) {
+  Slice* rect = NewRectangleSlice(nullptr, RectangleSliceData{});
+  Tree hold(rect);
+  auto* r = static_cast<RectangleSliceData*>(rect->SliceData);
+  r->style = 2;
+  r->fgcol = 5;
+  r->bgcol = 6;
+  RecolorSliceTree(rect, 42, 1, 2, 3);
+  EXPECT_EQ(r->style, 2) << "no colour matched: the style stays";
+  RecolorSliceTree(rect, 42, 6, -9999999, -9999999);
+  EXPECT_EQ(r->bgcol, 42);
+  EXPECT_EQ(r->fgcol, 5);
+  EXPECT_EQ(r->style, -1) << "a styled rectangle would save only its style";
+}
+
 TEST_F(Drawing, OnlySpriteAndMapSlicesHaveBlendingSettings) {
   Slice* sl = NewSlice(nullptr);
   Tree hold(sl);
