@@ -17,22 +17,6 @@
 
 namespace {
 
-// The error-marked lines of the log, without time prefix and "! ".
-std::vector<std::string> error_lines(const LogCapture& log) {
-  std::vector<std::string> lines;
-  const std::string text = log.text();
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    const size_t mark = line.find("! ");
-    if (mark != std::string::npos) lines.push_back(line.substr(mark + 2));
-    start = end + 2;
-  }
-  return lines;
-}
-
 // A game folder whose "slicelookup.txt" holds the given bytes (none: no file).
 class NamesFile {
  public:
@@ -85,7 +69,7 @@ TEST(SliceTypeNames, ByCodeLongAndShort) {
 
 TEST_F(SliceDiagnosticsTest, TypeNameOfANullSlice) {
   EXPECT_EQ(SliceTypeName(nullptr), "<null ptr>");
-  EXPECT_EQ(error_lines(log), std::vector<std::string>{"SliceTypeName null ptr"});
+  EXPECT_EQ(log.error_lines(), std::vector<std::string>{"SliceTypeName null ptr"});
   root = NewSliceByType(slLine);
   EXPECT_EQ(SliceTypeName(root), "Line");
 }
@@ -194,7 +178,7 @@ TEST_F(SliceDiagnosticsTest, DebugDumpWritesTheTreeOneLineASlice) {
       "0:0 1:10 2:20 3:30 4:40 5:50 6:60 7:70 8:80 9:90",
       " Container lookup: tableslot:1 pos:0,0 size:0*0 handle:" + std::to_string(handle),
   };
-  EXPECT_EQ(error_lines(log), expected);
+  EXPECT_EQ(log.error_lines(), expected);
 }
 
 TEST_F(SliceDiagnosticsTest, DebugDumpOfAChildAlsoDumpsTheSiblingsAfterIt) {
@@ -209,9 +193,9 @@ TEST_F(SliceDiagnosticsTest, DebugDumpOfAChildAlsoDumpsTheSiblingsAfterIt) {
       "   Rectangle lookup: tableslot:0 pos:0,0 size:0*0",
       "  Text lookup: tableslot:0 pos:0,0 size:0*0",
   };
-  EXPECT_EQ(error_lines(log), expected);
+  EXPECT_EQ(log.error_lines(), expected);
   SliceDebugDump(nullptr);
-  EXPECT_EQ(error_lines(log).size(), expected.size());
+  EXPECT_EQ(log.error_lines().size(), expected.size());
 }
 
 TEST_F(SliceDiagnosticsTest, DebugDumpReportsAHandleTableMismatch) {

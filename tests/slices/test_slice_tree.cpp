@@ -62,22 +62,6 @@ Slice* labelled(Slice* parent, int label, int type = slContainer) {
   return slice;
 }
 
-// The error-marked lines of the log, without time prefix and "! ".
-std::vector<std::string> error_lines(const LogCapture& log) {
-  std::vector<std::string> lines;
-  const std::string text = log.text();
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    const size_t mark = line.find("! ");
-    if (mark != std::string::npos) lines.push_back(line.substr(mark + 2));
-    start = end + 2;
-  }
-  return lines;
-}
-
 // A standing tree 1(2(21 22(221)) 3 4) and the orphan 9, reachable by label.
 class SliceTreeTest : public ::testing::Test {
  protected:
@@ -269,7 +253,7 @@ TEST_F(SliceTreeTest, MovesOntoTheSamePlaceDoNothingAndSayNothing) {
   SwapSiblingSlices(node(3), node(3));
   EXPECT_EQ(forest(), kStanding);
   EXPECT_EQ(faults(), "");
-  EXPECT_TRUE(error_lines(log).empty());
+  EXPECT_TRUE(log.error_lines().empty());
 }
 
 // ---- Legal moves ----------------------------------------------------------------
@@ -324,7 +308,7 @@ TEST_F(SliceTreeTest, MovesRelinkAsDocumented) {
       if (!s->Parent && s != root) detached.push_back(s);
     for (Slice* s : detached) DeleteSlice(&s);
   }
-  EXPECT_TRUE(error_lines(log).empty());
+  EXPECT_TRUE(log.error_lines().empty());
 }
 
 TEST_F(SliceTreeTest, UnlinkedChildrenRelinkInArrayOrder) {
@@ -372,7 +356,7 @@ TEST_F(SliceTreeTest, IndexAmongSiblingsCanSkipPrecedingTemplates) {
   EXPECT_EQ(SliceIndexAmongSiblings(node(2), true), 0);
   EXPECT_EQ(SliceIndexAmongSiblings(root), 0);
   EXPECT_EQ(SliceIndexAmongSiblings(orphan), 0);
-  EXPECT_TRUE(error_lines(log).empty());
+  EXPECT_TRUE(log.error_lines().empty());
 }
 
 TEST_F(SliceTreeTest, ASliceMissingFromItsParentsListIsABug) {
@@ -434,7 +418,7 @@ TEST_F(SliceTreeTest, DeleteSliceUnlinksTheSubtreeAndClearsTheHolder) {
   DeleteSliceChildren(root);
   EXPECT_EQ(forest(), "1 9");
   EXPECT_EQ(faults(), "");
-  EXPECT_TRUE(error_lines(log).empty());
+  EXPECT_TRUE(log.error_lines().empty());
 }
 
 TEST_F(SliceTreeTest, DeleteSliceWithADebugIndentLogsAnOutline) {
@@ -456,7 +440,7 @@ TEST_F(SliceTreeTest, DeleteSliceWithADebugIndentLogsAnOutline) {
     NewSlice(NewSliceByType(slRectangle, top));
     DeleteSlice(&top, c.indent);
     EXPECT_EQ(top, nullptr);
-    EXPECT_EQ(error_lines(own_log), c.lines);
+    EXPECT_EQ(own_log.error_lines(), c.lines);
   }
   EXPECT_EQ(forest(), kStanding);
 }
@@ -751,7 +735,7 @@ TEST_F(SliceTreeTest, CloneTemplateInsertsInFrontOfTheTemplateRun) {
   EXPECT_EQ(lone->Parent, nullptr);
   EXPECT_EQ(lone->Template, 0);
   DeleteSlice(&lone);
-  EXPECT_TRUE(error_lines(log).empty());
+  EXPECT_TRUE(log.error_lines().empty());
 }
 
 TEST_F(SliceTreeTest, AnUnclonableTemplateIsReported) {

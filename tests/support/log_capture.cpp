@@ -46,3 +46,18 @@ int LogCapture::count(const std::string& part) const {
   for (size_t pos = t.find(part); pos != std::string::npos; pos = t.find(part, pos + 1)) n++;
   return n;
 }
+
+std::vector<std::string> LogCapture::error_lines() const {
+  std::vector<std::string> lines;
+  const std::string t = text();
+  size_t start = 0;
+  while (start < t.size()) {
+    size_t end = t.find("\r\n", start);
+    if (end == std::string::npos) end = t.size();
+    const std::string line = t.substr(start, end - start);
+    const size_t mark = line.find("! ");
+    if (mark != std::string::npos) lines.push_back(line.substr(mark + 2));
+    start = end + 2;
+  }
+  return lines;
+}

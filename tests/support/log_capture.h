@@ -7,6 +7,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class LogCapture {
  public:
@@ -20,6 +21,8 @@ class LogCapture {
   bool contains(const std::string& part) const;
   // How many times part occurs in the log.
   int count(const std::string& part) const;
+  // The error-marked lines so far, without their time prefix and "! ".
+  std::vector<std::string> error_lines() const;
 
  private:
   std::filesystem::path dir_;
