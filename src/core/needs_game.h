@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+struct DrawOptions;
 struct Frame;
 struct TileMap;
 struct TilesetData;
@@ -73,6 +74,15 @@ int findhero(int hero_id, int step = 1, int error_level = 0);
 void draw_layers_at_tile(Frame* dest, const std::vector<TileMap*>& tilemaps,
                          const std::vector<TilesetData*>& tilesets, int x, int y,
                          TileMap* pass_map);
+
+// Draws the visible 20 x 20 tiles of a tile layer onto page, with map pixel
+// (x, y) at the page's top-left corner, within the current clip. overheadmode
+// 0 draws every tile, 1 those the pass map does not mark overhead (bit 7), 2
+// only those. The drawing goes through a view of the page from row ystart,
+// yheight rows high (-1: to the bottom). opts null: the default options.
+void draw_map_layer(const TileMap& tiles, int32_t x, int32_t y, TilesetData* tileset, int page,
+                    bool trans, int overheadmode, const TileMap* pass, int32_t ystart = 0,
+                    int32_t yheight = -1, DrawOptions* opts = nullptr);
 
 // When a game is left: reports nodes still attached to global_nodes_doc.
 void report_leaked_global_nodes();

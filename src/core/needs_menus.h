@@ -66,6 +66,51 @@ struct TypingSelectState {
   int32_t found_index = 0;
 };
 
+// Asked whether a point on row `row` really is on that row (null: any point
+// of the row counts).
+using MenuRowFilter = bool (*)(MenuState& state, int32_t row, XYPair point);
+// The cursor state of any list: 23 words in this order. Booleans are -1/0.
+// Drawing records rect, spacing and has_rect; until then the mouse finds no
+// row.
+struct MenuState {
+  int32_t active = -1;   // the list has focus
+  int32_t pt = 0;        // selected row; first - 1 for none
+  int32_t hover = 0;     // row under the mouse; first - 1 for none
+  int32_t top = 0;       // first visible row
+  int32_t first = 0;
+  int32_t last = 0;      // last < first: an empty list
+  int32_t size = 0;      // visible rows minus one
+  int32_t need_update = 0;
+  int32_t tog = 0;
+  int32_t autosize = 0;
+  int32_t autosize_ignore_pixels = 0;
+  int32_t autosize_ignore_lines = 0;
+  int32_t select_by_mouse_release = 0;
+  int32_t extra_click_buttons = 0;
+  int32_t drag_start_top = 0;
+  MenuRowFilter hover_filter = nullptr;
+  void* hover_filter_data = nullptr;
+  int32_t has_rect = 0;
+  RectType rect;         // the rows on the page, from the last drawing
+  int32_t spacing = 0;   // row pitch in pixels
+};
+
+// A menu whose rows are slices ("planks"). A screen that needs more fields
+// derives its own record from this one.
+struct Slice;
+using PlankTest = bool (*)(Slice* slice);
+using PlankLook = void (*)(Slice* slice, int32_t state);
+struct PlankMenuState {
+  Slice* m = nullptr;        // the menu's top slice; searches start here
+  Slice* cur = nullptr;      // the plank under the cursor
+  Slice* hover = nullptr;    // the plank under the mouse
+  PlankTest is_plank = nullptr;        // null: default_is_plank (slices/planks.h)
+  PlankLook state_callback = nullptr;  // restyles one selectable slice
+  int32_t picked_saved = 0;  // -1 when picked_x/y hold a saved point
+  int32_t picked_x = 0;
+  int32_t picked_y = 0;
+};
+
 // ---- Drawing ---------------------------------------------------------------------
 
 // Word-wrapped text in a box of box style 2, centred horizontally; y may be a

@@ -37,6 +37,9 @@ void set_slice_prop_from_node(Slice* slice, const std::string& property, Reload:
 // Applies a keyframe track at `time` ms; true while the track still runs.
 bool apply_slice_keyframes(Slice* slice, Reload::Node* track, int time);
 
+// The sprite record of a Sprite slice; null, without a report, for any
+// other slice or null.
+SpriteSliceData* sprite_slice_data_of(Slice* slice);
 // Frame queries of sprite slices (the image is loaded first when needed).
 int sprite_slice_frameid(SpriteSliceData* sprite, Slice* slice);
 // Negative indexes are ignored.

@@ -28,11 +28,6 @@ int findhero(int, int, int) {
   return -1;
 }
 
-void draw_layers_at_tile(Frame*, const std::vector<TileMap*>&, const std::vector<TilesetData*>&,
-                         int, int, TileMap*) {
-  NOT_YET("draw_layers_at_tile");
-}
-
 void report_leaked_global_nodes() { NOT_YET("report_leaked_global_nodes"); }
 
 // ---- Map-world data that slice contexts describe (core/needs_game.h) ---------

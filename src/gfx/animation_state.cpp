@@ -19,14 +19,13 @@ namespace {
 // the animation can never wait and would hang the tick.
 constexpr int32_t LOOP_BUDGET = 10;
 
-SpriteSliceData* no_sprite_data(Slice*) { return nullptr; }
 AnimationSet* slice_animset(Slice* owner) { return get_slice_own_animset(owner, false); }
 
 AnimationOwnerOps default_owner_ops() {
   AnimationOwnerOps ops;
-  // The slice records are the slice tree's; until it says which slices are
-  // sprites, frame operations have no sprite to act on.
-  ops.sprite_data = no_sprite_data;
+  // The slice records are the slice tree's: it says which slices are
+  // sprites, and frame operations act only on those.
+  ops.sprite_data = sprite_slice_data_of;
   ops.animset = slice_animset;
   ops.frameid = sprite_slice_frameid;
   ops.set_frame = sprite_slice_set_frame;

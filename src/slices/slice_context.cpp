@@ -10,9 +10,11 @@
 #include "core/needs_game.h"
 #include "core/needs_slices.h"
 #include "gfx/animation.h"
+#include "gfx/spriteset.h"
 #include "slices/slice.h"
 #include "slices/slice_draw.h"
 #include "slices/types/slice_io.h"
+#include "slices/types/sprite_slice.h"
 #include "storage/reload.h"
 
 const TypeTable type_table_SliceContextVar = record_type_table<SliceContextVar>("SliceContextVar");
@@ -221,8 +223,14 @@ AnimationSet* get_slice_own_animset(Slice* slice, bool own) {
     debug("get_slice_own_animset null ptr");
     return nullptr;
   }
-  // Sprite slices, which would first take their sprite set's animations,
-  // do not exist yet: every slice is treated as a non-sprite.
+  // A Sprite slice starts from the animations of its sprite set.
+  if (!slice->AnimSet) {
+    if (SpriteSliceData* sprite = sprite_slice_data_of(slice)) {
+      if (!sprite->loaded) LoadSpriteSliceImage(slice);
+      if (SpriteSet* sprset = spriteset_for_frame(sprite->source))
+        slice->AnimSet = animationset_reference(sprset->get_animset());
+    }
+  }
   if (slice->AnimSet && (!own || slice->AnimSet->slice_specific)) return slice->AnimSet;
   AnimationSet* set = animationset_new(slice_own_animset_description);
   set->inherit = slice->AnimSet;   // the slice's reference passes to the new set

@@ -22,7 +22,10 @@
 #include "slices/slice_search.h"
 #include "slices/types/ellipse_slice.h"
 #include "slices/types/line_slice.h"
+#include "slices/types/map_slice.h"
 #include "slices/types/rectangle_slice.h"
+#include "slices/types/sprite_slice.h"
+#include "slices/types/text_slice.h"
 
 uint8_t show_templates = 0;
 Slice* timed_slice = nullptr;
@@ -149,6 +152,12 @@ DrawOptions* slicedrawopts(Slice* slice, bool show_error) {
   }
   // Sprite and Map slices carry their blending settings in their type
   // records; until those types exist no slice has any.
+  if (slice->SliceType == slSprite) {
+    if (SpriteSliceData* dat = sprite_slice_data_of(slice)) return &dat->drawopts;
+  }
+  if (slice->SliceType == slMap) {
+    if (MapSliceData* dat = static_cast<MapSliceData*>(slice->SliceData)) return &dat->drawopts;
+  }
   if (show_error)
     slice_error(slice, "doesn't have blending settings. Only Sprite or Map layer slices do.",
                 errError);
@@ -212,7 +221,12 @@ void recolor_slice(Slice* sl, int32_t new_colour, int32_t old1, int32_t old2, in
       recolor(dat->fillcol, new_colour, old1, old2, old3);
       break;
     }
-    // Text slices (text and background colour) join when the Text type exists.
+    case slText: {
+      auto* dat = static_cast<TextSliceData*>(sl->SliceData);
+      recolor(dat->col, new_colour, old1, old2, old3);
+      recolor(dat->bgcol, new_colour, old1, old2, old3);
+      break;
+    }
     default: break;
   }
 }

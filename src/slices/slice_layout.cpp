@@ -18,6 +18,8 @@
 #include "slices/slice_diagnostics.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_motion.h"
+#include "slices/types/sprite_slice.h"
+#include "slices/types/text_slice.h"
 
 Slice* slice_tree_root = nullptr;
 
@@ -323,10 +325,16 @@ int SliceResizable(Slice* slice) {
     case slPanel:
     case slLayout:
     case slLine: return -1;
-    // Resizable only while wrapping (Text) or scaled (Sprite); those types'
-    // records do not exist yet, so no Text or Sprite slice has either.
-    case slText:
-    case slSprite:
+    case slText: {
+      // Resizable only while the text wraps at the slice's width.
+      auto* text = static_cast<TextSliceData*>(slice->SliceData);
+      return text && text->wrap ? -1 : 0;
+    }
+    case slSprite: {
+      // Resizable only while the image is scaled to the slice's size.
+      SpriteSliceData* sprite = sprite_slice_data_of(slice);
+      return sprite && sprite->scaled ? -1 : 0;
+    }
     case slMap: return 0;
     default:
       showbug("SliceResizable needs to be updated for type " + std::to_string(slice->SliceType));

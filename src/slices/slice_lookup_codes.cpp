@@ -5,8 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "backends/display_needs.h"
+#include "core/debuglog.h"
+#include "core/errors.h"
+#include "core/needs_backends.h"
 #include "core/needs_game.h"
+#include "core/needs_menus.h"
+#include "core/paths.h"
+#include "core/strutil.h"
 #include "core/textcodes.h"
+#include "core/timers.h"
+#include "slices/slice.h"
+#include "slices/slice_collections.h"
+#include "slices/types/sprite_slice.h"
 #include "storage/filelayer.h"
 #include "storage/folders.h"
 
@@ -162,11 +173,10 @@ const char* special_code_name(int code) {
 std::string user_code_name(int code) {
   // Without a game there is no working folder and so no names file; the
   // current folder is not the game's.
-  if (workingdir.empty()) return "";
-  std::string path = workingdir;
-  if (path.back() != '/' && path.back() != '\\') path += '/';
+  const std::string path = slice_lookup_names_path();
+  if (path.empty()) return "";
   std::vector<std::string> names;
-  load_string_list(names, path + "slicelookup.txt");
+  load_string_list(names, path);
   if (code < static_cast<int>(names.size())) return names[static_cast<size_t>(code)];
   return "";
 }
@@ -195,4 +205,260 @@ std::string SpecialLookupCodeName(int code, bool show_unknown) {
     if (!name.empty()) return name;
   }
   return show_unknown ? "Lookup" + std::to_string(code) : "";
+}
+
+std::string SliceLookupCodename(int code, const std::vector<std::string>& names,
+                                bool show_unknown) {
+  if (code >= 1 && code < static_cast<int>(names.size()) &&
+      !names[static_cast<size_t>(code)].empty())
+    return names[static_cast<size_t>(code)];
+  return SpecialLookupCodeName(code, show_unknown);
+}
+
+// ---- The author's names file ---------------------------------------------------
+
+std::string slice_lookup_names_path() {
+  if (workingdir.empty()) return "";
+  std::string path = workingdir;
+  if (path.back() != '/' && path.back() != '\\') path += '/';
+  return path + "slicelookup.txt";
+}
+
+namespace {
+
+bool is_blank(const std::string& text) {
+  return text.find_first_not_of(" \t") == std::string::npos;
+}
+
+}  // namespace
+
+void tidy_lookup_names(std::vector<std::string>& names) {
+  size_t last = 0;   // index of the last name that is not blank; 0 = none
+  for (size_t i = names.size(); i-- > 1;) {
+    if (!is_blank(names[i])) {
+      last = i;
+      break;
+    }
+  }
+  names.resize(last + 2);
+  names[last + 1].clear();
+}
+
+bool write_lookup_names(const std::vector<std::string>& names, const std::string& path) {
+  std::vector<std::string> lines;
+  lines.reserve(names.size());
+  for (const std::string& name : names) lines.push_back(escape_string(name));
+  return lines_to_file(lines, path, "\n");
+}
+
+// ---- Kind limits -----------------------------------------------------------------
+
+namespace {
+
+bool is_plank_code(int code) {
+  return code == SL_PLANK_HOLDER || code == SL_ITEM_EXITBUTTON || code == SL_ITEM_SORTBUTTON ||
+         code == SL_ITEM_TRASHBUTTON;
+}
+
+bool in_plank(Slice* slice) {
+  for (Slice* at = slice; at; at = at->Parent)
+    if (is_plank_code(at->Lookup)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool special_code_kindlimit_check(int limit, int slice_type, Slice* slice) {
+  switch (limit) {
+    case kindlimitNone:
+      return false;
+    case kindlimitAny:
+      return true;
+    case kindlimitGrid:
+      return slice_type == slGrid;
+    case kindlimitSelect:
+      return slice_type == slSelect;
+    case kindlimitSprite:
+      return slice_type == slSprite;
+    case kindlimitPlank:
+      return in_plank(slice);
+    case kindlimitPlankSelectable:
+      return (slice_type == slRectangle || slice_type == slText || slice_type == slSelect) &&
+             in_plank(slice);
+    case kindlimitText:
+      return slice_type == slText;
+    case kindlimitGridOrLayout:
+      return slice_type == slGrid || slice_type == slLayout;
+    default:
+      showbug("Unknown slice lookup code kindlimit constant " + std::to_string(limit));
+      return false;
+  }
+}
+
+// ---- Codes the slice editor offers -----------------------------------------------
+
+namespace {
+
+struct OfferedCode {
+  int32_t code;
+  int32_t kindlimit;
+};
+
+constexpr OfferedCode kItemScreenCodes[] = {
+    {SL_ITEM_ITEMLIST, kindlimitGrid},      {SL_ITEM_EXITBUTTON, kindlimitAny},
+    {SL_ITEM_SORTBUTTON, kindlimitAny},     {SL_ITEM_TRASHBUTTON, kindlimitAny},
+    {SL_PLANK_HOLDER, kindlimitAny},        {SL_PLANK_MENU_SELECTABLE, kindlimitPlankSelectable},
+};
+constexpr OfferedCode kStatusScreenCodes[] = {
+    {SL_STATUS_STATLIST, kindlimitGrid},
+    {SL_STATUS_PAGE_SELECT, kindlimitSelect},
+    {SL_STATUS_PORTRAIT, kindlimitSprite},
+    {SL_STATUS_WALKABOUT, kindlimitSprite},
+    {SL_STATUS_BATTLESPRITE, kindlimitSprite},
+    {SL_STATUS_HIDE_IF_NO_HP, kindlimitAny},
+    {SL_STATUS_HIDE_IF_NO_MP, kindlimitAny},
+    {SL_STATUS_HIDE_IF_NO_LMP, kindlimitAny},
+    {SL_STATUS_HIDE_IF_MAX_LEV, kindlimitAny},
+    {SL_STATUS_HIDE_IF_NO_PORTRAIT, kindlimitAny},
+    {SL_PLANK_HOLDER, kindlimitAny},
+};
+constexpr OfferedCode kSpellScreenCodes[] = {
+    {SL_SPELL_LISTLIST, kindlimitGrid},     {SL_SPELL_SPELLLIST, kindlimitGrid},
+    {SL_SPELL_HIDE_IF_NO_LIST, kindlimitAny}, {SL_SPELL_CANCELBUTTON, kindlimitAny},
+    {SL_PLANK_HOLDER, kindlimitAny},        {SL_PLANK_MENU_SELECTABLE, kindlimitPlankSelectable},
+};
+constexpr OfferedCode kVirtualKeyboardCodes[] = {
+    {SL_VIRTUAL_KEYBOARD_BUTTON, kindlimitAny},
+    {SL_VIRTUAL_KEYBOARD_BUTTONTEXT, kindlimitText},
+    {SL_VIRTUAL_KEYBOARD_SELECT, kindlimitSelect},
+    {SL_VIRTUAL_KEYBOARD_ENTRYTEXT, kindlimitText},
+    {SL_VIRTUAL_KEYBOARD_SHIFT, kindlimitPlankSelectable},
+    {SL_VIRTUAL_KEYBOARD_SYMBOLS, kindlimitPlankSelectable},
+    {SL_VIRTUAL_KEYBOARD_DEL, kindlimitPlankSelectable},
+    {SL_VIRTUAL_KEYBOARD_ENTER, kindlimitPlankSelectable},
+};
+constexpr OfferedCode kSplashMenuCodes[] = {
+    {SL_EDITOR_SPLASH_MENU, kindlimitAny},
+};
+constexpr OfferedCode kThingBrowserCodes[] = {
+    {SL_EDITOR_THINGBROWSER_THINGLIST, kindlimitGridOrLayout},
+    {SL_PLANK_HOLDER, kindlimitAny},
+    {SL_PLANK_MENU_SELECTABLE, kindlimitPlankSelectable},
+    {SL_EDITOR_THINGBROWSER_NOSCROLL_AREA, kindlimitAny},
+    {SL_EDITOR_THINGBROWSER_BACK_HOLDER, kindlimitAny},
+    {SL_EDITOR_THINGBROWSER_NEW_HOLDER, kindlimitAny},
+    {SL_EDITOR_THINGBROWSER_FILTER_HOLDER, kindlimitAny},
+    {SL_EDITOR_THINGBROWSER_MODE_INDICATOR, kindlimitText},
+    {SL_EDITOR_THINGBROWSER_TYPE_QUERY, kindlimitText},
+    {SL_EDITOR_THINGBROWSER_FILTER_TEXT, kindlimitText},
+};
+constexpr OfferedCode kPromptForStringCodes[] = {
+    {SL_EDITOR_PROMPT_FOR_STRING_TEXT, kindlimitText},
+    {SL_EDITOR_PROMPT_FOR_STRING_CAPTION, kindlimitText},
+};
+
+template <size_t N>
+void append_codes(std::vector<SpecialLookupCode>& codes, const OfferedCode (&table)[N]) {
+  for (const OfferedCode& entry : table)
+    codes.push_back({entry.code, SpecialLookupCodeName(entry.code, true), entry.kindlimit});
+}
+
+}  // namespace
+
+void init_special_lookup_codes(std::vector<SpecialLookupCode>& codes, int kind,
+                               const std::string& collection_file) {
+  codes.clear();
+  if (kind == -1) {
+    const std::string name = trimpath(collection_file);
+    if (name == "choose_rpg.slice") append_codes(codes, kSplashMenuCodes);
+    else if (name == "thingbrowser.slice") append_codes(codes, kThingBrowserCodes);
+    else if (name == "prompt_for_string.slice") append_codes(codes, kPromptForStringCodes);
+    return;
+  }
+  switch (kind) {
+    case collectionItemScreen:
+      append_codes(codes, kItemScreenCodes);
+      break;
+    case collectionStatusScreen:
+      append_codes(codes, kStatusScreenCodes);
+      break;
+    case collectionSpellScreen:
+      append_codes(codes, kSpellScreenCodes);
+      break;
+    case collectionVirtualKeyboard:
+      append_codes(codes, kVirtualKeyboardCodes);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- The slice editor's lookup-code field -----------------------------------------
+
+namespace {
+
+constexpr int kLeftKey = -4;
+constexpr int kRightKey = -5;
+constexpr int kMaxLookupNameLength = 40;
+
+}  // namespace
+
+bool lookup_code_grabber(int32_t& code, std::vector<std::string>& lookup_names,
+                         int32_t& lookup_typing, double& lookup_typing_time, int32_t min,
+                         int32_t max) {
+  const bool left = keyval(kLeftKey) > 1;
+  const bool right = keyval(kRightKey) > 1;
+  if (left || right || !lookup_typing) {
+    const int32_t before = code;
+    int_value_grabber(code, min, max);
+    if (code != before) {
+      // Stepping down past the lowest code wraps to the highest code that
+      // has a name rather than to the top of the whole range.
+      if (left && code == max && !lookup_names.empty())
+        code = static_cast<int32_t>(lookup_names.size()) - 1;
+      lookup_typing = 0;
+      return true;
+    }
+  }
+  if (code >= 1 && code < static_cast<int32_t>(lookup_names.size())) {
+    std::string& name = lookup_names[static_cast<size_t>(code)];
+    const std::string before = name;
+    strgrabber(name, kMaxLookupNameLength);
+    if (name != before) {
+      name = sanitize_identifier(name, true, true);
+      tidy_lookup_names(lookup_names);
+      // Only the editor reads the names back; outside a test play from it
+      // the working folder is a scratch copy of the game.
+      if (running_under_editor()) {
+        const std::string path = slice_lookup_names_path();
+        if (!path.empty()) write_lookup_names(lookup_names, path);
+      }
+      lookup_typing = -1;
+      lookup_typing_time = timer_seconds();
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- Acting on every slice with a code ------------------------------------------------
+
+void hide_slices_by_lookup_code(Slice* root, int code, bool hide) {
+  if (!root) {
+    debug_at_level(errShowBug, "HIDE_SLICES_BY_LOOKUP_CODE: null slice ptr");
+    return;
+  }
+  for (Slice* sl = root; sl; sl = NextSliceInTree(sl, root, true))
+    if (sl->Lookup == code) sl->Visible = hide ? 0 : 1;
+}
+
+void set_sprites_by_lookup_code(Slice* root, int code, int sprite_type, int record,
+                                int palette) {
+  if (!root) {
+    debug_at_level(errShowBug, "SET_SPRITES_BY_LOOKUP_CODE: null slice ptr");
+    return;
+  }
+  for (Slice* sl = root; sl; sl = NextSliceInTree(sl, root, true))
+    if (sl->Lookup == code && sl->SliceType == slSprite)
+      ChangeSpriteSlice(sl, sprite_type, record, palette);
 }

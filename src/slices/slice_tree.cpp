@@ -3,7 +3,6 @@
 
 #include "core/debuglog.h"
 #include "core/errors.h"
-#include "core/standin.h"
 #include "core/typedarray.h"
 #include "gfx/animation.h"
 #include "slices/slice.h"
@@ -13,8 +12,16 @@
 #include "slices/slice_handles.h"
 #include "slices/slice_layout.h"
 #include "slices/types/ellipse_slice.h"
+#include "slices/types/grid_slice.h"
+#include "slices/types/layout_slice.h"
 #include "slices/types/line_slice.h"
+#include "slices/types/map_slice.h"
+#include "slices/types/panel_slice.h"
 #include "slices/types/rectangle_slice.h"
+#include "slices/types/scroll_slice.h"
+#include "slices/types/select_slice.h"
+#include "slices/types/sprite_slice.h"
+#include "slices/types/text_slice.h"
 
 void DefaultSliceDispose(Slice*) {}
 void DefaultSliceClone(Slice*, Slice*) {}
@@ -44,18 +51,6 @@ Slice* NewSlice(Slice* parent) {
   return slice;
 }
 
-namespace {
-
-// The types whose constructors are not written yet still get a slice of
-// their own code, so that a tree read from a file keeps its shape.
-Slice* plain_slice_of_type(Slice* parent, int32_t type) {
-  Slice* slice = NewSlice(parent);
-  slice->SliceType = type;
-  return slice;
-}
-
-}  // namespace
-
 Slice* NewSliceByType(int32_t type, Slice* parent, int32_t lookup) {
   Slice* slice = nullptr;
   switch (type) {
@@ -71,41 +66,31 @@ Slice* NewSliceByType(int32_t type, Slice* parent, int32_t lookup) {
       slice = NewRectangleSlice(parent, RectangleSliceData{});
       break;
     case slSprite:
-      NOT_YET("NewSpriteSlice");
-      slice = plain_slice_of_type(parent, type);
+      slice = NewSpriteSlice(parent, SpriteSliceData{});
       break;
     case slText:
-      NOT_YET("NewTextSlice");
-      slice = plain_slice_of_type(parent, type);
+      slice = NewTextSlice(parent, TextSliceData{});
       break;
     case slMap:
-      NOT_YET("NewMapSlice");
-      slice = plain_slice_of_type(parent, type);
-      slice->Protect = 1;
+      slice = NewMapSlice(parent, MapSliceData{});
       break;
     case slGrid:
-      NOT_YET("NewGridSlice");
-      slice = plain_slice_of_type(parent, type);
+      slice = NewGridSlice(parent, GridSliceData{});
       break;
     case slEllipse:
       slice = NewEllipseSlice(parent, EllipseSliceData{});
       break;
     case slScroll:
-      NOT_YET("NewScrollSlice");
-      slice = plain_slice_of_type(parent, type);
-      slice->Clip = 1;
+      slice = NewScrollSlice(parent, ScrollSliceData{});
       break;
     case slSelect:
-      NOT_YET("NewSelectSlice");
-      slice = plain_slice_of_type(parent, type);
+      slice = NewSelectSlice(parent, SelectSliceData{});
       break;
     case slPanel:
-      NOT_YET("NewPanelSlice");
-      slice = plain_slice_of_type(parent, type);
+      slice = NewPanelSlice(parent, PanelSliceData{});
       break;
     case slLayout:
-      NOT_YET("NewLayoutSlice");
-      slice = plain_slice_of_type(parent, type);
+      slice = NewLayoutSlice(parent, LayoutSliceData{});
       break;
     case slLine:
       slice = NewLineSlice(parent, LineSliceData{});

@@ -194,12 +194,12 @@ TEST_P(Cover, GrowsOrShrinksAroundTheChildren) {
   parent->CoverChildren = c.cover;
   parent->Fill = c.parent_fill;
   parent->FillMode = c.parent_fill_mode;
-  for (const CoverChild& spec : c.children) {
-    Slice* ch = child(parent, spec.x, spec.y, spec.w, spec.h);
-    RealignSlice(ch, spec.align_h, spec.align_v, spec.anchor_h, spec.anchor_v);
-    ch->Visible = spec.visible;
-    ch->Fill = spec.fill;
-    ch->FillMode = spec.fill_mode;
+  for (const CoverChild& want : c.children) {
+    Slice* ch = child(parent, want.x, want.y, want.w, want.h);
+    RealignSlice(ch, want.align_h, want.align_v, want.anchor_h, want.anchor_v);
+    ch->Visible = want.visible;
+    ch->Fill = want.fill;
+    ch->FillMode = want.fill_mode;
   }
   ApplyCoverChildren(parent);
   EXPECT_EQ(parent->Width, c.want_w);

@@ -133,11 +133,11 @@ TEST_F(SliceTreeTest, NewSliceByTypeMakesEachTypeWithItsFlags) {
   };
   const Case cases[] = {
       {slSpecial, slSpecial, true, false, false}, {slContainer, slContainer, false, false, false},
-      {slRectangle, slRectangle, false, false, true}, {slSprite, slSprite, false, false, false},
-      {slText, slText, false, false, false},      {slMap, slMap, true, false, false},
-      {slGrid, slGrid, false, false, false},      {slEllipse, slEllipse, false, false, true},
-      {slScroll, slScroll, false, true, false},   {slSelect, slSelect, false, false, false},
-      {slPanel, slPanel, false, false, false},    {slLayout, slLayout, false, false, false},
+      {slRectangle, slRectangle, false, false, true}, {slSprite, slSprite, false, false, true},
+      {slText, slText, false, false, true},      {slMap, slMap, true, false, true},
+      {slGrid, slGrid, false, false, true},      {slEllipse, slEllipse, false, false, true},
+      {slScroll, slScroll, false, true, true},   {slSelect, slSelect, false, false, true},
+      {slPanel, slPanel, false, false, true},    {slLayout, slLayout, false, false, true},
       {slLine, slLine, false, false, true},
   };
   for (const Case& c : cases) {
@@ -151,7 +151,8 @@ TEST_F(SliceTreeTest, NewSliceByTypeMakesEachTypeWithItsFlags) {
     EXPECT_EQ(s->Clip, c.clip ? 1 : 0);
     EXPECT_EQ(s->SliceData != nullptr, c.has_data);
     if (c.has_data) {
-      EXPECT_NE(s->Draw, nullptr);
+      // Window types draw only through their children.
+      EXPECT_TRUE(s->Draw || s->ChildDraw || s->ChildRefresh);
     }
   }
   EXPECT_EQ(tree_faults(root), "");

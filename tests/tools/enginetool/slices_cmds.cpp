@@ -18,9 +18,16 @@
 #include "slices/slice_draw.h"
 #include "slices/slice_layout.h"
 #include "slices/types/ellipse_slice.h"
+#include "slices/types/grid_slice.h"
+#include "slices/types/layout_slice.h"
 #include "slices/types/line_slice.h"
+#include "slices/types/panel_slice.h"
 #include "slices/types/rectangle_slice.h"
+#include "slices/types/scroll_slice.h"
+#include "slices/types/select_slice.h"
 #include "slices/types/slice_io.h"
+#include "slices/types/sprite_slice.h"
+#include "slices/types/text_slice.h"
 #include "tools/enginetool/enginetool.h"
 
 namespace {
@@ -32,6 +39,21 @@ void prop(std::string& line, const char* key, long long value) {
   line += " ";
   line += key;
   line += "=" + std::to_string(value);
+}
+
+// A text with its double quotes, backslashes and line feeds escaped, to be
+// printed between quotes with one slice staying on one line.
+std::string quoted_text(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+    } else {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+  }
+  return out;
 }
 
 std::string extra_text(TypedArray extra) {
@@ -68,6 +90,88 @@ void type_props(std::string& line, Slice* sl) {
       if (EllipseSliceData* d = GetEllipseSliceData(sl)) {
         prop(line, "bordercol", d->bordercol);
         prop(line, "fillcol", d->fillcol);
+      }
+      break;
+    case slSprite:
+      if (SpriteSliceData* d = GetSpriteSliceData(sl)) {
+        prop(line, "sprtype", d->spritetype);
+        if (d->assetfile) line += " asset=\"" + quoted_text(*d->assetfile) + "\"";
+        prop(line, "32bit_asset", d->load_asset_as_32bit);
+        prop(line, "rec", d->record);
+        prop(line, "pal", d->pal);
+        const bool has_frame = d->source && d->frame >= 0 && d->frame < d->source->arraylen;
+        prop(line, "frameid", has_frame ? d->source[d->frame].frameid : -1);
+        prop(line, "frame", d->frame);
+        prop(line, "fliph", d->flipHoriz);
+        prop(line, "flipv", d->flipVert);
+        prop(line, "scaled", d->scaled);
+        prop(line, "trans", d->trans);
+        prop(line, "dissolving", d->dissolving);
+        prop(line, "d_back", d->d_back);
+        prop(line, "d_auto", d->d_auto);
+        prop(line, "d_type", d->d_type);
+        prop(line, "d_time", d->d_time);
+        prop(line, "d_tick", d->d_tick);
+        prop(line, "blend", d->drawopts.with_blending);
+        prop(line, "blend_mode", d->drawopts.blend_mode);
+        char opacity[32];
+        std::snprintf(opacity, sizeof opacity, "%.6g", double(d->drawopts.opacity));
+        line += std::string(" opacity=") + opacity;
+      }
+      break;
+    case slText:
+      if (TextSliceData* d = GetTextSliceData(sl)) {
+        line += " s=\"" + quoted_text(d->s) + "\"";
+        prop(line, "col", d->col);
+        prop(line, "bgcol", d->bgcol);
+        prop(line, "outline", d->outline);
+        prop(line, "wrap", d->wrap);
+        prop(line, "row_align", d->row_align);
+      }
+      break;
+    case slGrid:
+      if (GridSliceData* d = GetGridSliceData(sl)) {
+        prop(line, "cols", d->cols);
+        prop(line, "rows", d->rows);
+        prop(line, "show", d->show);
+      }
+      break;
+    case slPanel:
+      if (PanelSliceData* d = GetPanelSliceData(sl)) {
+        char percent[32];
+        std::snprintf(percent, sizeof percent, "%.6g", d->percent);
+        prop(line, "vertical", d->vertical);
+        prop(line, "primary", d->primary);
+        prop(line, "pixels", d->pixels);
+        line += std::string(" percent=") + percent;
+        prop(line, "padding", d->padding);
+        prop(line, "size_by_child", d->size_by_child);
+      }
+      break;
+    case slLayout:
+      if (LayoutSliceData* d = GetLayoutSliceData(sl)) {
+        prop(line, "dir0", d->dir0);
+        prop(line, "dir1", d->dir1);
+        prop(line, "padding0", d->padding0);
+        prop(line, "padding1", d->padding1);
+        prop(line, "skip_hidden", d->skip_hidden);
+        prop(line, "min_breadth", d->min_breadth);
+        prop(line, "justified", d->justified);
+        prop(line, "last_row_justified", d->last_row_justified);
+        prop(line, "row_align", d->row_align);
+        prop(line, "cell_align", d->cell_align);
+      }
+      break;
+    case slScroll:
+      if (ScrollSliceData* d = GetScrollSliceData(sl)) {
+        prop(line, "style", d->style);
+        prop(line, "check_depth", d->check_depth);
+      }
+      break;
+    case slSelect:
+      if (SelectSliceData* d = GetSelectSliceData(sl)) {
+        prop(line, "index", d->index);
+        prop(line, "override", d->override);
       }
       break;
     default:
