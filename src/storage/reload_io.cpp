@@ -8,14 +8,16 @@
 #include <vector>
 
 #include "core/os.h"
+#include "storage/vfile.h"
 
 namespace Reload::io {
 
 // A read window of its own in front of the stream: the reader takes many
 // one- to eight-byte fields and seeks after every lazily skipped subtree, and
-// a seek that lands inside the window costs nothing.
+// a seek that lands inside the window costs nothing. The stream is a VFile so
+// that the documents built into the program ("res://") load like any file.
 struct InFile {
-  std::FILE* fh = nullptr;
+  VFile* vf = nullptr;
   uint64_t file_size = 0;
   uint64_t position = 0;       // logical position
   uint64_t window_start = 0;   // file offset of window[0]
@@ -27,11 +29,11 @@ constexpr size_t kWindowBytes = 64 * 1024;
 
 bool refill(InFile* f) {
   f->window.resize(kWindowBytes);
-  if (std::fseek(f->fh, static_cast<long>(f->position), SEEK_SET) != 0) {
+  if (vfseek(f->vf, static_cast<long>(f->position), 0) != 0) {
     f->window.clear();
     return false;
   }
-  size_t got = std::fread(f->window.data(), 1, kWindowBytes, f->fh);
+  size_t got = vfread(f->window.data(), 1, kWindowBytes, f->vf);
   f->window.resize(got);
   f->window_start = f->position;
   return got > 0;
@@ -39,23 +41,22 @@ bool refill(InFile* f) {
 }  // namespace
 
 InFile* open_read(const std::string& path) {
+  const bool embedded = path.compare(0, std::strlen(EMBED_PREFIX), EMBED_PREFIX) == 0;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
-  std::FILE* fh = std::fopen(path.c_str(), "rb");
-  if (!fh) return nullptr;
+  // A folder opens as a stream on some systems but reads nothing.
+  if (!embedded && !std::filesystem::is_regular_file(path, ec)) return nullptr;
+  VFile* vf = vfopen(path, "rb");
+  if (!vf) return nullptr;
   auto* f = new InFile;
-  f->fh = fh;
-  if (std::fseek(fh, 0, SEEK_END) == 0) {
-    long end = std::ftell(fh);
-    if (end > 0) f->file_size = static_cast<uint64_t>(end);
-  }
-  std::fseek(fh, 0, SEEK_SET);
+  f->vf = vf;
+  const long end = vflength(vf);
+  if (end > 0) f->file_size = static_cast<uint64_t>(end);
   return f;
 }
 
 void close_read(InFile* file) {
   if (!file) return;
-  std::fclose(file->fh);
+  vfclose(file->vf);
   delete file;
 }
 
