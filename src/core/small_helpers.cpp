@@ -71,12 +71,13 @@ Reload::Doc* scratch_reload_doc() {
 std::string interpolate_text(const std::string& a, const std::string& b, double fraction) {
   size_t prefix = 0;
   while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
-  const double deletions = double(a.size() - prefix);
-  const double last_step = deletions + double(b.size() - prefix);
-  const double step = std::clamp(std::nearbyint(std::clamp(fraction, 0.0, 1.0) * last_step),
-                                 0.0, last_step);
-  if (step <= deletions) return a.substr(0, a.size() - size_t(step));
-  return b.substr(0, prefix + size_t(step - deletions));
+  // One step more than there are characters to erase and type, so the full
+  // target text shows for the last stretch of the tween, not only at its end.
+  const double t = double(a.size()), u = double(b.size()), r = double(prefix);
+  const double steps = t + u - 2 * r + 1;
+  const double w = std::nearbyint(std::clamp(fraction, 0.0, 1.0) * steps);
+  if (t - w >= r) return a.substr(0, size_t(t - w));
+  return b.substr(0, std::min(b.size(), size_t(w + 2 * r - t)));
 }
 
 void interpolate_node_value(Slice* slice, const std::string& property, double fraction,

@@ -131,13 +131,16 @@ TEST(SmallHelpers, StringsToMenuItems) {
 }
 
 TEST(SmallHelpers, InterpolateText) {
-  // "cat" -> "car": delete "t", type "r": three states.
+  // "cat" -> "car": delete "t", type "r", over three steps.
   EXPECT_EQ(interpolate_text("cat", "car", 0.0), "cat");
-  EXPECT_EQ(interpolate_text("cat", "car", 0.5), "ca");
+  EXPECT_EQ(interpolate_text("cat", "car", 0.4), "ca");
+  EXPECT_EQ(interpolate_text("cat", "car", 0.7), "car");
   EXPECT_EQ(interpolate_text("cat", "car", 1.0), "car");
-  // "ab" -> "xyz": ab, a, "", x, xy, xyz.
-  const char* steps[] = {"ab", "a", "", "x", "xy", "xyz"};
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(interpolate_text("ab", "xyz", k / 5.0), steps[k]) << k;
+  // "ab" -> "xyz": ab, a, "", x, xy, xyz, and xyz held for the last step.
+  const char* steps[] = {"ab", "a", "", "x", "xy", "xyz", "xyz"};
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(interpolate_text("ab", "xyz", k / 6.0), steps[k]) << k;
+  EXPECT_EQ(interpolate_text("ab", "xyz", -2.0), "ab");
+  EXPECT_EQ(interpolate_text("ab", "xyz", 9.0), "xyz");
   EXPECT_EQ(interpolate_text("same", "same", 0.3), "same");
 }
 
