@@ -11,6 +11,8 @@
 // and returns its scancode; 0 when refused (too many nested boxes). With
 // shrink the box is only as wide as the text.
 int notification(const std::string& message, bool shrink = false);
+// A modal warning box that returns when the player dismisses it.
+void pop_warning(const std::string& text);
 // A modal menu of choices; the chosen index (0 for the first), or escval
 // when the user cancels. The cursor starts on `default_choice`; F1 opens the
 // help page of helpkey (none when empty). Position (0, 0) is automatic.
@@ -44,3 +46,8 @@ struct ItemizedTimer {
 extern ItemizedTimer frame_timer;
 extern ItemizedTimer slice_type_timer;
 extern ItemizedTimer draw_type_timer;
+
+// True while the player runs spawned by the editor and the editor link's
+// handshake succeeded: only then may the slice tools write the game's
+// "slicelookup.txt", which the editor reads back.
+bool linked_to_editor();

@@ -42,6 +42,8 @@ std::string game_short_name();
 
 // The folder the game's lumps are read from (ends with the separator).
 extern std::string workingdir;
+// The game being played as it was chosen: its ".rpg" file or its folder.
+extern std::string game_path;
 // workingdir + the game's lump-name prefix; empty while no game is loaded.
 extern std::string game_lump_prefix;
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,22 @@ extern XYPair mapsizetiles;
 int max_stat_cap();
 
 // Bit n of the applied-fix bits of "fixbits.bin"; a bit beyond the file
-// reads as false.
+// reads as false, a negative bit is reported (level 8) and reads as false.
 bool getfixbit(int bit);
+
+// ---- The general settings document ("general.reld") -------------------------------
+
+// Its root node ("general_data"), loaded on first use; never null.
+Reload::Node* get_general_reld();
+// The setting at a node path below the root ("/mouse/mouse_menus"): a
+// present node is true when its integer is not 0; a missing one gives
+// default_value, or without one the setting's built-in default.
+bool get_general_reld_bool(const std::string& path);
+bool get_general_reld_bool(const std::string& path, bool default_value);
+// The integer at the path, kept within the setting's limits; a missing node
+// as for the boolean reader.
+int32_t get_general_reld_int(const std::string& path);
+int32_t get_general_reld_int(const std::string& path, int32_t default_value);
 
 // ---- UI colours, box styles and palettes ------------------------------------
 
@@ -74,6 +89,10 @@ extern std::vector<int32_t> game_font_bits;
 
 // The game's display title from its "browse.txt", else default_name.
 std::string getdisplayname(const std::string& default_name);
+// The packed text at words[offset]: a length word (clamped to 0..limit),
+// then two characters per word from offset + 1, low byte first; "" for an
+// offset outside the array, and only the characters the array holds.
+std::string read_fixed_string(std::span<const int32_t> words, int offset, int limit);
 // The name in hero definition id; with use_default an empty name (or a
 // negative id) gives "Hero " + id.
 std::string getheroname(int hero_id, bool use_default);

@@ -41,3 +41,18 @@ extern std::vector<Plotstring> plotstrings;
 
 // Creates the shared IntStack with room for 8192 integers.
 void interpreter_setup();
+
+// ---- Asked by the game data's format check -----------------------------------------
+
+// The header lump "ql" of a game's compiled-script archive.
+struct QLPHeader {
+  int32_t valid = 0;              // -1 when the header's magic matched
+  std::string compiler_version;
+  int32_t archive_format = 0;     // the ".qlp" format
+  std::string scripts_version;    // of the script library the game was compiled with
+  int32_t qlz_format = 0;         // the compressed-script format
+  int32_t max_function = 0;       // the highest built-in function the scripts call
+};
+// Reads the header lump at path; a missing or wrong one leaves valid = 0
+// (logged).
+void load_qlp_header(const std::string& path, QLPHeader& header);

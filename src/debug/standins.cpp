@@ -16,6 +16,11 @@ int notification(const std::string& message, bool) {
   return 0;
 }
 
+void pop_warning(const std::string& text) {
+  NOT_YET("pop_warning");
+  debugline("pop_warning: " + text);
+}
+
 int multichoice_prompt(const std::string&, const std::vector<std::string>&, int, int escval,
                        const std::string&, const std::string&, XYPair, bool) {
   NOT_YET("multichoice_prompt");
@@ -33,3 +38,5 @@ void ItemizedTimer::stop_if_in(int) {}
 // What the display layer asks (backends/display_needs.h): without the editor
 // link the player is never a test play.
 bool running_under_editor() { return false; }
+// Without the editor link there is no handshake, so never linked.
+bool linked_to_editor() { return false; }

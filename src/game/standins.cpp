@@ -14,6 +14,7 @@ int dpage = 1;
 int32_t camera_x = 0;
 int32_t camera_y = 0;
 std::string game_lump_prefix;
+std::string game_path;
 int32_t current_master_palette = -1;
 std::vector<int32_t> tag_bits(1001, 0);
 std::vector<int32_t> onetime_bits(1001, 0);

@@ -11,12 +11,6 @@
 
 std::vector<int32_t> gmap;
 XYPair mapsizetiles;
-std::vector<int32_t> game_font_bits(1024, 0);
-
-bool getfixbit(int) {
-  NOT_YET("getfixbit");
-  return false;   // no "fixbits.bin" read: every bit beyond the array is 0
-}
 
 // Without the game's stored UI colours, the defaults matched to the palette
 // are what the reader falls back to as well.
@@ -25,10 +19,6 @@ void LoadUIColors(UIColors& colours, BoxStyles& boxes, int, const RGBcolor pal[2
   DefaultUIColors(pal, colours, boxes);
 }
 
-std::string getdisplayname(const std::string& default_name) {
-  NOT_YET("getdisplayname");
-  return default_name;
-}
 std::string getheroname(int hero_id, bool use_default) {
   NOT_YET("getheroname");
   // No hero definition is loaded, so every name is empty.

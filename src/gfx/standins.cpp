@@ -5,7 +5,28 @@
 #include "core/debuglog.h"
 #include "core/standin.h"
 #include "core/needs_gfx.h"
+#include "gfx/fades.h"
+#include "gfx/image_import.h"
+#include "gfx/palette.h"
 #include "gfx/raster.h"
+
+// No fades yet: the master palette is installed at once, so what was drawn
+// under a fade-in is still seen.
+void fadein(int) {
+  NOT_YET("fadein");
+  setpal(master_palette);
+}
+
+// No image importers yet: every file reads as unusable, so callers show
+// their placeholder and their usual message.
+Frame* image_import_as_frame_32bit(const std::string&) {
+  NOT_YET("image_import_as_frame_32bit");
+  return nullptr;
+}
+Frame* image_import_as_frame_8bit(const std::string&, const RGBcolor*, bool, int32_t) {
+  NOT_YET("image_import_as_frame_8bit");
+  return nullptr;
+}
 
 // The polygon rasteriser: nothing is drawn until it exists.
 void rasterTriangleColor(const ColorVertex*, const SurfaceRect*, Surface*, const DrawOptions*) {

@@ -29,3 +29,9 @@ Slice* get_handle_slice_quick(int32_t, int) {
 }
 
 void interpreter_setup() { NOT_YET("interpreter_setup"); }
+
+// Nothing reads the archive yet, so no header is ever valid.
+void load_qlp_header(const std::string&, QLPHeader& header) {
+  NOT_YET("load_qlp_header");
+  header = QLPHeader{};
+}
