@@ -42,7 +42,8 @@ bool overhead_pass_keeps(const TileMap& pass, int64_t tx, int64_t ty, int overhe
 }
 
 // The tile value to draw at map tile (tx, ty), or -1 for none. The layer
-// must be usable; a mode 1 or 2 pass needs a pass map (checked by callers).
+// must be usable. A mode 1 or 2 pass without a pass map keeps only the edge
+// tile (the caller reports the missing pass map).
 int32_t calcblock(const TileMap& tm, int64_t tx, int64_t ty, int overheadmode,
                   const TileMap* pass) {
   if (edge_tile == -1) {
@@ -55,7 +56,8 @@ int32_t calcblock(const TileMap& tm, int64_t tx, int64_t ty, int overheadmode,
   }
   const int32_t value = tm.data[ty * tm.wide + tx];
   if (tm.layernum > 0 && value == 0) return -1;
-  if ((overheadmode == 1 || overheadmode == 2) && !overhead_pass_keeps(*pass, tx, ty, overheadmode))
+  if ((overheadmode == 1 || overheadmode == 2) &&
+      (!pass || !overhead_pass_keeps(*pass, tx, ty, overheadmode)))
     return -1;
   return value;
 }
@@ -118,11 +120,10 @@ void draw_map_layer(const TileMap& tiles, int32_t x, int32_t y, TilesetData* til
                     int32_t yheight, DrawOptions* opts) {
   Frame* pageframe = vpage_frame(page);
   if (!pageframe || !tileset || !tileset->spr || !layer_usable(tiles)) return;
-  if ((overheadmode == 1 || overheadmode == 2) && !pass) {
-    // Every tile of the pass would be skipped; one report is enough.
+  // Every tile inside the map is skipped then; one report per draw rather
+  // than one bug screen per tile.
+  if ((overheadmode == 1 || overheadmode == 2) && !pass)
     showbug("calcblock: overheadmode but passmap ptr is NULL");
-    return;
-  }
   if (!opts) opts = &def_drawoptions;
 
   const ClipState outer = get_clip_state();

@@ -29,37 +29,32 @@ std::string slice_collection_kind_name(int kind) {
 
 namespace {
 
+// "" without a game: the current folder is not the game's.
 std::string user_collection_path(int id) {
-  std::string path = workingdir;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  return path + "slicetree_" + std::to_string(collectionUser) + "_" + std::to_string(id) +
-         ".reld";
+  if (workingdir.empty()) return "";
+  return add_trailing_slash(workingdir) + "slicetree_" + std::to_string(collectionUser) + "_" +
+         std::to_string(id) + ".reld";
 }
 
-std::string default_collection_name(int kind) {
-  return "sourceslices/default_" + slice_collection_kind_name(kind) + ".slice";
+std::string default_collection_name(const std::string& name) {
+  return "sourceslices/default_" + name + ".slice";
 }
 
 }  // namespace
 
-std::string slice_collection_path(int kind, int id) {
-  if (kind == collectionUser) return user_collection_path(id);
-  if (slice_collection_kind_name(kind).empty()) return "";
-  return default_collection_name(kind);
-}
-
 Slice* LoadSliceCollection(int kind, int id, bool keep_on_error) {
   std::string path;
   int collection_id = id;
+  const std::string name = slice_collection_kind_name(kind);
   if (kind == collectionUser) {
     path = user_collection_path(id);
     // Scripts take a null result as "no such collection": no message.
-    if (!isfile(path)) return nullptr;
-  } else if (!slice_collection_kind_name(kind).empty()) {
+    if (path.empty() || !isfile(path)) return nullptr;
+  } else if (!name.empty()) {
     // The screens' own trees: from the program's data folder or built in,
-    // never from the game.
-    const std::string name = slice_collection_kind_name(kind);
-    path = finddatafile(default_collection_name(kind), false);
+    // never from the game. finddatafile stays quiet about a miss: the bug
+    // report below is the one message.
+    path = finddatafile(default_collection_name(name), false);
     if (path.empty()) {
       showbug("Missing embedded default_" + name);
       return nullptr;

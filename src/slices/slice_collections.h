@@ -24,17 +24,13 @@ enum SliceCollectionKind : int32_t {
 // kinds that do not exist.
 std::string slice_collection_kind_name(int kind);
 
-// Where a collection is read from: for kind 0 the game's file
-// "slicetree_0_<id>.reld" in the working folder; for a built-in kind the
-// data file "sourceslices/default_<name>.slice" (from the program's data
-// folder or built into the program; a game never replaces it). "" for an
-// unknown kind. Nothing is checked or reported.
-std::string slice_collection_path(int kind, int id);
-
-// A new parentless tree loaded from the collection, or null. A missing game
-// collection is null without a message; a missing built-in file or an
-// unknown kind is a bug report and null. A file that loads only in part is
-// returned as far as it was read when keep_on_error is set, else deleted
-// (null). Built-in kinds ignore id: the tree records the id -1. The caller
-// owns the tree.
+// A new parentless tree loaded from the collection, or null. A game
+// collection is the file "slicetree_0_<id>.reld" in the working folder; a
+// built-in kind's tree is the data file "sourceslices/default_<name>.slice"
+// (from the program's data folder, else built into the program; a game never
+// replaces it). A missing game collection, or no game at all, is null
+// without a message; a missing built-in file or an unknown kind is a bug
+// report and null. A file that loads only in part is returned as far as it
+// was read when keep_on_error is set, else deleted (null). Built-in kinds
+// ignore id: the tree records the id -1. The caller owns the tree.
 Slice* LoadSliceCollection(int kind, int id = 0, bool keep_on_error = true);

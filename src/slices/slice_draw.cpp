@@ -37,9 +37,6 @@ namespace {
 // The general-data word holding the game's dithering mode of blended drawing.
 constexpr size_t gen_dither_mode = 233;
 
-// Whether the timed slice's Draw ran during the current DrawSlice.
-bool timed_slice_sampled = false;
-
 bool template_hidden(const Slice* sl) { return sl->Template && !show_templates; }
 
 void draw_self(Slice* sl, int page) {
@@ -49,7 +46,6 @@ void draw_self(Slice* sl, int page) {
     stopwatch_start(timed_slice_stopwatch);
     sl->Draw(sl, page);
     stopwatch_stop(timed_slice_stopwatch);
-    timed_slice_sampled = true;
   } else {
     sl->Draw(sl, page);
   }
@@ -64,7 +60,9 @@ void draw_children_of(Slice* sl, int page) {
 void DrawSlice(Slice* slice, int page) {
   if (!slice) return;
   if (gen.size() > gen_dither_mode) dither_mode = gen[gen_dither_mode];
-  timed_slice_sampled = false;
+  // The stopwatch's own mark, not a flag of this file: a timed Scroll slice
+  // times its child drawing from its ChildDraw, and that sample counts too.
+  timed_slice_stopwatch.touched = 0;
 
   RefreshSliceScreenPosChain(slice, true);
   RefreshDescendantsScreenPos(slice, true, true);
@@ -72,7 +70,8 @@ void DrawSlice(Slice* slice, int page) {
   // Only descendants are filtered for templates: the top slice was asked for.
   if (slice->Visible) DrawSliceRecurse(slice, page);
 
-  if (timed_slice && !timed_slice_sampled) stopwatch_add_sample(timed_slice_stopwatch, 0.0);
+  if (timed_slice && !timed_slice_stopwatch.touched)
+    stopwatch_add_sample(timed_slice_stopwatch, 0.0);
 }
 
 void DrawSliceRecurse(Slice* slice, int page) {
@@ -261,5 +260,4 @@ void reset_slice_draw_for_tests() {
   timed_slice = nullptr;
   timed_slice_stopwatch = Stopwatch{};
   num_drawn_slices = 0;
-  timed_slice_sampled = false;
 }

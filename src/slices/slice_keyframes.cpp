@@ -31,8 +31,12 @@ bool apply_slice_keyframes(Slice* slice, Reload::Node* track, int time) {
     const int64_t time_a = Reload::GetInteger(a);
     const int64_t time_b = Reload::GetInteger(b);
     if (time_a <= time && time <= time_b) {
+      // Differences in doubles: times read from a file may span more than
+      // a 64-bit integer holds. Equal times (or times too close to tell
+      // apart as doubles) give the first keyframe.
+      const double span = static_cast<double>(time_b) - static_cast<double>(time_a);
       const double fraction =
-          time_b == time_a ? 0.0 : static_cast<double>(time - time_a) / static_cast<double>(time_b - time_a);
+          span > 0 ? (static_cast<double>(time) - static_cast<double>(time_a)) / span : 0.0;
       set_slice_prop_interpolated(slice, property, fraction, Reload::GetChildByName(a, "value"),
                                   Reload::GetChildByName(b, "value"));
       return true;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "backends/display_needs.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/needs_backends.h"
+#include "core/needs_debug.h"
 #include "core/needs_game.h"
 #include "core/needs_menus.h"
 #include "core/paths.h"
@@ -219,9 +219,7 @@ std::string SliceLookupCodename(int code, const std::vector<std::string>& names,
 
 std::string slice_lookup_names_path() {
   if (workingdir.empty()) return "";
-  std::string path = workingdir;
-  if (path.back() != '/' && path.back() != '\\') path += '/';
-  return path + "slicelookup.txt";
+  return add_trailing_slash(workingdir) + "slicelookup.txt";
 }
 
 namespace {
@@ -427,9 +425,9 @@ bool lookup_code_grabber(int32_t& code, std::vector<std::string>& lookup_names,
     if (name != before) {
       name = sanitize_identifier(name, true, true);
       tidy_lookup_names(lookup_names);
-      // Only the editor reads the names back; outside a test play from it
+      // Only the editor reads the names back; outside a linked test play
       // the working folder is a scratch copy of the game.
-      if (running_under_editor()) {
+      if (linked_to_editor()) {
         const std::string path = slice_lookup_names_path();
         if (!path.empty()) write_lookup_names(lookup_names, path);
       }

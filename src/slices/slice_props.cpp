@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -112,12 +113,14 @@ void set_generic_prop(Slice* sl, int index, Reload::Node* node) {
     case propY: sl->Y = to_i32(v); break;
     case propScreenX:
       // Moves the slice so that its anchor point lands on the screen column.
+      // The value is brought into the int32 range first: the sum of four
+      // int32 terms cannot overflow 64 bits, a stray 64-bit value could.
       RefreshSliceScreenPosUnsorted(sl);
-      sl->X = to_i32(int64_t{sl->X} + v - sl->ScreenX - SliceXAnchor(sl));
+      sl->X = to_i32(int64_t{sl->X} + to_i32(v) - sl->ScreenX - SliceXAnchor(sl));
       break;
     case propScreenY:
       RefreshSliceScreenPosUnsorted(sl);
-      sl->Y = to_i32(int64_t{sl->Y} + v - sl->ScreenY - SliceYAnchor(sl));
+      sl->Y = to_i32(int64_t{sl->Y} + to_i32(v) - sl->ScreenY - SliceYAnchor(sl));
       break;
     case propW:
       if (!SliceResizable(sl)) break;
@@ -216,12 +219,16 @@ void set_drawopts_prop_from_node(int index, DrawOptions& drawopts, Reload::Node*
   };
   switch (index) {
     case propBlending: drawopts.with_blending = v != 0 ? 1 : 0; break;
-    case propOpacity:
-      drawopts.opacity = static_cast<float>(std::clamp(Reload::GetFloat(node), 0.0, 1.0));
+    case propOpacity: {
+      // NaN is no opacity: it would pass the clamp and reach the blender.
+      const double f = Reload::GetFloat(node);
+      if (std::isnan(f)) break;
+      drawopts.opacity = static_cast<float>(std::clamp(f, 0.0, 1.0));
       // Full opacity needs no blending, but does not switch off blending
       // that a blend mode or tint asked for.
       if (drawopts.opacity < 1.0f) drawopts.with_blending = 1;
       break;
+    }
     case propBlendMode:
       if (!in_range(v, blendNormal, blendMultiply)) break;
       drawopts.blend_mode = static_cast<int32_t>(v);

@@ -137,8 +137,10 @@ void text_prop(Slice* sl, int index, Reload::Node* node) {
       if (is_color_code(v)) dat->bgcol = to_i32(v);
       break;
     case propS: ChangeTextSlice(sl, Reload::GetString(node)); break;
-    case propOutline: set_flag(dat->outline, v); break;
-    case propWrap: set_flag(dat->wrap, v); break;
+    // Both can change the size of the text, which the slice's size follows, so
+    // they go through the setter like the text itself.
+    case propOutline: ChangeTextSlice(sl, text_slice_keep_text, -999, v != 0 ? -1 : 0); break;
+    case propWrap: ChangeTextSlice(sl, text_slice_keep_text, -999, -2, v != 0 ? -1 : 0); break;
     case propRowAlign:
       if (in_range(v, 0, 2)) dat->row_align = static_cast<uint8_t>(v);
       break;

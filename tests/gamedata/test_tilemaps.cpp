@@ -147,6 +147,23 @@ TEST_F(TilemapFiles, StrictRefusesWhatTheRepairPathLoads) {
   EXPECT_TRUE(log.error_lines().empty());
 }
 
+TEST_F(TilemapFiles, AllLayersFromAFileShorterThanItsHeader) {
+  // Without its size words the file states nothing usable: strict refuses
+  // it, the repair path makes one empty layer of the smallest size.
+  for (const std::string& bytes : {std::string(), std::string("\xFD\x00\x00\x00\x00\x00\x00\x14", 8)}) {
+    SCOPED_TRACE(bytes.size());
+    const std::string path = file("cut.t", bytes);
+    std::vector<TileMap> layers(3);
+    EXPECT_FALSE(LoadTilemaps(layers, path, true));
+    ASSERT_TRUE(LoadTilemaps(layers, path, false));
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].wide, 16);
+    EXPECT_EQ(layers[0].high, 10);
+    expect_bytes(layers[0], "");
+  }
+  EXPECT_TRUE(log.error_lines().empty());
+}
+
 TEST_F(TilemapFiles, AMissingFileIsShownUnlessStrict) {
   const std::string path = dir.at("nothing.t");
   std::vector<TileMap> layers(1);

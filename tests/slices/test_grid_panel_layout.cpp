@@ -52,16 +52,16 @@ struct Picture {
       for (int x = std::max(r.x, clip.x); x < std::min(r.x + r.w, clip.x + clip.w); ++x)
         if (x >= 0 && y >= 0 && x < kPageW && y < kPageH) px[y * kPageW + x] = colour;
   }
-  void grid_lines(Rect g, int rows, int cols) {
-    fill({g.x, g.y, g.w, 1}, kGridLine);
-    fill({g.x, g.y + g.h - 1, g.w, 1}, kGridLine);
-    fill({g.x, g.y, 1, g.h}, kGridLine);
-    fill({g.x + g.w - 1, g.y, 1, g.h}, kGridLine);
+  void grid_lines(Rect g, int rows, int cols, Rect clip = {0, 0, kPageW, kPageH}) {
+    fill({g.x, g.y, g.w, 1}, kGridLine, clip);
+    fill({g.x, g.y + g.h - 1, g.w, 1}, kGridLine, clip);
+    fill({g.x, g.y, 1, g.h}, kGridLine, clip);
+    fill({g.x + g.w - 1, g.y, 1, g.h}, kGridLine, clip);
     const int cw = g.w / cols, ch = g.h / rows;
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < cols; ++c) {
-        fill({g.x + c * cw, g.y + r * ch, cw, 1}, kGridLine);
-        fill({g.x + c * cw, g.y + r * ch, 1, ch}, kGridLine);
+        fill({g.x + c * cw, g.y + r * ch, cw, 1}, kGridLine, clip);
+        fill({g.x + c * cw, g.y + r * ch, 1, ch}, kGridLine, clip);
       }
   }
 };
@@ -355,6 +355,85 @@ TEST_F(Arrangers, GridDrawsLinesAndClipsChildrenToCells) {
   EXPECT_TRUE(log.contains("GridChildDraw illegal slice type"));
 }
 
+TEST_F(Arrangers, GridLinesCutToTheClip) {
+  // Lines are drawn only where the clip lets them: off the page's top-left
+  // corner, and inside a clipping parent.
+  struct Case {
+    const char* what;
+    Rect grid;
+    int rows, cols;
+    Rect clip;   // of the parent; the whole page when it does not clip
+    bool parent_clips;
+  } cases[] = {
+      {"off the page's top-left corner", {-15, -7, 200, 150}, 7, 9, {0, 0, kPageW, kPageH}, false},
+      {"inside a clipping parent", {-10, -5, 150, 100}, 5, 6, {20, 20, 50, 40}, true},
+  };
+  for (const Case& c : cases) {
+    clear_page();
+    Slice* parent = keep(NewSlice(nullptr));
+    parent->X = c.clip.x;
+    parent->Y = c.clip.y;
+    parent->Width = c.clip.w;
+    parent->Height = c.clip.h;
+    parent->Visible = 1;
+    parent->Clip = c.parent_clips;
+    Slice* g = NewGridSlice(parent, GridSliceData{-1, c.rows, c.cols});
+    g->X = c.grid.x;
+    g->Y = c.grid.y;
+    g->Width = c.grid.w;
+    g->Height = c.grid.h;
+    DrawSlice(parent, page);
+    Picture want;
+    const Rect at{c.clip.x + c.grid.x, c.clip.y + c.grid.y, c.grid.w, c.grid.h};
+    want.grid_lines(at, c.rows, c.cols, c.clip);
+    EXPECT_EQ(mismatches(want), "") << c.what;
+  }
+
+  // A million by a million cells of 2 x 2 pixels: only the cells on the
+  // page are visited, so this draws at once. Every even row is a line, and
+  // every even pixel of the odd rows.
+  clear_page();
+  Slice* huge = grid(1000000, 1000000, 2000000, 2000000);
+  gdat(huge).show = -1;
+  DrawSlice(huge, page);
+  Picture want;
+  for (int y = 0; y < kPageH; ++y)
+    for (int x = 0; x < kPageW; ++x)
+      if (y % 2 == 0 || x % 2 == 0) want.px[y * kPageW + x] = kGridLine;
+  EXPECT_EQ(mismatches(want), "");
+}
+
+TEST_F(Arrangers, ShownTemplatesAreDrawnInTheirCellsAndPanes) {
+  // Children: a template, then three boxes. A 1x3 clipping Grid of 90 x 10
+  // cells and a clipping Panel in halves of 60 x 10, both filled per cell
+  // by 40 x 10 boxes; the colour of each box tells which child it is.
+  struct Case {
+    uint8_t shown;
+    std::vector<std::pair<int, uint8_t>> grid_boxes, panel_boxes;   // x, colour
+  } cases[] = {
+      {0, {{0, 72}, {30, 73}, {60, 74}}, {{0, 72}, {60, 73}}},
+      {1, {{0, 71}, {30, 72}, {60, 73}}, {{0, 71}, {60, 72}}},
+  };
+  for (const Case& c : cases) {
+    show_templates = c.shown;
+    for (bool is_grid : {true, false}) {
+      clear_page();
+      Slice* top = is_grid ? grid(1, 3, 90, 10) : panel(PanelSliceData{}, 120, 10);
+      top->Clip = 1;
+      for (int i = 0; i < 4; ++i) box(top, 40, 10, 71 + i);
+      top->FirstChild->Template = 1;
+      DrawSlice(top, page);
+      Picture want;
+      const int cell = is_grid ? 30 : 60;
+      for (const auto& [x, colour] : is_grid ? c.grid_boxes : c.panel_boxes)
+        want.fill({x, 0, 40, 10}, colour, {x, 0, cell, 10});
+      EXPECT_EQ(mismatches(want), "") << (is_grid ? "grid" : "panel") << ", shown "
+                                      << int(c.shown);
+    }
+  }
+  show_templates = 0;
+}
+
 // ---- Panel areas --------------------------------------------------------------------------
 
 TEST_F(Arrangers, PanelPaneAreas) {
@@ -495,6 +574,39 @@ TEST_F(Arrangers, PanelDrawsTwoChildrenInTheirPanes) {
   }
 }
 
+TEST_F(Arrangers, PanelSizedByChildDrawsItInItsPane) {
+  // 120 x 60 at (10, 10), in halves. Measuring the primary child must not
+  // move it out of its pane: the pane areas are worked out again for the
+  // other child and for clipping while drawing, after it was placed.
+  struct Case {
+    const char* what;
+    int primary;
+    Rect want0, want1;   // where the two boxes are drawn
+  } cases[] = {
+      {"the second child primary", 1, {10, 10, 20, 20}, {70, 10, 30, 30}},
+      {"the first child primary, aligned right", 0, {50, 10, 20, 20}, {70, 10, 30, 30}},
+  };
+  for (const Case& c : cases) {
+    clear_page();
+    PanelSliceData d;
+    d.primary = c.primary;
+    d.size_by_child = -1;
+    Slice* p = panel(d, 120, 60);
+    p->X = p->Y = 10;
+    p->Clip = 1;
+    Slice* b0 = box(p, 20, 20, 41);
+    if (c.primary == 0) RealignSlice(b0, alignRight, 127, alignRight);
+    Slice* b1 = box(p, 30, 30, 42);
+    DrawSlice(p, page);
+    EXPECT_EQ(str(screen_rect(b0)), str(c.want0)) << c.what;
+    EXPECT_EQ(str(screen_rect(b1)), str(c.want1)) << c.what;
+    Picture want;
+    want.fill(c.want0, 41);
+    want.fill(c.want1, 42);
+    EXPECT_EQ(mismatches(want), "") << c.what;
+  }
+}
+
 // ---- Layout --------------------------------------------------------------------------------
 
 TEST_F(Arrangers, LayoutFlowsChildrenIntoRows) {
@@ -547,6 +659,9 @@ TEST_F(Arrangers, LayoutFlowsChildrenIntoRows) {
        five30, {{0, 0}, {35, 0}, {70, 0}, {0, 10}, {70, 10}}},
       {"a single justified row is the last row", with([](auto& d) { d.justified = -1; }), 100,
        100, 0, 0, 0, 0, {{30, 10}, {30, 10}}, {{0, 0}, {30, 0}}},
+      {"every refresh starts without a previous row's spacing",
+       with([](auto& d) { d.justified = -1, d.last_gap = 7.0; }), 100, 100, 0, 0, 0, 0,
+       {{30, 10}, {30, 10}}, {{0, 0}, {30, 0}}},
       {"the layout's padding", with([](auto& d) { d.padding0 = 10; }), 100, 50, 2, 3, 4, 5,
        three40, {{3, 2}, {53, 2}, {3, 12}}},
       {"rows upward from the bottom", with([](auto& d) { d.padding0 = 10, d.dir1 = 0; }), 100,
@@ -594,16 +709,28 @@ TEST_F(Arrangers, LayoutFlowsChildrenIntoRows) {
       sl->Y = k.y;
       sl->ScreenX = sl->ScreenY = kUntouched;
     }
+    auto placements = [&] {
+      std::string got;
+      int i = 0;
+      for (Slice* ch = lay->FirstChild; ch; ch = ch->NextSibling, ++i) {
+        const bool placed = c.want[i].first != kUntouched;
+        got += "(" + std::to_string(ch->ScreenX - (placed ? 5 : 0)) + "," +
+               std::to_string(ch->ScreenY - (placed ? 4 : 0)) + ") ";
+      }
+      return got;
+    };
+    std::string want;
+    for (const auto& [x, y] : c.want)
+      want += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
     RefreshSliceTreeScreenPos(lay);
-    std::string got, want;
-    int i = 0;
-    for (Slice* ch = lay->FirstChild; ch; ch = ch->NextSibling, ++i) {
-      const bool placed = c.want[i].first != kUntouched;
-      got += "(" + std::to_string(ch->ScreenX - (placed ? 5 : 0)) + "," +
-             std::to_string(ch->ScreenY - (placed ? 4 : 0)) + ") ";
-      want += "(" + std::to_string(c.want[i].first) + "," + std::to_string(c.want[i].second) + ") ";
-    }
-    EXPECT_EQ(got, want) << c.what;
+    EXPECT_EQ(placements(), want) << c.what;
+
+    // Refreshing one child lays the whole row set out again, from scratch:
+    // the spacing of the previous refresh's last row is not carried over.
+    for (Slice* ch = lay->FirstChild; ch; ch = ch->NextSibling)
+      if (c.want[SliceIndexAmongSiblings(ch)].first != kUntouched) ch->ScreenX = ch->ScreenY = 0;
+    RefreshSliceScreenPos(lay->LastChild);
+    EXPECT_EQ(placements(), want) << c.what << " (chain refresh)";
   }
 }
 
@@ -786,8 +913,8 @@ TEST_F(Arrangers, KeysWritten) {
 
 TEST_F(Arrangers, KeysRead) {
   struct Keys {
-    std::vector<std::pair<const char*, int64_t>> ints;
-    std::vector<std::pair<const char*, double>> doubles;
+    std::vector<std::pair<const char*, int64_t>> ints = {};
+    std::vector<std::pair<const char*, double>> doubles = {};
   };
   auto fill_node = [this](const Keys& k) {
     Reload::freechildren(node);

@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "core/needs_backends.h"
 #include "game/map_layer_draw.h"
 #include "gamedata/maps/tilemap.h"
 #include "gamedata/maps/tilesetdata.h"
 #include "gfx/frame.h"
+#include "gfx/palette.h"
 #include "gfx/vpages.h"
 #include "slices/slice.h"
 #include "slices/slice_draw.h"
+#include "slices/slice_props.h"
 #include "slices/types/map_slice.h"
 #include "slices/types/slice_io.h"
 #include "storage/reload.h"
@@ -168,6 +171,57 @@ TEST_F(MapSlices, DrawsTheLayerWithItsCornerAtTheSlice) {
   EXPECT_EQ(at(25, 3), tile_colour(tiles.data[1]));
   EXPECT_EQ(at(5, 23), tile_colour(tiles.data[16]));
   EXPECT_EQ(at(63, 47), tile_colour(tiles.data[2 * 16 + 2]));
+  EXPECT_TRUE(log.error_lines().empty());
+}
+
+TEST_F(MapSlices, TransparencyOverlayAndBlendingReachTheDrawing) {
+  // Tile 4 everywhere but column 1, which holds tile 6 and is overhead in
+  // the pass map. Tile 4's top row is colour 0.
+  TileMap tiles = layer_of(16, 10);
+  TileMap pass = layer_of(16, 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 16; ++x) {
+      tiles.data[y * 16 + x] = x == 1 ? 6 : 4;
+      pass.data[y * 16 + x] = x == 1 ? 0x80 : 0;
+    }
+  std::memset(tileset.spr->image + 4 * 400, 0, 20);
+  Slice* sl = map_slice();
+  ChangeMapSlice(sl, &tiles, &pass, 1, 2);
+  ChangeMapSliceTileset(sl, &tileset);
+  auto redraw = [&] {
+    frame_clear(vpage_frame(page), kBack);
+    sl->Draw(sl, page);
+  };
+
+  redraw();   // the overhead tiles only
+  EXPECT_EQ(at(5, 5), kBack);
+  EXPECT_EQ(at(25, 5), tile_colour(6));
+  ChangeMapSlice(sl, kKeepMapTiles, nullptr, -2, 0);
+  redraw();   // every tile, colour 0 transparent
+  EXPECT_EQ(at(5, 0), kBack);
+  EXPECT_EQ(at(5, 5), tile_colour(4));
+  ChangeMapSlice(sl, kKeepMapTiles, nullptr, 0, -1);
+  redraw();
+  EXPECT_EQ(at(5, 0), 0);
+
+  // Half opacity set by name mixes grey 200 (tile 4) into grey 100 (the
+  // page): index 3 holds the grey 150 between them.
+  RGBcolor saved[256];
+  std::memcpy(saved, draw_palette, sizeof saved);
+  RGBcolor pal[256];
+  for (RGBcolor& c : pal) c = RGBcolor{255, 0, 255, 255};
+  pal[kBack] = RGBcolor{100, 100, 100, 255};
+  pal[tile_colour(4)] = RGBcolor{200, 200, 200, 255};
+  pal[3] = RGBcolor{150, 150, 150, 255};
+  setdrawpalette(pal);
+  Reload::Node* half = Reload::createnode(doc, "opacity");
+  Reload::SetContentFloat(half, 0.5);
+  set_slice_prop_from_node(sl, "opacity", half);
+  EXPECT_EQ(dat(sl).drawopts.with_blending, 1);
+  redraw();
+  EXPECT_EQ(at(5, 5), 3);
+  setdrawpalette(saved);
+  Reload::freenode(half);
   EXPECT_TRUE(log.error_lines().empty());
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numformat.h"
 #include "slices/slice.h"
 #include "slices/slice_context.h"
 #include "slices/slice_draw.h"
@@ -193,6 +194,27 @@ TEST_F(FocusPlanks, FocusingAPlankScrollsItIntoThePaddedArea) {
   EXPECT_FALSE(focus_plank_by_extra(state, 0, 999));
   EXPECT_EQ(state.cur, before);
   EXPECT_EQ(list->Y, -20);
+}
+
+TEST_F(FocusPlanks, FocusingForgetsTheValueEditorsTypedText) {
+  // "2." typed so far into a value; a caller passing no text of its own
+  // shares that edit text while the same value is edited.
+  reset_value_grabber_state();
+  double value = 2;
+  std::string text;
+  ValueGrabberInput point;
+  point.typed = ".";
+  float_value_grabber_with_input(value, text, 0, 10, 3, false, false, false, point);
+  ASSERT_EQ(text, "2.");
+  std::string shared;
+  float_value_grabber_with_input(value, shared, 0, 10, 3, false, false, false, {});
+  ASSERT_EQ(shared, "2.");
+
+  EXPECT_TRUE(focus_plank_by_extra(state, 0, 102));
+  std::string after;
+  float_value_grabber_with_input(value, after, 0, 10, 3, false, false, false, {});
+  EXPECT_EQ(after, "2") << "the editing starts again from the value";
+  reset_value_grabber_state();
 }
 
 TEST_F(FocusPlanks, PlankScrollIsTheFirstScrollOutsidePlanksAndTemplates) {

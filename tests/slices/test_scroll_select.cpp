@@ -218,7 +218,28 @@ TEST_F(ScrollSelect, BadBoxStyleDrawsNoBarsAndSaysSo) {
   box(sc, -50, 0, 200, 10, 7);
   DrawSlice(sc, page);
   EXPECT_EQ(pixel(0, 20), kBack);
-  EXPECT_TRUE(log.contains("ScrollSliceChildDraw: bad box style 15"));
+  DrawSlice(sc, page);   // the next frames say it no more
+  EXPECT_EQ(log.count("ScrollSliceChildDraw: bad box style 15"), 1);
+}
+
+TEST_F(ScrollSelect, ATimedScrollSliceTimesItsChildDrawingOncePerDraw) {
+  // A Scroll slice has no Draw of its own: its child drawing is what the
+  // profiler times, and that sample is the draw's only one.
+  Slice* sc = scroll(0, 0, 100, 20);
+  box(sc, -50, 0, 200, 10, 7);
+  timed_slice = sc;
+  DrawSlice(sc, page);
+  EXPECT_EQ(timed_slice_stopwatch.samples.size(), 1u);
+  DrawSlice(sc, page);
+  EXPECT_EQ(timed_slice_stopwatch.samples.size(), 2u);
+
+  // Another timed slice outside the tree gets its zero sample as before.
+  Slice* elsewhere = keep(box(nullptr, 0, 0, 1, 1, 3));
+  timed_slice = elsewhere;
+  timed_slice_stopwatch = Stopwatch{};
+  DrawSlice(sc, page);
+  ASSERT_EQ(timed_slice_stopwatch.samples.size(), 1u);
+  EXPECT_EQ(timed_slice_stopwatch.samples[0], 0.0);
 }
 
 TEST_F(ScrollSelect, CalcScrollMinMaxFollowsTheDepthLimit) {
@@ -367,6 +388,10 @@ TEST_F(ScrollSelect, SelectShowsOnlyTheChosenChild) {
   DrawSlice(sel, page);
   paint({0, 0, 30, 10}, 3);
   EXPECT_EQ(pixels(), expected) << differences();
+  ChangeSelectSlice(sel, -2, 0);
+  DrawSlice(sel, page);
+  paint({0, 0, 30, 10}, 1);
+  EXPECT_EQ(pixels(), expected) << differences() << "override 0 is an override too";
   ChangeSelectSlice(sel, -2, -1);
   DrawSlice(sel, page);
   paint({0, 0, 30, 10}, 2);
@@ -393,6 +418,11 @@ TEST_F(ScrollSelect, SelectIndexSkipsHiddenTemplatesWhicheverWayItIsFound) {
   b->Visible = 0;
   RefreshSliceScreenPos(b);
   EXPECT_TRUE(b->Visible);
+  // A hidden template is not one of the choices: it is left as it is.
+  templ->ScreenX = 77;
+  RefreshSliceScreenPos(templ);
+  EXPECT_TRUE(templ->Visible);
+  EXPECT_EQ(templ->ScreenX, 77);
 
   // Shown templates count.
   show_templates = 1;

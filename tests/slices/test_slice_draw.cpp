@@ -25,16 +25,11 @@
 #include "slices/types/line_slice.h"
 #include "slices/types/rectangle_slice.h"
 #include "support/log_capture.h"
+#include "support/owned_tree.h"
 
 namespace {
 
-struct Tree {
-  Slice* root;
-  explicit Tree(Slice* r) : root(r) {}
-  ~Tree() { DeleteSlice(&root); }
-  Tree(const Tree&) = delete;
-  Tree& operator=(const Tree&) = delete;
-};
+using Tree = OwnedTree;
 
 // The test's own Draw: fills the slice's rectangle with the colour held in
 // its Lookup, through the clip like every real slice type.

@@ -15,17 +15,11 @@
 #include "slices/slice.h"
 #include "slices/slice_draw.h"
 #include "support/log_capture.h"
+#include "support/owned_tree.h"
 
 namespace {
 
-// Deletes a tree at the end of a test.
-struct Tree {
-  Slice* root;
-  explicit Tree(Slice* r) : root(r) {}
-  ~Tree() { DeleteSlice(&root); }
-  Tree(const Tree&) = delete;
-  Tree& operator=(const Tree&) = delete;
-};
+using Tree = OwnedTree;
 
 class Layout : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 // animation's "setprop" and "tween" operations reaching a slice.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -15,6 +16,7 @@
 #include "core/needs_gamedata.h"
 #include "gfx/animation.h"
 #include "gfx/drawopts.h"
+#include "gfx/frame.h"
 #include "gfx/text.h"
 #include "slices/slice.h"
 #include "slices/slice_layout.h"
@@ -218,6 +220,11 @@ TEST_F(SlicePropsTest, ScreenPositionPutsTheAnchorPointOnTheScreenCoordinate) {
   RefreshSliceScreenPos(s);
   EXPECT_EQ(s->ScreenX, 90);
   EXPECT_EQ(s->ScreenY, 40);
+
+  // A value beyond any screen (a float node reads as the lowest 64-bit
+  // integer) pins the slice at the end of the range instead of overflowing.
+  set(s, "screen_x", -1e300);
+  EXPECT_EQ(s->X, INT32_MIN);
 }
 
 struct EditCase {
@@ -382,6 +389,11 @@ Data& rec(Slice* s) {
   return *static_cast<Data*>(s->SliceData);
 }
 
+bool same_drawopts(const DrawOptions& a, const DrawOptions& b) {
+  return a.with_blending == b.with_blending && a.blend_mode == b.blend_mode &&
+         a.tint == b.tint && a.opacity == b.opacity;
+}
+
 TEST_F(SlicePropsTest, TypePropertiesSetTheirFieldsWithinRange) {
   using R = RectangleSliceData;
   auto rect_fg = [](Slice* s) { return double(rec<R>(s).fgcol); };
@@ -459,7 +471,8 @@ TEST_F(SlicePropsTest, TypePropertiesSetTheirFieldsWithinRange) {
       {slPanel, "percent", 1.4, percent, 1.4},
       {slPanel, "percent", 1.5, percent, 0.5},   // rounds to 2 (halves to even)
       {slPanel, "percent", 1.6, percent, 0.5},
-      {slPanel, "percent", 0.5, percent, 0.5},
+      {slPanel, "percent", 0.5, percent, 0.5, [](Slice* s) { rec<PanelSliceData>(s).percent = 0.3; }},
+      {slPanel, "percent", std::nan(""), percent, 0.5},
       {slPanel, "percent", int64_t{1}, percent, 1.0},
       {slPanel, "pixels", int64_t{-5}, [](Slice* s) { return double(rec<PanelSliceData>(s).pixels); }, 0},
       {slPanel, "pixels", int64_t{12}, [](Slice* s) { return double(rec<PanelSliceData>(s).pixels); }, 12},
@@ -505,6 +518,29 @@ TEST_F(SlicePropsTest, TextPropertySetsTheTextAndResizesTheSlice) {
   EXPECT_EQ(rec<TextSliceData>(s).s, "42");
 }
 
+TEST_F(SlicePropsTest, WrapAndOutlineKeepTheTextSliceSizedToItsText) {
+  const std::string words = "one two three four five six";
+  Slice* s = make(slText);
+  ChangeTextSlice(s, words, -999, -2, 1);
+  set(s, "w", int64_t{48});   // six characters a line
+  UpdateTextSliceLines(s);
+  ASSERT_GT(s->Height, 10);
+
+  // Unwrapped, the text is one line again and the width is its own.
+  set(s, "wrap", int64_t{0});
+  EXPECT_EQ(rec<TextSliceData>(s).wrap, 0);
+  EXPECT_EQ(s->Width, textwidth(words));
+  EXPECT_EQ(s->Height, 10);
+
+  set(s, "wrap", int64_t{-2});   // any non-zero value, even a setter's keep value
+  EXPECT_EQ(rec<TextSliceData>(s).wrap, -1);
+  set(s, "outline", int64_t{5});
+  EXPECT_EQ(rec<TextSliceData>(s).outline, -1);
+  set(s, "outline", int64_t{0});
+  EXPECT_EQ(rec<TextSliceData>(s).outline, 0);
+  EXPECT_EQ(rec<TextSliceData>(s).s, words);
+}
+
 TEST_F(SlicePropsTest, SpritePropertiesSetFlagsDissolvesAndTypeWithinRange) {
   using S = SpriteSliceData;
   auto type = [](Slice* s) { return double(rec<S>(s).spritetype); };
@@ -548,6 +584,35 @@ TEST_F(SlicePropsTest, SpritePropertiesSetFlagsDissolvesAndTypeWithinRange) {
   }
 }
 
+TEST_F(SlicePropsTest, SpriteFramePropertiesSelectFramesOfTheImage) {
+  // A sprite showing a given array of four frames with the ids 0, 100, 101
+  // and 200.
+  Slice* s = make(slSprite);
+  SpriteSliceData& dat = rec<SpriteSliceData>(s);
+  dat.spritetype = -1;
+  dat.source = frame_new(8, 8, 4, true);
+  const int ids[] = {0, 100, 101, 200};
+  for (int i = 0; i < 4; ++i) dat.source[i].frameid = ids[i];
+
+  set(s, "frame", int64_t{3});
+  EXPECT_EQ(dat.frame, 3);
+  set(s, "frame", int64_t{4});    // past the last frame: ignored
+  EXPECT_EQ(dat.frame, 3);
+  set(s, "frame", int64_t{-1});
+  EXPECT_EQ(dat.frame, 3);
+
+  set(s, "frameid", int64_t{101});
+  EXPECT_EQ(dat.frame, 2);
+  set(s, "frameid", int64_t{0});
+  EXPECT_EQ(dat.frame, 0);
+  set(s, "frameid", int64_t{150});   // no such id: the last one of its hundred
+  EXPECT_EQ(dat.frame, 2);
+  set(s, "frameid", int64_t{99});    // none below it in its hundred but 0 itself
+  EXPECT_EQ(dat.frame, 0);
+  set(s, "frameid", int64_t{300});   // a hundred without frames: nothing
+  EXPECT_EQ(dat.frame, 0);
+}
+
 TEST_F(SlicePropsTest, PropertiesATypeLacksChangeNothing) {
   // For each type, every type property outside its own list is set with a
   // few values: neither the record nor the generic fields may change.
@@ -574,6 +639,34 @@ TEST_F(SlicePropsTest, PropertiesATypeLacksChangeNothing) {
        {"padding", "padding1", "dir0", "dir1", "justified", "last_row_justified", "skip_hidden",
         "row_align", "cell_align", "min_breadth"},
        same(LayoutSliceData{})},
+      {slEllipse, {"col", "bgcol"},
+       [](Slice* a, Slice* b) {
+         const auto& x = rec<EllipseSliceData>(a);
+         const auto& y = rec<EllipseSliceData>(b);
+         return x.bordercol == y.bordercol && x.fillcol == y.fillcol;
+       }},
+      {slLine, {"col"},
+       [](Slice* a, Slice* b) { return rec<LineSliceData>(a).col == rec<LineSliceData>(b).col; }},
+      {slMap, {"blending", "opacity", "blend_mode", "mod_r", "mod_g", "mod_b"},
+       [](Slice* a, Slice* b) {
+         const auto& x = rec<MapSliceData>(a);
+         const auto& y = rec<MapSliceData>(b);
+         return x.transparent == y.transparent && x.overlay == y.overlay &&
+                same_drawopts(x.drawopts, y.drawopts);
+       }},
+      {slSprite,
+       {"frame", "frameid", "sprtype", "rec", "pal", "trans", "fliph", "flipv", "dissolving",
+        "d_type", "d_time", "d_tick", "d_back", "blending", "opacity", "blend_mode", "mod_r",
+        "mod_g", "mod_b"},
+       [](Slice* a, Slice* b) {
+         const auto& x = rec<SpriteSliceData>(a);
+         const auto& y = rec<SpriteSliceData>(b);
+         return x.spritetype == y.spritetype && x.record == y.record && x.frame == y.frame &&
+                x.pal == y.pal && x.trans == y.trans && x.flipHoriz == y.flipHoriz &&
+                x.flipVert == y.flipVert && x.dissolving == y.dissolving &&
+                x.d_type == y.d_type && x.d_time == y.d_time && x.d_tick == y.d_tick &&
+                x.d_back == y.d_back && same_drawopts(x.drawopts, y.drawopts);
+       }},
       {slContainer, {}, [](Slice*, Slice*) { return true; }},
   };
   for (const Owner& o : owners) {
@@ -610,6 +703,8 @@ TEST_F(SlicePropsTest, BlendingPropertiesSwitchBlendingOnExceptFullOpacity) {
       {"opacity", 1.0, 1, 1, [](const DrawOptions& d) { return d.opacity; }, 1.0},
       {"opacity", 2.5, 0, 0, [](const DrawOptions& d) { return d.opacity; }, 1.0},
       {"opacity", -1.0, 0, 1, [](const DrawOptions& d) { return d.opacity; }, 0.0},
+      {"opacity", std::nan(""), 0, 0, [](const DrawOptions& d) { return d.opacity; }, 1.0},
+      {"opacity", std::string("0.25"), 0, 1, [](const DrawOptions& d) { return d.opacity; }, 0.25},
       {"blend_mode", int64_t{2}, 0, 1, [](const DrawOptions& d) { return d.blend_mode; }, 2},
       {"blend_mode", int64_t{3}, 0, 0, [](const DrawOptions& d) { return d.blend_mode; }, 0},
       {"blend_mode", int64_t{-1}, 0, 0, [](const DrawOptions& d) { return d.blend_mode; }, 0},
@@ -693,6 +788,13 @@ TEST_F(KeyframeTest, ShortTracksAndEqualTimes) {
   EXPECT_TRUE(apply_slice_keyframes(s, step, 100));
   EXPECT_EQ(s->X, 5);
   EXPECT_FALSE(apply_slice_keyframes(s, step, 101));
+
+  // Times at the ends of the 64-bit range blend without overflow.
+  Reload::Node* wide = track("x", {});
+  Reload::appendchildnode_int(Reload::appendchildnode_int(wide, "keyframe", INT64_MIN), "value", 100);
+  Reload::appendchildnode_int(Reload::appendchildnode_int(wide, "keyframe", INT64_MAX), "value", 0);
+  EXPECT_TRUE(apply_slice_keyframes(s, wide, 0));
+  EXPECT_EQ(s->X, 50);
 
   // The property name comes from "key".
   Reload::Node* y = track("y", {{0, int64_t{0}}, {10, int64_t{100}}});

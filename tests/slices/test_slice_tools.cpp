@@ -83,6 +83,53 @@ TEST_F(SliceToolTest, DumpPrintsOneSliceALineInKeyOrder) {
   EXPECT_NE(lines[3].find(" bordercol=0 fillcol=3"), std::string::npos) << lines[3];
 }
 
+TEST_F(SliceToolTest, DumpPrintsTheArrangingTypesProperties) {
+  // Grid, Panel and Layout records as read: the Layout's same-axis pair of
+  // directions is corrected on reading.
+  ASSERT_TRUE(fixtures::write_slice_file(
+      path("arrangers.slice"),
+      slice_node({{"type", "Panel"}, {"vertical", -1}, {"primary", 1}, {"pixels", 7},
+                  {"percent", 0.25}, {"padding", 3}, {"size_by_child", -1}},
+                 {slice_node({{"type", "Grid"}, {"cols", 4}, {"rows", 3}, {"show", -1}}),
+                  slice_node({{"type", "Layout"}, {"dir0", 2}, {"dir1", 0}, {"padding0", 5},
+                              {"padding1", 6}, {"skip_hidden", -1}, {"min_breadth", 8},
+                              {"justified", -1}, {"last_row_justified", -1}, {"row_align", 2},
+                              {"cell_align", 1}})})));
+  const CommandRun r = tool("slice-dump arrangers.slice");
+  EXPECT_EQ(r.exit_code, 0);
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_NE(lines[0].find(" vertical=-1 primary=1 pixels=7 percent=0.25 padding=3 "
+                          "size_by_child=-1"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[1].find(" cols=4 rows=3 show=-1"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find(" dir0=2 dir1=1 padding0=5 padding1=6 skip_hidden=-1 min_breadth=8 "
+                          "justified=-1 last_row_justified=-1 row_align=2 cell_align=1"),
+            std::string::npos)
+      << lines[2];
+}
+
+TEST_F(SliceToolTest, DumpPrintsMapSlicesWithTheirLayerSettings) {
+  // Stray keys in a Map node are not read: its layer comes from the loaded
+  // map, never from the file.
+  ASSERT_TRUE(fixtures::write_slice_file(
+      path("map.slice"),
+      slice_node({{"type", "Map"}, {"x", 3}, {"w", 60}, {"h", 40}, {"vis", -1},
+                  {"transparent", -1}, {"overlay", 2}, {"blend", -1}})));
+  const CommandRun r = tool("slice-dump map.slice");
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(r.exit_code, 0);
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 1u) << r.out;
+  EXPECT_EQ(lines[0].rfind("Map template=0 lookup=0 x=3 y=0 w=60 h=40 vis=1 ", 0), 0u) << lines[0];
+  const std::string tail =
+      " extra=none transparent=0 overlay=0 tiles=none pass=none tileset=none blend=0 "
+      "blend_mode=0 opacity=1 context=\"Collection\"";
+  ASSERT_GE(lines[0].size(), tail.size());
+  EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail) << lines[0];
+}
+
 TEST_F(SliceToolTest, DumpOfABrokenOrMissingFile) {
   ASSERT_TRUE(fixtures::write_slice_file(path("bad.slice"),
                                          slice_node({{"type", "Container"}, {"vis", -1}},
@@ -96,6 +143,20 @@ TEST_F(SliceToolTest, DumpOfABrokenOrMissingFile) {
   const CommandRun missing = tool("slice-dump nothing.slice");
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.out, "");
+}
+
+TEST_F(SliceToolTest, DumpPrintsScrollAndSelectSettings) {
+  // A Select slice's override is never stored: it reads back as -1.
+  ASSERT_TRUE(fixtures::write_slice_file(
+      path("views.slice"),
+      slice_node({{"type", "Scroll"}, {"style", 4}, {"check_depth", -1}},
+                 {slice_node({{"type", "Select"}, {"index", 2}, {"override", 1}})})));
+  const CommandRun r = tool("slice-dump views.slice");
+  EXPECT_EQ(r.exit_code, 0);
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  EXPECT_NE(lines[0].find(" extra=none style=4 check_depth=-1"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find(" extra=none index=2 override=-1"), std::string::npos) << lines[1];
 }
 
 TEST_F(SliceToolTest, SaveWritesWhatTheWriterWrites) {

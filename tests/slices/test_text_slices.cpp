@@ -275,9 +275,11 @@ TEST_F(TextSlices, RenderedModeSizeComesFromTheRenderer) {
     std::string s;
     int32_t wrap, width, outline, font;
     int measured_font;
+    int32_t line_limit = -1;
   };
   const Case cases[] = {
       {"plain font", "Hello\nthere", 0, 0, 0, 0, 0},
+      {"the line window is the plain mode's", "Hello\nthere", 0, 0, 0, 0, 0, 1},
       {"markup takes no room", "${K3}Hi${K-1} you", 0, 0, 0, 0, 0},
       {"outlined is font 1", "Hello", 0, 0, -1, 0, 1},
       {"a chosen font", "Hello", 0, 0, 0, 4, 4},
@@ -293,6 +295,7 @@ TEST_F(TextSlices, RenderedModeSizeComesFromTheRenderer) {
     d.wrap = c.wrap;
     d.outline = c.outline;
     d.font = c.font;
+    d.line_limit = c.line_limit;
     UpdateTextSliceLines(sl);
     const XYPair want = textsize(c.s, c.wrap ? c.width : 999999999, c.measured_font);
     EXPECT_EQ(sl->Height, want.y);
@@ -490,6 +493,7 @@ TEST_F(TextSlices, PlainDrawMatchesTheTextFunctions) {
       {"centred in a too narrow slice", "abc", 7, 0, 0, 19, 1, {{"abc", -2}}, 7, 0},
       {"right aligned", "a\nbcd", 7, 0, 0, 40, 2, {{"a", 32}, {"bcd", 16}}, 7, 0},
       {"outlined", "Ok\nyes", 7, 0, -1, 0, 0, {{"Ok", 0}, {"yes", 0}}, 7, 0},
+      {"outlined text has no background", "Ok", 7, 4, -1, 0, 0, {{"Ok", 0}}, 7, 0},
   };
   const int x0 = 20, y0 = 9;
   for (const Case& c : cases) {
@@ -542,6 +546,13 @@ TEST_F(TextSlices, LineWindowShowsOnlyItsLines) {
   for (int i = 0; i < 5; ++i) printstr(std::string(1, char('a' + i)), 0, 10 * i, ref);
   EXPECT_EQ(pixels(page), pixels(ref));
 
+  // Any negative limit shows every line, as the height says.
+  frame_clear(vpage_frame(page), kBack);
+  dat(sl).line_limit = -2;
+  DrawTextSlice(sl, page);
+  EXPECT_EQ(sl->Height, 50);
+  EXPECT_EQ(pixels(page), pixels(ref));
+
   // A window past the end draws nothing.
   clear_pages();
   dat(sl).first_line = 5;
@@ -566,6 +577,8 @@ TEST_F(TextSlices, PlainCursorPlacement) {
     std::string s;
     int32_t insert, first_line, line_limit, outline;
     int x, y;   // where the cursor box is, relative to the slice
+    int32_t wrap = 0, width = 0;
+    uint8_t row_align = 0;
   };
   const Case cases[] = {
       {"after the last character", "ab\n cd", 6, 0, -1, 0, 24, 10},
@@ -575,17 +588,26 @@ TEST_F(TextSlices, PlainCursorPlacement) {
        10},
       {"in a later line of a window", "x\n\ny\nz", 4, 1, 2, 0, 8, 10},
       {"outlined", "ab", 2, 0, -1, -1, 16, 0},
+      // "aaa bbb" / "c d": the space the wrap dropped ends the first line.
+      // (The box is drawn under the text, so these cursors sit on blanks.)
+      {"at the space a wrap dropped", "aaa bbb c d", 7, 0, -1, 0, 56, 0, -1, 56},
+      {"after a wrap", "aaa bbb c d", 9, 0, -1, 0, 8, 10, -1, 56},
+      // Lines "ab" at x 24 and "c" at x 32 in a 40-pixel slice.
+      {"follows a right-aligned line", "ab\nc", 2, 0, -1, 0, 40, 0, 0, 40, 2},
+      {"follows a centred line", "ab\nc", 4, 0, -1, 0, 16 + 8, 10, 0, 40, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     clear_pages();
-    Slice* sl = text(c.s);
+    Slice* sl = text(c.s, c.width);
     TextSliceData& d = dat(sl);
     d.show_insert = -1;
     d.insert = c.insert;
     d.first_line = c.first_line;
     d.line_limit = c.line_limit;
     d.outline = c.outline;
+    d.wrap = c.wrap;
+    d.row_align = c.row_align;
     sl->ScreenX = 4;
     sl->ScreenY = 2;
     DrawTextSlice(sl, page);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "core/debuglog.h"
@@ -17,6 +16,7 @@
 #include "slices/slice_diagnostics.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_layout.h"
+#include "slices/types/arranged_children.h"
 #include "slices/types/slice_io.h"
 
 namespace {
@@ -44,26 +44,6 @@ GridSliceData* op_data(Slice* slice) {
   return slice ? static_cast<GridSliceData*>(slice->SliceData) : nullptr;
 }
 
-bool template_hidden(const Slice* sl) { return sl->Template && !show_templates; }
-
-// The index of a child whose caller did not know it: the siblings before it,
-// templates only while they are shown.
-int index_among_children(Slice* parent, Slice* child) {
-  int index = 0;
-  for (Slice* sib = parent->FirstChild; sib; sib = sib->NextSibling) {
-    if (sib == child) return index;
-    if (!template_hidden(sib)) ++index;
-  }
-  showbug("slice not a child of its parent");
-  return 0;
-}
-
-// Sizes and positions from a game's files can be anything; sums saturate.
-int32_t sat(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 int32_t used_count(int32_t n) { return std::max(n, 1); }
 
 // The area a child of index `index` (reading order) is placed in and
@@ -76,11 +56,27 @@ RectType cell_area(const Slice* grid, const GridSliceData& dat, int index) {
   const int32_t col = index % cols;
   const int32_t row = index / cols;
   RectType r;
-  r.x = sat(int64_t{grid->ScreenX} + grid->PaddingLeft + int64_t{col} * cw);
-  r.y = sat(int64_t{grid->ScreenY} + grid->PaddingTop + int64_t{row} * ch);
-  r.wide = sat(int64_t{cw} - grid->PaddingLeft - grid->PaddingRight);
-  r.high = sat(int64_t{ch} - grid->PaddingTop - grid->PaddingBottom);
+  r.x = arranged_sat(int64_t{grid->ScreenX} + grid->PaddingLeft + int64_t{col} * cw);
+  r.y = arranged_sat(int64_t{grid->ScreenY} + grid->PaddingTop + int64_t{row} * ch);
+  r.wide = arranged_sat(int64_t{cw} - grid->PaddingLeft - grid->PaddingRight);
+  r.high = arranged_sat(int64_t{ch} - grid->PaddingTop - grid->PaddingBottom);
   return r;
+}
+
+// The cells first..last (possibly none: last < first) of a run of `count`
+// cells of `size` > 0 pixels from `start` that overlap the pixels lo..hi.
+struct CellSpan {
+  int32_t first = 0;
+  int32_t last = -1;
+};
+CellSpan cells_within(int32_t start, int32_t size, int32_t count, int32_t lo, int32_t hi) {
+  auto floor_div = [](int64_t a, int64_t b) { return a / b - ((a % b != 0 && a < 0) ? 1 : 0); };
+  CellSpan span;
+  const int64_t first = floor_div(int64_t{lo} - start, size);
+  const int64_t last = floor_div(int64_t{hi} - start, size);
+  span.first = static_cast<int32_t>(std::clamp<int64_t>(first, 0, count));
+  span.last = static_cast<int32_t>(std::clamp<int64_t>(last, -1, count - 1));
+  return span;
 }
 
 }  // namespace
@@ -116,7 +112,7 @@ void GridChildRefresh(Slice* parent, Slice* child, int childindex, bool visibleo
     return;
   }
   if (visibleonly && !child->Visible) return;
-  if (childindex < 0) childindex = index_among_children(parent, child);
+  if (childindex < 0) childindex = arranged_child_index(parent, child);
   PositionSliceInRect(child, cell_area(parent, *dat, childindex));
 }
 
@@ -135,21 +131,26 @@ void DrawGridSlice(Slice* slice, int page) {
 
   // The outline of the whole slice.
   rectangle(fr, x, y, w, 1, colour);
-  rectangle(fr, x, sat(int64_t{y} + h - 1), w, 1, colour);
+  rectangle(fr, x, arranged_sat(int64_t{y} + h - 1), w, 1, colour);
   rectangle(fr, x, y, 1, h, colour);
-  rectangle(fr, sat(int64_t{x} + w - 1), y, 1, h, colour);
+  rectangle(fr, arranged_sat(int64_t{x} + w - 1), y, 1, h, colour);
 
   // The top and left edge of every cell. Cells without extent have no
-  // edges to draw, however many there are.
+  // edges to draw, however many there are. Only the cells that reach into
+  // the clip rectangle are visited: a grid of many small cells from a
+  // game's file could otherwise keep one draw busy for minutes.
   const int32_t cols = used_count(dat->cols);
   const int32_t rows = used_count(dat->rows);
   const int32_t cw = w / cols;
   const int32_t ch = h / rows;
-  if (cw == 0 || ch == 0) return;
-  for (int32_t row = 0; row < rows; ++row) {
-    const int32_t cy = sat(int64_t{y} + int64_t{row} * ch);
-    for (int32_t col = 0; col < cols; ++col) {
-      const int32_t cx = sat(int64_t{x} + int64_t{col} * cw);
+  if (cw <= 0 || ch <= 0) return;
+  const ClipState& clip = get_clip_state(fr);
+  const CellSpan row_span = cells_within(y, ch, rows, clip.clipt, clip.clipb);
+  const CellSpan col_span = cells_within(x, cw, cols, clip.clipl, clip.clipr);
+  for (int32_t row = row_span.first; row <= row_span.last; ++row) {
+    const int32_t cy = arranged_sat(int64_t{y} + int64_t{row} * ch);
+    for (int32_t col = col_span.first; col <= col_span.last; ++col) {
+      const int32_t cx = arranged_sat(int64_t{x} + int64_t{col} * cw);
       rectangle(fr, cx, cy, cw, 1, colour);
       rectangle(fr, cx, cy, 1, ch, colour);
     }
@@ -182,12 +183,12 @@ void GridChildDraw(Slice* slice, int page) {
   const int64_t cells = int64_t{used_count(dat->rows)} * used_count(dat->cols);
   int64_t index = 0;
   for (Slice* ch = slice->FirstChild; ch && index < cells; ch = ch->NextSibling) {
-    if (template_hidden(ch)) continue;
+    if (arranged_template_hidden(ch)) continue;
     if (ch->Visible) {
       const ClipState saved = get_clip_state();
       const RectType cell = cell_area(slice, *dat, static_cast<int>(index));
-      if (shrinkclip(cell.x, cell.y, sat(int64_t{cell.x} + cell.wide - 1),
-                     sat(int64_t{cell.y} + cell.high - 1), fr))
+      if (shrinkclip(cell.x, cell.y, arranged_sat(int64_t{cell.x} + cell.wide - 1),
+                     arranged_sat(int64_t{cell.y} + cell.high - 1), fr))
         DrawSliceRecurse(ch, page);
       get_clip_state() = saved;
     }

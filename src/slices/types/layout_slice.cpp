@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "core/debuglog.h"
@@ -13,6 +12,7 @@
 #include "slices/slice.h"
 #include "slices/slice_diagnostics.h"
 #include "slices/slice_draw.h"
+#include "slices/types/arranged_children.h"
 #include "slices/types/slice_io.h"
 
 namespace {
@@ -37,14 +37,6 @@ LayoutSliceData* op_data(Slice* slice) {
   return slice ? static_cast<LayoutSliceData*>(slice->SliceData) : nullptr;
 }
 
-bool template_hidden(const Slice* sl) { return sl->Template && !show_templates; }
-
-// Sizes and positions from a game's files can be anything; sums saturate.
-int32_t sat(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 int64_t floor_to_int(double v) {
   if (std::isnan(v)) return 0;
   return static_cast<int64_t>(std::clamp(std::floor(v), -9.0e15, 9.0e15));
@@ -52,7 +44,7 @@ int64_t floor_to_int(double v) {
 
 // Whether a child takes part in the flow.
 bool eligible(const LayoutSliceData& dat, const Slice* ch) {
-  return !template_hidden(ch) && (!dat.skip_hidden || ch->Visible);
+  return !arranged_template_hidden(ch) && (!dat.skip_hidden || ch->Visible);
 }
 
 Slice* next_eligible(const LayoutSliceData& dat, Slice* from) {
@@ -141,7 +133,7 @@ Slice* SpaceRow(LayoutSliceData& dat, Slice* layout, Slice* first, bool vertical
   offset += vertical ? layout->PaddingTop : layout->PaddingLeft;
 
   positions.reserve(pos_of.size());
-  for (int64_t p : pos_of) positions.push_back(sat(p + offset));
+  for (int64_t p : pos_of) positions.push_back(arranged_sat(p + offset));
   return next;
 }
 
@@ -167,10 +159,12 @@ void LayoutChildrenRefresh(Slice* parent) {
   dat->last_gap = 0.0;
 
   // Filling children take the inner size before their size is measured.
-  const int32_t inner_w = sat(int64_t{parent->Width} - parent->PaddingLeft - parent->PaddingRight);
-  const int32_t inner_h = sat(int64_t{parent->Height} - parent->PaddingTop - parent->PaddingBottom);
+  const int32_t inner_w =
+      arranged_sat(int64_t{parent->Width} - parent->PaddingLeft - parent->PaddingRight);
+  const int32_t inner_h =
+      arranged_sat(int64_t{parent->Height} - parent->PaddingTop - parent->PaddingBottom);
   for (Slice* ch = parent->FirstChild; ch; ch = ch->NextSibling) {
-    if (template_hidden(ch) || !ch->Visible || !ch->Fill) continue;
+    if (arranged_template_hidden(ch) || !ch->Visible || !ch->Fill) continue;
     if (ch->FillMode == sliceFillFull || ch->FillMode == sliceFillHoriz) ch->Width = inner_w;
     if (ch->FillMode == sliceFillFull || ch->FillMode == sliceFillVert) ch->Height = inner_h;
   }
@@ -188,8 +182,8 @@ void LayoutChildrenRefresh(Slice* parent) {
       const int64_t room = int64_t{breadth} - across(ch, vertical);
       if (dat->cell_align == 1) cross_pos += room / 2;
       else if (dat->cell_align == 2) cross_pos += room;
-      ch->ScreenX = sat(x);
-      ch->ScreenY = sat(y);
+      ch->ScreenX = arranged_sat(x);
+      ch->ScreenY = arranged_sat(y);
     }
     cross += sign1 * (int64_t{dat->padding1} + breadth);
     row = next_row;
@@ -237,13 +231,13 @@ void LoadLayoutSlice(Slice* slice, Reload::Node* node) {
     return;
   }
   auto as_bool = [node](const char* key) { return LoadPropBool(node, key, false) ? -1 : 0; };
-  dat->dir0 = sat(LoadProp(node, "dir0", 0));
-  dat->dir1 = sat(LoadProp(node, "dir1", 0));
+  dat->dir0 = arranged_sat(LoadProp(node, "dir0", 0));
+  dat->dir1 = arranged_sat(LoadProp(node, "dir1", 0));
   correct_directions(*dat);
-  dat->padding0 = sat(LoadProp(node, "padding0", 0));
-  dat->padding1 = sat(LoadProp(node, "padding1", 0));
+  dat->padding0 = arranged_sat(LoadProp(node, "padding0", 0));
+  dat->padding1 = arranged_sat(LoadProp(node, "padding1", 0));
   dat->skip_hidden = as_bool("skip_hidden");
-  dat->min_breadth = sat(LoadProp(node, "min_breadth", 0));
+  dat->min_breadth = arranged_sat(LoadProp(node, "min_breadth", 0));
   dat->justified = as_bool("justified");
   dat->last_row_justified = as_bool("last_row_justified");
   dat->row_align = static_cast<uint8_t>(LoadProp(node, "row_align", 0));

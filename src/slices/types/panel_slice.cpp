@@ -16,6 +16,7 @@
 #include "slices/slice_diagnostics.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_layout.h"
+#include "slices/types/arranged_children.h"
 #include "slices/types/slice_io.h"
 
 namespace {
@@ -40,30 +41,29 @@ PanelSliceData* op_data(Slice* slice) {
   return slice ? static_cast<PanelSliceData*>(slice->SliceData) : nullptr;
 }
 
-bool template_hidden(const Slice* sl) { return sl->Template && !show_templates; }
-
-// The index of a child whose caller did not know it: the siblings before it,
-// templates only while they are shown.
-int index_among_children(Slice* parent, Slice* child) {
-  int index = 0;
-  for (Slice* sib = parent->FirstChild; sib; sib = sib->NextSibling) {
-    if (sib == child) return index;
-    if (!template_hidden(sib)) ++index;
-  }
-  showbug("slice not a child of its parent");
-  return 0;
-}
-
-// Sizes and positions from a game's files can be anything; sums saturate.
-int32_t sat(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
-int32_t sat(double v) {
+int32_t sat_real(double v) {
   if (std::isnan(v)) return 0;
   return static_cast<int32_t>(std::clamp(v, static_cast<double>(std::numeric_limits<int32_t>::min()),
                                          static_cast<double>(std::numeric_limits<int32_t>::max())));
+}
+
+// The length along the panel's axis that the primary child takes when it is
+// placed in the panel's padded area: a filling child takes that area's size.
+// The child is only measured there, never left there: it belongs in its pane,
+// and the pane areas are worked out again for the other child and while
+// drawing, after the child has been placed in its pane.
+int32_t primary_child_length(Slice* panel, Slice* child, bool vertical) {
+  if (child->Visible) {
+    const int32_t x = child->ScreenX, y = child->ScreenY, w = child->Width, h = child->Height;
+    PositionSliceInRect(child, SlicePaddedRect(panel));
+    const int32_t length = vertical ? child->Height : child->Width;
+    child->ScreenX = x;
+    child->ScreenY = y;
+    child->Width = w;
+    child->Height = h;
+    return length;
+  }
+  return vertical ? child->Height : child->Width;
 }
 
 // Draws a child's subtree, clipped to its pane when the panel clips.
@@ -74,8 +74,8 @@ void draw_in_pane(Slice* panel, Slice* child, int pane, int page, Frame* fr) {
   }
   const RectType area = CalcPanelArea(panel, pane);
   const ClipState saved = get_clip_state();
-  if (shrinkclip(area.x, area.y, sat(int64_t{area.x} + area.wide - 1),
-                 sat(int64_t{area.y} + area.high - 1), fr))
+  if (shrinkclip(area.x, area.y, arranged_sat(int64_t{area.x} + area.wide - 1),
+                 arranged_sat(int64_t{area.y} + area.high - 1), fr))
     DrawSliceRecurse(child, page);
   get_clip_state() = saved;
 }
@@ -130,20 +130,17 @@ RectType CalcPanelArea(Slice* panel, int pane) {
   const int32_t cross = vertical ? panel->Width : panel->Height;
   const int32_t cross_before = vertical ? panel->PaddingLeft : panel->PaddingTop;
   const int32_t cross_after = vertical ? panel->PaddingRight : panel->PaddingBottom;
-  const int32_t available = sat(int64_t{length} - dat->padding - before - after);
+  const int32_t available = arranged_sat(int64_t{length} - dat->padding - before - after);
 
-  // The primary child may ask for more than the computed length. It is
-  // placed first so that a filling child has its size for this panel.
+  // The primary child may ask for more than the computed length.
   int32_t minimum = 0;
   if (dat->size_by_child) {
-    if (Slice* child = SliceChildByIndex(panel, dat->primary)) {
-      if (child->Visible) PositionSliceInRect(child, SlicePaddedRect(panel));
-      minimum = vertical ? child->Height : child->Width;
-    }
+    if (Slice* child = SliceChildByIndex(panel, dat->primary))
+      minimum = primary_child_length(panel, child, vertical);
   }
   const int32_t primary_len = std::max(
-      sat(std::floor(static_cast<double>(available) * dat->percent) + dat->pixels), minimum);
-  const int32_t other_len = sat(int64_t{available} - primary_len);
+      sat_real(std::floor(static_cast<double>(available) * dat->percent) + dat->pixels), minimum);
+  const int32_t other_len = arranged_sat(int64_t{available} - primary_len);
   const int32_t pane0_len = dat->primary == 0 ? primary_len : other_len;
   const int32_t my_len = pane == dat->primary ? primary_len : other_len;
   const int64_t start = pane == 0 ? int64_t{before} : int64_t{before} + pane0_len + dat->padding;
@@ -151,15 +148,15 @@ RectType CalcPanelArea(Slice* panel, int pane) {
   const int64_t along_pos = (vertical ? int64_t{panel->ScreenY} : int64_t{panel->ScreenX}) + start;
   const int64_t cross_pos =
       (vertical ? int64_t{panel->ScreenX} : int64_t{panel->ScreenY}) + cross_before;
-  const int32_t cross_len = sat(int64_t{cross} - cross_before - cross_after);
+  const int32_t cross_len = arranged_sat(int64_t{cross} - cross_before - cross_after);
   if (vertical) {
-    area.x = sat(cross_pos);
-    area.y = sat(along_pos);
+    area.x = arranged_sat(cross_pos);
+    area.y = arranged_sat(along_pos);
     area.wide = cross_len;
     area.high = my_len;
   } else {
-    area.x = sat(along_pos);
-    area.y = sat(cross_pos);
+    area.x = arranged_sat(along_pos);
+    area.y = arranged_sat(cross_pos);
     area.wide = my_len;
     area.high = cross_len;
   }
@@ -172,7 +169,7 @@ void PanelChildRefresh(Slice* parent, Slice* child, int childindex, bool visible
     return;
   }
   if (visibleonly && !child->Visible) return;
-  if (childindex < 0) childindex = index_among_children(parent, child);
+  if (childindex < 0) childindex = arranged_child_index(parent, child);
   if (childindex > 1) return;   // only two panes; the rest stay where they are
   PositionSliceInRect(child, CalcPanelArea(parent, childindex));
 }
@@ -186,7 +183,7 @@ void PanelChildDraw(Slice* slice, int page) {
   if (slice->Clip && !fr) return;   // nothing can be drawn on a page that does not exist
   int index = 0;
   for (Slice* ch = slice->FirstChild; ch && index < 2; ch = ch->NextSibling) {
-    if (template_hidden(ch)) continue;
+    if (arranged_template_hidden(ch)) continue;
     if (ch->Visible) draw_in_pane(slice, ch, index, page, fr);
     ++index;
   }
@@ -228,11 +225,10 @@ void LoadPanelSlice(Slice* slice, Reload::Node* node) {
     debug("LoadPanelSlice null ptr");
     return;
   }
-  auto as_int = [](int64_t v) { return sat(v); };
   dat->vertical = LoadPropBool(node, "vertical", false) ? -1 : 0;
   dat->primary = static_cast<int32_t>(std::clamp<int64_t>(LoadProp(node, "primary", 0), 0, 1));
-  dat->pixels = as_int(LoadProp(node, "pixels", 0));
+  dat->pixels = arranged_sat(LoadProp(node, "pixels", 0));
   dat->percent = LoadPropFloat(node, "percent", 0.0);
-  dat->padding = as_int(LoadProp(node, "padding", 0));
+  dat->padding = arranged_sat(LoadProp(node, "padding", 0));
   dat->size_by_child = LoadPropBool(node, "size_by_child", false) ? -1 : 0;
 }

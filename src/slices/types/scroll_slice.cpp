@@ -94,7 +94,8 @@ void draw_scroll_bars(Slice* slice, const ScrollSliceData& dat, int page) {
   if (!horizontal && !vertical) return;
 
   if (dat.style < 0 || dat.style >= static_cast<int32_t>(boxlook.size())) {
-    debug("ScrollSliceChildDraw: bad box style " + std::to_string(dat.style));
+    // Drawn every frame: one line per bad style is enough.
+    report_once(errDebug, "ScrollSliceChildDraw: bad box style " + std::to_string(dat.style));
     return;
   }
   const BoxStyle& look = boxlook[static_cast<size_t>(dat.style)];

@@ -8,9 +8,9 @@
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/needs_gfx.h"
-#include "core/standin.h"
 #include "gfx/animation.h"   // num_frames_in_group
 #include "gfx/frame.h"
+#include "gfx/image_import.h"
 #include "gfx/palette.h"
 #include "gfx/sprite_lumps.h"
 #include "gfx/spriteset.h"
@@ -91,16 +91,11 @@ int32_t clamp_record(int32_t spritetype, int32_t record) {
   return std::max(0, std::min(record, last));
 }
 
-// The image importers of the graphics layer do not exist yet; an asset
-// therefore shows the placeholder, after the usual warning.
+// An asset remapped to the master palette keeps a paletted file's index 0
+// as colour 0, which the slice's trans setting makes transparent.
 Frame* import_asset_image(const std::string& path, bool as_32bit) {
-  (void)path;
-  if (as_32bit) {
-    NOT_YET("image_import_as_frame_32bit");
-  } else {
-    NOT_YET("image_import_as_frame_8bit");
-  }
-  return nullptr;
+  if (as_32bit) return image_import_as_frame_32bit(path);
+  return image_import_as_frame_8bit(path, master_palette, true, -1);
 }
 
 // Stores frame index `index` as sprite_slice_set_frame and
@@ -165,24 +160,30 @@ void ChangeSpriteSlice(Slice* slice, int32_t spritetype, int32_t record, int32_t
                        int32_t frame, int32_t fliph, int32_t flipv, int32_t trans) {
   SpriteSliceData* dat = sprite_data_for(slice, "ChangeSpriteSlice");
   if (!dat) return;
+  // A stale image no longer counts as loaded, so a frame given together
+  // with a new type or record is checked against the new image, not the old.
   bool stale = false;
+  auto mark_stale = [&] {
+    stale = true;
+    dat->loaded = 0;
+  };
   if (spritetype != -2) {
     if (spritetype < 0 || spritetype > sprTypeLast) {
       debug_at_level(errShowBug, "CHANGESPRITESLICE: Invalid type " + std::to_string(spritetype));
       return;
     }
     dat->spritetype = spritetype;
+    mark_stale();
     dat->paletted = paletted_flag(spritetype);
-    stale = true;
   }
   if (record >= 0) {
     dat->record = record;
-    stale = true;
+    mark_stale();
   }
   if (pal >= -1) {
     if (dat->paletted) {
       dat->pal = pal;
-      stale = true;
+      mark_stale();
     } else {
       report_error_popup("Attempt to set a palette (" + std::to_string(pal) +
                              ") on an unpaletted " + sprite_type_info(dat->spritetype).name +
@@ -194,8 +195,10 @@ void ChangeSpriteSlice(Slice* slice, int32_t spritetype, int32_t record, int32_t
     if (dat->loaded && !dat->scaled) {
       if (frame < frame_count(*dat)) dat->frame = frame;
     } else {
+      // A scaled image shows one resized frame, so another frame is another
+      // image.
       dat->frame = frame;
-      if (dat->scaled) stale = true;
+      if (dat->scaled) mark_stale();
     }
   }
   if (fliph != -2) dat->flipHoriz = as_flag(fliph != 0);
@@ -372,7 +375,10 @@ void LoadSpriteSliceImage(Slice* slice, bool warn_if_missing) {
   dat->frame = std::clamp(dat->frame, 0, frame_count(*dat) - 1);
 
   if (!dat->scaled) {
-    take_image_size(slice, dat->img.sprite);
+    // A fresh image gives its size even to a filling slice; the next layout
+    // fills it again, and later loads leave the filled sides alone.
+    slice->Width = dat->img.sprite->w;
+    slice->Height = dat->img.sprite->h;
     return;
   }
   if (dat->img.sprite->w == slice->Width && dat->img.sprite->h == slice->Height) return;

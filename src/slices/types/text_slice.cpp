@@ -152,7 +152,9 @@ void draw_plain(Slice* slice, TextSliceData& dat, int32_t colour, int page) {
   dat.insert_tog ^= 1;
   dat.first_line = std::max(dat.first_line, 0);
   int64_t last = static_cast<int64_t>(lines.size()) - 1;
-  if (dat.line_limit != -1) last = std::min(last, int64_t{dat.first_line} + dat.line_limit - 1);
+  // Any negative limit shows every line, as the size counts them; a limit
+  // below -1 must not hide lines that Height makes room for.
+  if (dat.line_limit >= 0) last = std::min(last, int64_t{dat.first_line} + dat.line_limit - 1);
 
   const int32_t bg = colorcode_to_index(dat.bgcol);
   for (int64_t i = dat.first_line; i <= last; ++i) {

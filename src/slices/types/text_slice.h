@@ -36,7 +36,7 @@ struct TextSliceData {
   int32_t show_insert = 0;      // draw the cursor
   int32_t insert_tog = 0;       // cursor blink phase, flipped on every draw
   int32_t first_line = 0;       // plain mode: first line shown
-  int32_t line_limit = -1;      // plain mode: lines shown, -1 all
+  int32_t line_limit = -1;      // plain mode: lines shown, negative all
   int32_t line_count = 0;       // plain mode: lines of the (wrapped) text
 
   friend bool operator==(const TextSliceData&, const TextSliceData&) = default;

@@ -7,6 +7,8 @@
 
 #include "core/needs_backends.h"
 #include "core/needs_gamedata.h"
+#include "gamedata/maps/tilemap.h"
+#include "gamedata/maps/tilesetdata.h"
 #include "gfx/animation.h"
 #include "gfx/frame.h"
 #include "gfx/frame_files.h"
@@ -21,6 +23,7 @@
 #include "slices/types/grid_slice.h"
 #include "slices/types/layout_slice.h"
 #include "slices/types/line_slice.h"
+#include "slices/types/map_slice.h"
 #include "slices/types/panel_slice.h"
 #include "slices/types/rectangle_slice.h"
 #include "slices/types/scroll_slice.h"
@@ -65,6 +68,23 @@ std::string extra_text(TypedArray extra) {
     text += std::to_string(entries[i]);
   }
   return "[" + text + "]";
+}
+
+// The blending settings of Sprite and Map slices.
+void drawopts_props(std::string& line, const DrawOptions& opts) {
+  prop(line, "blend", opts.with_blending);
+  prop(line, "blend_mode", opts.blend_mode);
+  char opacity[32];
+  std::snprintf(opacity, sizeof opacity, "%.6g", double(opts.opacity));
+  line += std::string(" opacity=") + opacity;
+}
+
+// A map layer a Map slice points at: its size and layer number, or "none"
+// (always so for a slice read from a file: layers come from the loaded map).
+std::string layer_text(const TileMap* tm) {
+  if (!tm) return "none";
+  return std::to_string(tm->wide) + "*" + std::to_string(tm->high) + "#" +
+         std::to_string(tm->layernum);
 }
 
 void type_props(std::string& line, Slice* sl) {
@@ -112,11 +132,17 @@ void type_props(std::string& line, Slice* sl) {
         prop(line, "d_type", d->d_type);
         prop(line, "d_time", d->d_time);
         prop(line, "d_tick", d->d_tick);
-        prop(line, "blend", d->drawopts.with_blending);
-        prop(line, "blend_mode", d->drawopts.blend_mode);
-        char opacity[32];
-        std::snprintf(opacity, sizeof opacity, "%.6g", double(d->drawopts.opacity));
-        line += std::string(" opacity=") + opacity;
+        drawopts_props(line, d->drawopts);
+      }
+      break;
+    case slMap:
+      if (MapSliceData* d = GetMapSliceData(sl)) {
+        prop(line, "transparent", d->transparent);
+        prop(line, "overlay", d->overlay);
+        line += " tiles=" + layer_text(d->tiles);
+        line += " pass=" + layer_text(d->pass);
+        line += " tileset=" + (d->tileset ? std::to_string(d->tileset->num) : std::string("none"));
+        drawopts_props(line, d->drawopts);
       }
       break;
     case slText:
