@@ -57,6 +57,7 @@ void set_pacing_clock(PacingClock clock, PacingSleep sleep) {
 }
 
 double pacing_now() { return pacing_clock(); }
+double frame_deadline() { return dowait_deadline; }
 
 void setwait(double tick_ms, double flip_ms) { set_deadlines(tick_ms, flip_ms); }
 void setvis_deadline() { set_deadlines(16.67, 0); }

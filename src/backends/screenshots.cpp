@@ -11,6 +11,7 @@
 #include "gfx/frame.h"
 #include "gfx/frame_files.h"
 #include "gfx/gfxio.h"
+#include "gfx/image_export.h"
 #include "gfx/palette.h"
 #include "gfx/png.h"
 #include "gfx/surface.h"
@@ -78,8 +79,14 @@ bool write_page_image(int32_t page, const std::string& filename) {
     return true;
   }
   if (ext == ".png") return frame_export_png(f, filename, master_palette);
-  if (ext == ".gif" || ext == ".jpg" || ext == ".jpeg") {
-    // The GIF and JPEG writers are not part of this build.
+  if (ext == ".jpg" || ext == ".jpeg") {
+    Surface* surf = frame_to_surface32(f, master_palette, nullptr);
+    const bool ok = surf && surface_export_jpeg(surf, filename, 95);
+    gfx_surfaceDestroy(&surf);
+    return ok;
+  }
+  if (ext == ".gif") {
+    // The GIF writer is not part of this build.
     debug("Can't write image: no writer for " + ext + " files: " + filename);
     return false;
   }

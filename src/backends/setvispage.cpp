@@ -1,13 +1,9 @@
 // Showing a video page: the presentation copy, what is drawn onto it, the
-// frame-skip test and the frame-rate meters.
-//
-// Not here yet: the screen recorder (and so the held-keys display, which is
-// drawn only while a recording runs). setvispage says once in the log that
-// it is missing.
-#include <atomic>
+// screen recorder's frame, the frame-skip test and the frame-rate meters.
 #include <cmath>
 #include <string>
 
+#include "backends/heldkeys.h"
 #include "backends/input_update.h"
 #include "backends/interrupt.h"
 #include "backends/pacing.h"
@@ -22,6 +18,7 @@
 #include "gfx/gfxstate.h"
 #include "gfx/palette.h"
 #include "gfx/primitives.h"
+#include "gfx/screen_recording.h"
 #include "gfx/surface.h"
 #include "gfx/vpages.h"
 
@@ -53,12 +50,6 @@ void refresh_meters(double now) {
 }
 
 int rounded_ms(double seconds) { return static_cast<int>(std::lround(seconds * 1000)); }
-
-void say_missing_steps_once() {
-  static std::atomic<bool> said{false};
-  if (!said.exchange(true))
-    debugline("setvispage: screen recorder not available yet");
-}
 
 // Under the guard the caller holds.
 void present_now(int32_t page) {
@@ -125,7 +116,6 @@ void setvispage(int page, bool skippable) {
   }
   update_fps_counter(0);
   const double start = pacing_now();
-  say_missing_steps_once();
 
   if (!gfx_supports_variable_resolution()) {
     Frame* f = vpage_frame(page);
@@ -138,9 +128,11 @@ void setvispage(int page, bool skippable) {
   const int32_t copy = make_presentation_copy(page);
   if (copy >= 0) {
     if (showmouse) drawmousecrosshair(copy);
+    if (showkeys && video_recorder && video_recorder->active()) show_held_keys(copy);
     if (recordoverlays == -1 && overlays_enabled) drawdebugoverlays(copy);
-    // F12 saves the copy, crosshair and recorded overlays included.
+    // F12 saves the copy, crosshair, keys and recorded overlays included.
     screenshot_key_check(copy);
+    if (video_recorder) video_recorder->frame(vpage_frame(copy), display_palette.col);
     if (recordoverlays == 0 && overlays_enabled) drawdebugoverlays(copy);
   }
 
@@ -168,6 +160,10 @@ void setvispage(int page, bool skippable) {
 void present_page_again(int page) {
   GfxEnter guard;
   if (guard) present_now(page);
+}
+
+void uncount_skipped_frame() {
+  if (fps_meters.frames_counted > 0) fps_meters.frames_counted -= 1;
 }
 
 void backends_forget_on_close() {

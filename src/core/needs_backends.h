@@ -122,10 +122,20 @@ XYPair get_resolution();
 void setvispage(int page, bool skippable = true);
 // The last page given to setvispage; -1 before the first (screenshots read it).
 extern int32_t last_vispage;
+// The page whose presentation frame skipping postponed, or -1 (fades show it
+// before they start).
+extern int32_t pending_vispage;
+// A postponed page that is shown late was already counted as a frame: this
+// takes that count back out of the frame-rate meters.
+void uncount_skipped_frame();
 // Deadlines of the next tick (flip_ms 0 = the same as tick_ms).
 void setwait(double tick_ms, double flip_ms = 0);
 void setvis_deadline();                  // setwait with the standard 16.67 ms tick
 void setvis_deadline_ms(double tick_ms);
+// The scheduled time of the frame being presented (the deadline setwait set
+// last), in seconds of pacing_now's clock; screen recording times frames by it.
+double frame_deadline();
+double pacing_now();
 // Frame pacing on (-1), or off (0, "-runfast": every tick lasts 0.001 ms).
 extern int32_t use_speed_control;
 // The frame-skip test of presentation: true when this frame is to be

@@ -191,6 +191,8 @@ void gif_make_palette(NearColorTree& tree, RGBcolor* pixels, int32_t count, int 
   assign_colours(tree, pixels);
 }
 
+int32_t nearcolor_distance(const RGBcolor& a, const RGBcolor& b) { return tree_distance(a, b); }
+
 void nearcolor_tree_search(const NearColorTree& tree, RGBcolor q, int32_t& best_distance,
                            int32_t& best_index) {
   if (tree.node_count <= 0) return;

@@ -51,6 +51,9 @@ struct NearColorTree {
 // the first pixel of its range. Entry 0 of the palette is 0, 0, 0, 0.
 void gif_make_palette(NearColorTree& tree, RGBcolor* pixels, int32_t count, int bit_depth);
 
+// The tree's colour distance, 3 dB^2 + 4 dG^2 + 2 dR^2 (alpha ignored).
+int32_t nearcolor_distance(const RGBcolor& a, const RGBcolor& b);
+
 // Descends the tree for colour q, lowering best_distance / best_index where a
 // leaf is nearer. The pruning is the same for every axis, so the answer can
 // differ from the exact nearest colour.

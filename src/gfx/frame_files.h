@@ -15,6 +15,9 @@ void frame_export_bmp4(const std::string& filename, Frame* f, const RGBcolor* pa
                        Palette16* pal16);
 // A new Frame with the pixel indices of a 1-, 4- or 8-bit BMP, or null.
 Frame* frame_import_bmp_raw(const std::string& filename);
+// Writes f to filename in the format its extension chooses.
+void frame_export_image(Frame* f, const std::string& filename, const RGBcolor* palette,
+                        Palette16* pal16 = nullptr);
 
 // ---- Frame arrays as "frameset" nodes of sprite-set documents (gfx/rgfx.h) ----
 namespace Reload { struct Node; }

@@ -18,6 +18,7 @@
 #include "gfx/frame.h"
 #include "gfx/gfxio.h"
 #include "gfx/palette.h"
+#include "gfx/screen_recording.h"
 #include "gfx/spritecache.h"
 #include "gfx/vpages.h"
 #include "storage/folders.h"
@@ -79,8 +80,7 @@ void restoremode() {
 
 void mode_teardown() {
   stop_recording_input("");
-  // No screen recorder exists until the recording module does; there is
-  // nothing to stop here yet.
+  delete_video_recorder();
   for (Frame*& page : vpages) frame_unload(&page);
   unload_all_fonts();
   sprite_cache_shutdown();

@@ -1,7 +1,9 @@
 // Writing PNG files through LodePNG: 8-bit Surfaces as palette PNGs (8-bit,
 // or 4-bit with a 16-colour palette), 32-bit Surfaces as opaque RGBA PNGs.
-// LodePNG is a C++ library here, so its header is included by png.cpp only.
+// Reading: gfx/image_info.h describes a PNG (pnginfo); the imports are below.
+// LodePNG is a C++ library here, so its header is included by the .cpp files only.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "core/needs_gfx.h"
@@ -20,3 +22,14 @@ bool surface_export_png(Surface* surface, const std::string& filename, const RGB
 // by surface_export_png at level 1.
 bool frame_export_png(Frame* f, const std::string& filename, const RGBcolor* palette,
                       Palette16* pal16 = nullptr);
+
+// ---- Reading PNG files ----------------------------------------------------------------
+// The most pixels (width x height) a PNG may have to be imported; checked
+// from the header before LodePNG allocates anything for the image.
+constexpr int64_t PNG_MAX_IMPORT_PIXELS = int64_t{8192} * 8192;
+
+// A new 32-bit Surface (alpha 255), or null.
+Surface* surface_import_png(const std::string& filename);
+// A new Frame of the file's palette indices, the file's palette in
+// palette[0..255] (entries past the file's own zeroed), or null.
+Frame* frame_import_paletted_png(const std::string& filename, RGBcolor* palette);

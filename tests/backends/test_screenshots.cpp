@@ -16,6 +16,7 @@
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "gfx/frame.h"
+#include "gfx/image_info.h"
 #include "gfx/primitives.h"
 #include "gfx/text.h"
 #include "gfx/vpages.h"
@@ -189,6 +190,17 @@ TEST_F(ScreenshotTest, BmpFormatWritesABmpFile) {
   const std::string written = screenshot("", page, false);
   EXPECT_EQ(fs::path(written).extension(), ".bmp");
   EXPECT_TRUE(fs::exists(written));
+}
+
+TEST_F(ScreenshotTest, JpegFormatWritesAJpegOfThePage) {
+  write_config("gfx.screenshot_format = jpeg\ngfx.screenshot_dir = " + (base / "shots").string() +
+               "\n");
+  const std::string written = screenshot("", page, false);
+  EXPECT_EQ(fs::path(written).extension(), ".jpeg");
+  const ImageFileInfo info = image_read_info(written);
+  EXPECT_TRUE(info.supported);
+  EXPECT_EQ(info.imagetype, IMAGE_JPEG);
+  EXPECT_EQ(info.size, (XYPair{4, 2}));
 }
 
 TEST_F(ScreenshotTest, TapOfF12SavesOnePngAndShowsItsName) {
