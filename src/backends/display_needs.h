@@ -12,8 +12,9 @@ bool running_under_editor();
 
 // ---- Of this library, built later ----------------------------------------------------------
 // Input recording and replay: start recording to, or replaying from, a file
-// (the path is absolute and was checked writable or readable).
+// (the path is absolute and was checked writable or readable); a replay
+// plays the file repeat_count times.
 void start_recording_input(const std::string& path);
-void start_replaying_input(const std::string& path);
+void start_replaying_input(const std::string& path, int repeat_count = 1);
 // The input polling thread, for back ends that ask for it.
 void start_polling_thread();

@@ -182,8 +182,6 @@ void setkeys(bool enable_textinput) {
   }
 }
 
-namespace {
-
 void copy_keyboard_fields(const KeyboardState& from, KeyboardState& to) {
   to.keys = from.keys;
   to.key_down_ms = from.key_down_ms;
@@ -192,14 +190,16 @@ void copy_keyboard_fields(const KeyboardState& from, KeyboardState& to) {
   to.inputtext = from.inputtext;
 }
 
-}  // namespace
-
+// Without an open recording there is nothing to pause: flags without a file
+// would block replays, and resuming would put a stale keyboard back.
 void suspend_input_recording() {
+  if (!recording_open()) return;
   set_input_recording_flags(false, true);
   copy_keyboard_fields(real_input.kb, input_recorder_keyboard());
 }
 
 void resume_input_recording() {
+  if (!recording_open()) return;
   set_input_recording_flags(true, false);
   copy_keyboard_fields(input_recorder_keyboard(), real_input.kb);
 }

@@ -51,6 +51,9 @@ void input_forget_on_close();
 // paused leave no trace in the recording.
 void suspend_input_recording();
 void resume_input_recording();
+// The keyboard fields a recording keeps (keys, held times, the held-back
+// Alt press, the typed text).
+void copy_keyboard_fields(const KeyboardState& from, KeyboardState& to);
 
 // ---- What setkeys calls in the other input modules -----------------------------------------------
 // Each is defined by its module; a stand-in (backends/standins.cpp) until it exists.
@@ -58,6 +61,7 @@ void resume_input_recording();
 // The input recorder and replayer.
 bool replay_running();
 bool recording_running();
+bool recording_open();      // active or paused
 void replay_input_tick();   // fills replay_input from the file
 void record_input_tick();   // writes this tick of real_input
 // The recorder's flags and its copy of the keyboard (suspend/resume above).

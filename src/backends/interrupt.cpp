@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "backends/input_queries.h"
+#include "backends/input_replay.h"
 #include "backends/input_state.h"
 #include "backends/input_update.h"
 #include "backends/pacing.h"
@@ -69,8 +70,6 @@ std::string script_call_chain() { return ""; }
 void killscriptthread() { debugline("script_interrupt: stopping a script is not available yet"); }
 void killallscripts() { debugline("script_interrupt: stopping scripts is not available yet"); }
 void enter_script_debugger() { debugline("script_interrupt: no script debugger yet"); }
-// The input replayer's stop; it reports the reason like the recorder does.
-void stop_replaying_input(const std::string& message, int level) { debug_at_level(level, message); }
 
 }  // namespace
 

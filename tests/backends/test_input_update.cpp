@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -354,6 +355,9 @@ TEST_F(InputUpdate, SwitchHooksForgetTheOldBackEndsInput) {
 }
 
 TEST_F(InputUpdate, SuspendedRecordingLeavesNoTrace) {
+  // Only an open recording can be suspended.
+  const std::string recording = ::testing::TempDir() + "suspended.qndkeys";
+  start_recording_input(recording);
   headless_queue_step({{30, true}});
   tick(50);
   suspend_input_recording();
@@ -363,6 +367,8 @@ TEST_F(InputUpdate, SuspendedRecordingLeavesNoTrace) {
   resume_input_recording();
   EXPECT_EQ(key(30), kKeyHeld | kKeyPressed | kKeyNewPress);
   EXPECT_EQ(key(31), 0);
+  stop_recording_input("", 5);
+  std::remove(recording.c_str());
 }
 
 }  // namespace
