@@ -20,6 +20,9 @@ int multichoice_prompt(const std::string& question, const std::vector<std::strin
                        int default_choice = 0, int escval = -1, const std::string& helpkey = "",
                        const std::string& extra_message = "", XYPair position = XYPair{},
                        bool mouse_driven = false);
+// Lets the user type a string of at most max_length characters, starting
+// from text; true when confirmed (text holds the answer), false when cancelled.
+bool prompt_for_string(std::string& text, const std::string& prompt, int max_length);
 
 // The frame-time profiler's per-frame stopwatch: one current category out
 // of ten. Row 0 is the frame total, row k + 1 category k.

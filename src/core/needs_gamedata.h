@@ -33,6 +33,12 @@ extern std::vector<int32_t> gen;
 extern std::vector<int32_t> gmap;
 extern XYPair mapsizetiles;
 
+// A tile layer's width and height in tiles, and its layer number (0 for the
+// bottom layer or a single grid).
+struct TileMap;
+XYPair tilemap_size(const TileMap& tilemap);
+int32_t tilemap_layernum(const TileMap& tilemap);
+
 // The highest normal tag number: 999, or 15999 with option bit 32 (bit 0 of
 // gen[178]).
 int max_stat_cap();

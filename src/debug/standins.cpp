@@ -9,6 +9,7 @@
 #include "core/standin.h"
 #include "backends/display_needs.h"
 #include "core/needs_debug.h"
+#include "gamedata/needs_debug.h"
 
 int notification(const std::string& message, bool) {
   NOT_YET("notification");
@@ -27,6 +28,11 @@ int multichoice_prompt(const std::string&, const std::vector<std::string>&, int,
   return escval;
 }
 
+bool prompt_for_string(std::string&, const std::string&, int) {
+  NOT_YET("prompt_for_string");
+  return false;
+}
+
 ItemizedTimer frame_timer;
 ItemizedTimer slice_type_timer;
 ItemizedTimer draw_type_timer;
@@ -40,3 +46,7 @@ void ItemizedTimer::stop_if_in(int) {}
 bool running_under_editor() { return false; }
 // Without the editor link there is no handshake, so never linked.
 bool linked_to_editor() { return false; }
+
+// What the game-data readers record for the live reload (gamedata/needs_debug.h):
+// plain state until the reload exists.
+LumpReloadPart lump_reload_global_npcs;

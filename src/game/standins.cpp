@@ -8,6 +8,8 @@
 #include "core/debuglog.h"
 #include "core/standin.h"
 #include "core/needs_game.h"
+#include "backends/needs_game.h"
+#include "gamedata/needs_game.h"
 
 int vpage = 0;
 int dpage = 1;
@@ -18,6 +20,8 @@ std::string game_path;
 int32_t current_master_palette = -1;
 std::vector<int32_t> tag_bits(1001, 0);
 std::vector<int32_t> onetime_bits(1001, 0);
+// No map queues its music yet.
+QueuedMusicChange queued_music_change;
 
 std::string game_short_name() { return ""; }
 
@@ -36,3 +40,20 @@ void report_leaked_global_nodes() { NOT_YET("report_leaked_global_nodes"); }
 
 int npc_instance_id(int) { return 0; }
 int party_slot_to_rank(int) { return -1; }
+
+// ---- What a door changes (gamedata/needs_game.h) ------------------------------
+// Plain state until the map world owns it; no main loop carries out a fade-in.
+
+std::array<CatEntry, 61> cats{};
+bool keep_vehicle_on_entry = false;
+int32_t random_battle_countdown = 0;
+void queue_fade_in(int, bool) { NOT_YET("queue_fade_in"); }
+// No hero carries equipment yet: every element deals normal damage.
+void calc_hero_elementals(std::array<float, 64>& elementals, int) {
+  NOT_YET("calc_hero_elementals");
+  elementals.fill(1.0f);
+}
+
+// ---- NPC presence (gamedata/needs_game.h) ----------------------------------------
+// No map world shows NPCs yet, so their presence is never re-evaluated.
+void watch_npc_visibility_tags() { NOT_YET("watch_npc_visibility_tags"); }

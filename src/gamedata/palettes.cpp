@@ -9,6 +9,7 @@
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/needs_game.h"   // game_lump_prefix
+#include "gamedata/working_files.h"
 #include "storage/filelayer.h"
 #include "storage/folders.h"   // workingdir, finddatadir
 #include "storage/records.h"   // bload_array
@@ -68,11 +69,6 @@ const int32_t builtin_master_palette_rgb[256] = {
 
 namespace {
 
-std::string in_folder(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') return folder + "/" + name;
-  return folder + name;
-}
-
 int32_t read_int16_at(int fh, int64_t offset) {
   uint8_t b[2] = {0, 0};
   if (offset >= 0) file_read(fh, offset + 1, b, 2);
@@ -105,7 +101,7 @@ void loadpalette(RGBcolor pal[256], int palnum) {
     palnum = 0;
   }
   int fh = 0;
-  if (OPENFILE(in_folder(workingdir, "palettes.bin"), FOR_BINARY | ACCESS_READ, fh) == FILE_OK) {
+  if (OPENFILE(working_file("palettes.bin"), FOR_BINARY | ACCESS_READ, fh) == FILE_OK) {
     const int32_t header_length = read_int16_at(fh, 0);
     const int32_t record_length = read_int16_at(fh, 2);
     uint8_t rgb[768] = {};
@@ -132,11 +128,11 @@ int getdefaultpal(int sprite_type, int record) {
   const std::string name = "defpal" + std::to_string(sprite_type) + ".bin";
   std::string path;
   if (!game_lump_prefix.empty()) {
-    path = in_folder(workingdir, name);
+    path = working_file(name);
   } else {
     const std::string folder = finddatadir("defaultgfx", false);
     if (folder.empty()) return -1;
-    path = in_folder(folder, name);
+    path = path_in_folder(folder, name);
   }
   int fh = 0;
   if (OPENFILE(path, FOR_BINARY | ACCESS_READ, fh) != FILE_OK) return -1;

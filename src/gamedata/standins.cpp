@@ -8,27 +8,21 @@
 #include "core/debuglog.h"
 #include "core/standin.h"
 #include "core/needs_gamedata.h"
+#include "gamedata/maps/map_preparation.h"
+#include "gamedata/maps/npc_graphics.h"
 
 std::vector<int32_t> gmap;
 XYPair mapsizetiles;
-
-// Without the game's stored UI colours, the defaults matched to the palette
-// are what the reader falls back to as well.
-void LoadUIColors(UIColors& colours, BoxStyles& boxes, int, const RGBcolor pal[256]) {
-  NOT_YET("LoadUIColors");
-  DefaultUIColors(pal, colours, boxes);
-}
 
 std::string getheroname(int hero_id, bool use_default) {
   NOT_YET("getheroname");
   // No hero definition is loaded, so every name is empty.
   return use_default ? "Hero " + std::to_string(hero_id) : "";
 }
-std::string readglobalstring(int, const std::string& default_text, int) {
-  NOT_YET("readglobalstring");
-  return default_text;
-}
 void loaditemdata(ItemDef&, int, Reload::Doc*) { NOT_YET("loaditemdata"); }
 void load_enemy_data(EnemyDef&, int, int) { NOT_YET("load_enemy_data"); }
 void store_enemy_data(const EnemyDef&, int, int) { NOT_YET("store_enemy_data"); }
 void load_distrib_document(DistribState&) { NOT_YET("load_distrib_document"); }
+void prepare_map_no_battle(bool, bool) { NOT_YET("prepare_map_no_battle"); }
+// No walkabout slices are made yet, so there are no NPC sprites to refresh.
+void reset_npc_graphics() { NOT_YET("reset_npc_graphics"); }

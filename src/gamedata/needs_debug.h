@@ -1,0 +1,13 @@
+// What the game-data library asks of the debug tools (src/debug): the live
+// reload's record of the lumps loaded last.
+#pragma once
+#include <cstdint>
+
+// One reloadable part: marks of the live reload and the hash of the file
+// loaded last (0 when there was none).
+struct LumpReloadPart {
+  bool dirty = false;
+  bool changed = false;
+  int64_t hash = 0;
+};
+extern LumpReloadPart lump_reload_global_npcs;
