@@ -3,18 +3,13 @@
 
 #include "backends/presentation.h"
 #include "core/debuglog.h"
-#include "core/errors.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/strutil.h"
-#include "gfx/bmp.h"
 #include "gfx/frame.h"
 #include "gfx/frame_files.h"
 #include "gfx/gfxio.h"
-#include "gfx/image_export.h"
 #include "gfx/palette.h"
-#include "gfx/png.h"
-#include "gfx/surface.h"
 #include "gfx/text.h"
 #include "gfx/vpages.h"
 #include "storage/folders.h"
@@ -29,26 +24,6 @@ namespace {
 
 bool is_accepted_format(const std::string& ext) {
   return ext == ".bmp" || ext == ".png" || ext == ".gif" || ext == ".jpg" || ext == ".jpeg";
-}
-
-std::string lower_extension(const std::string& filename) {
-  const size_t dot = filename.rfind('.');
-  const size_t slash = filename.find_last_of("/\\");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = filename.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
-
-void export_bmp(Frame* f, const std::string& filename) {
-  if (!f->surf)
-    frame_export_bmp8(filename, f, master_palette);
-  else if (f->surf->format == SURFACE_32BIT)
-    surface_export_bmp24(filename, f->surf);
-  else if (f->surf->base_frame)
-    frame_export_bmp8(filename, f->surf->base_frame, master_palette);
-  else
-    debug_at_level(errShowBug, "surface_export_bmp: SF_8bit not supported");
 }
 
 }  // namespace
@@ -73,25 +48,7 @@ bool write_page_image(int32_t page, const std::string& filename) {
     debug("screenshot: no page " + std::to_string(page));
     return false;
   }
-  const std::string ext = lower_extension(filename);
-  if (ext == ".bmp") {
-    export_bmp(f, filename);
-    return true;
-  }
-  if (ext == ".png") return frame_export_png(f, filename, master_palette);
-  if (ext == ".jpg" || ext == ".jpeg") {
-    Surface* surf = frame_to_surface32(f, master_palette, nullptr);
-    const bool ok = surf && surface_export_jpeg(surf, filename, 95);
-    gfx_surfaceDestroy(&surf);
-    return ok;
-  }
-  if (ext == ".gif") {
-    // The GIF writer is not part of this build.
-    debug("Can't write image: no writer for " + ext + " files: " + filename);
-    return false;
-  }
-  debug("Can't write image: unknown or unsupported file extension: " + filename);
-  return false;
+  return frame_export_image(f, filename, master_palette);
 }
 
 std::string screenshot(const std::string& name_in, int32_t page, bool show_message) {

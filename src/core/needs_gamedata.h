@@ -105,7 +105,8 @@ std::string getheroname(int hero_id, bool use_default);
 // Global text string `index`, cut to max_length, or default_text when the
 // game has none.
 std::string readglobalstring(int index, const std::string& default_text, int max_length);
-// Loads item definition id; doc is an open "items.reld" or null.
+// Loads item definition id; doc is an open "items.reld" or null. The record
+// itself is in gamedata/item_defs.h.
 void loaditemdata(ItemDef& item, int id, Reload::Doc* doc = nullptr);
 
 // The enemy definition record. The core only renames enemies, so only the

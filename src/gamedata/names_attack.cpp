@@ -1,12 +1,13 @@
 // An attack's record, read from its two lumps, and its caption.
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "core/needs_game.h"   // game_lump_prefix
 #include "core/needs_gamedata.h"   // read_fixed_string
+#include "gamedata/formations.h"   // load_attack_bin_record
 #include "gamedata/names.h"
 #include "gamedata/record_sizes.h"
-#include "gamedata/working_files.h"
 #include "storage/records.h"
 
 namespace {
@@ -22,16 +23,10 @@ constexpr int kMinAttackBinBytes = 632;
 void read_attack_record(std::span<int32_t> words, int attack) {
   std::fill(words.begin(), words.end(), 0);
   if (attack < 0) return;
-  // Each half is read whole into a buffer of its own and what fits is kept:
-  // the stored record size comes from the game and may exceed the caller's.
-  auto read_into = [&](const std::string& file, int record_words, size_t at) {
-    if (record_words <= 0 || at >= words.size()) return;
-    std::vector<int32_t> record(size_t(record_words), 0);
-    loadrecord(record, file, record_words, attack, false, true);
-    std::copy_n(record.begin(), std::min(record.size(), words.size() - at), words.begin() + at);
-  };
-  read_into(game_lump_prefix + ".dt6", kDt6Words, 0);
-  read_into(working_file("attack.bin"), getbinsize(0) / 2, kDt6Words);
+  std::array<int32_t, kDt6Words> dt6{};
+  loadrecord(dt6, game_lump_prefix + ".dt6", kDt6Words, attack, false, true);
+  std::copy_n(dt6.begin(), std::min(dt6.size(), words.size()), words.begin());
+  if (words.size() > size_t(kDt6Words)) load_attack_bin_record(words.subspan(kDt6Words), attack);
 }
 
 std::string readattackcaption(int attack) {

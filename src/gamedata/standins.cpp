@@ -14,12 +14,6 @@
 std::vector<int32_t> gmap;
 XYPair mapsizetiles;
 
-std::string getheroname(int hero_id, bool use_default) {
-  NOT_YET("getheroname");
-  // No hero definition is loaded, so every name is empty.
-  return use_default ? "Hero " + std::to_string(hero_id) : "";
-}
-void loaditemdata(ItemDef&, int, Reload::Doc*) { NOT_YET("loaditemdata"); }
 void load_enemy_data(EnemyDef&, int, int) { NOT_YET("load_enemy_data"); }
 void store_enemy_data(const EnemyDef&, int, int) { NOT_YET("store_enemy_data"); }
 void load_distrib_document(DistribState&) { NOT_YET("load_distrib_document"); }

@@ -86,8 +86,8 @@ void loadbmp32(int fnum, Surface* surf, const BMPInfoHeader& info);
 // writes the palette and the rows, bottom row first, and closes it) or -1.
 int write_bmp_header(const std::string& filename, int32_t width, int32_t height, int32_t bits);
 
-// Writes a 32-bit Surface as a 24-bit BMP.
-void surface_export_bmp24(const std::string& filename, Surface* surf);
+// Writes a 32-bit Surface as a 24-bit BMP; true when written.
+bool surface_export_bmp24(const std::string& filename, Surface* surf);
 // A new 32-bit Surface holding the BMP, or null.
 Surface* surface_import_bmp(const std::string& filename);
 // Writes the page last shown (else the drawing page) to name + ".bmp".

@@ -63,14 +63,14 @@ int write_bmp_header(const std::string& filename, int32_t width, int32_t height,
   return fnum;
 }
 
-void surface_export_bmp24(const std::string& filename, Surface* surf) {
-  if (!surf) return;
+bool surface_export_bmp24(const std::string& filename, Surface* surf) {
+  if (!surf) return false;
   if (surf->format != SURFACE_32BIT) {
     debug_at_level(errShowBug, "surface_export_bmp24 got 8bit Surface");
-    return;
+    return false;
   }
   int fnum = write_bmp_header(filename, surf->width, surf->height, 24);
-  if (fnum < 0) return;
+  if (fnum < 0) return false;
   std::vector<uint8_t> row((static_cast<size_t>(surf->width) * 3 + 3) / 4 * 4, 0);
   for (int32_t y = surf->height - 1; y >= 0; --y) {
     const RGBcolor* in = surf->colors32() + static_cast<size_t>(y) * surf->pitch;
@@ -81,20 +81,12 @@ void surface_export_bmp24(const std::string& filename, Surface* surf) {
     }
     file_write(fnum, 0, row.data(), static_cast<int64_t>(row.size()));
   }
-  file_close(fnum);
+  return file_close(fnum) == FILE_OK;
 }
 
 void bmp_screenshot(const std::string& name) {
   const int32_t page = vpage_exists(last_vispage) ? last_vispage : vpage;
   Frame* f = vpage_frame(page);
   if (!f) return;
-  const std::string filename = name + ".bmp";
-  if (!f->surf)
-    frame_export_bmp8(filename, f, display_palette.col);
-  else if (f->surf->format == SURFACE_32BIT)
-    surface_export_bmp24(filename, f->surf);
-  else if (f->surf->base_frame)
-    frame_export_bmp8(filename, f->surf->base_frame, display_palette.col);
-  else
-    debug_at_level(errShowBug, "surface_export_bmp: SF_8bit not supported");
+  frame_export_image(f, name + ".bmp", display_palette.col);
 }

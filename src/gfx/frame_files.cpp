@@ -21,13 +21,13 @@ void write_palette_entry(std::vector<uint8_t>& out, const RGBcolor& c) {
 
 }  // namespace
 
-void frame_export_bmp8(const std::string& filename, Frame* f, const RGBcolor* palette) {
+bool frame_export_bmp8(const std::string& filename, Frame* f, const RGBcolor* palette) {
   if (!f || !f->image) {
     debug_at_level(errError, "FRAME_EXPORT_BMP8:  NULL Frame.image");
-    return;
+    return false;
   }
   int fnum = write_bmp_header(filename, f->w, f->h, 8);
-  if (fnum < 0) return;
+  if (fnum < 0) return false;
   std::vector<uint8_t> pal;
   pal.reserve(1024);
   for (int i = 0; i < 256; ++i) write_palette_entry(pal, palette[i]);
@@ -37,17 +37,17 @@ void frame_export_bmp8(const std::string& filename, Frame* f, const RGBcolor* pa
     std::memcpy(row.data(), f->image + static_cast<size_t>(y) * f->pitch, f->w);
     file_write(fnum, 0, row.data(), static_cast<int64_t>(row.size()));
   }
-  file_close(fnum);
+  return file_close(fnum) == FILE_OK;
 }
 
-void frame_export_bmp4(const std::string& filename, Frame* f, const RGBcolor* palette,
+bool frame_export_bmp4(const std::string& filename, Frame* f, const RGBcolor* palette,
                        Palette16* pal16) {
   if (!f || !f->image) {
     debug_at_level(errError, "FRAME_EXPORT_BMP4:  NULL Frame.image");
-    return;
+    return false;
   }
   int fnum = write_bmp_header(filename, f->w, f->h, 4);
-  if (fnum < 0) return;
+  if (fnum < 0) return false;
   std::vector<uint8_t> pal;
   pal.reserve(64);
   for (int i = 0; i < 16; ++i) write_palette_entry(pal, palette[pal16 ? pal16->col[i] : i]);
@@ -67,7 +67,7 @@ void frame_export_bmp4(const std::string& filename, Frame* f, const RGBcolor* pa
     }
     file_write(fnum, 0, row.data(), static_cast<int64_t>(row.size()));
   }
-  file_close(fnum);
+  return file_close(fnum) == FILE_OK;
 }
 
 Frame* frame_import_bmp_raw(const std::string& filename) {

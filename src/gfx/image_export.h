@@ -9,5 +9,5 @@
 // (error level 8). True when written.
 bool surface_export_jpeg(Surface* surface, const std::string& filename, int quality);
 // A single-frame GIF with a palette built from the image; failures are
-// logged. dither diffuses the colour error.
-void surface_export_gif(Surface* surface, const std::string& filename, bool dither);
+// logged. dither diffuses the colour error. True when written.
+bool surface_export_gif(Surface* surface, const std::string& filename, bool dither);

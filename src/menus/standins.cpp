@@ -7,6 +7,7 @@
 #include "core/debuglog.h"
 #include "core/standin.h"
 #include "core/needs_menus.h"
+#include "gamedata/needs_menus.h"
 
 int bare_textbox_fullwidth(const std::string& text, int colour, int page, int y, bool shrink) {
   return bare_textbox(text, colour, page, y, -1, shrink, false, 1);
@@ -33,3 +34,4 @@ bool int_value_grabber(int32_t&, int32_t, int32_t, int, int, bool, bool, bool, i
   NOT_YET("int_value_grabber");
   return false;
 }
+void fill_battle_menu_defaults(Reload::Node*) { NOT_YET("fill_battle_menu_defaults"); }

@@ -203,6 +203,20 @@ TEST_F(ScreenshotTest, JpegFormatWritesAJpegOfThePage) {
   EXPECT_EQ(info.size, (XYPair{4, 2}));
 }
 
+TEST_F(ScreenshotTest, GifFormatWritesAGifOfThePage) {
+  write_config("gfx.screenshot_format = gif\ngfx.screenshot_dir = " + (base / "shots").string() +
+               "\n");
+  const std::string written = screenshot("", page, false);
+  EXPECT_EQ(fs::path(written).extension(), ".gif");
+  std::ifstream in(written, std::ios::binary);
+  char head[10] = {};
+  in.read(head, sizeof head);
+  ASSERT_EQ(in.gcount(), 10);
+  EXPECT_EQ(std::string(head, 6), "GIF89a");
+  EXPECT_EQ(head[6] | head[7] << 8, 4);   // the page's size
+  EXPECT_EQ(head[8] | head[9] << 8, 2);
+}
+
 TEST_F(ScreenshotTest, TapOfF12SavesOnePngAndShowsItsName) {
   f12(7);   // pressed this tick
   EXPECT_EQ(real_input.kb.keys[scF12], 1);   // nobody else sees the press
