@@ -16,10 +16,7 @@
 
 // ---- Keys ----------------------------------------------------------------------
 
-std::string get_buttonname_code(int) {
-  NOT_YET("get_buttonname_code");
-  return "";
-}
+// get_buttonname_code: gamepad_settings.cpp
 
 // ---- Input recording, replay and the polling thread ----------------------------------
 

@@ -109,12 +109,26 @@ std::string readglobalstring(int index, const std::string& default_text, int max
 // itself is in gamedata/item_defs.h.
 void loaditemdata(ItemDef& item, int id, Reload::Doc* doc = nullptr);
 
-// The enemy definition record. The core only renames enemies, so only the
-// name is declared here; the game-data library completes the record.
+// The enemy definition record: the name, then 275 values numbered by
+// position 1..275 in stored order. Positions 34..97 are the elemental damage
+// multipliers of elements 0..63; every other value is an integer
+// (gamedata/enemy_records.h says where each is stored).
 struct EnemyDef {
+  static constexpr int kFirstDamage = 34;
+  static constexpr int kLastValue = 275;
   std::string name;
+  std::array<float, 64> element_damage;
+  EnemyDef();
+  // The integer at position 1..275 (not 34..97); a position outside that
+  // refers to a spare slot, so a bad position never reaches other values.
+  int32_t& value(int position);
+  int32_t value(int position) const;
+
+ private:
+  std::array<int32_t, kLastValue + 1> values_{};
 };
-// `source` is passed through unchanged to the record reader and writer.
+// Enemy id from the game's ".dt1" (source 0) or from the play-time copy
+// "dt1.tmp" (any other source); an id outside the lump gives a zero record.
 void load_enemy_data(EnemyDef& enemy, int id, int source);
 void store_enemy_data(const EnemyDef& enemy, int id, int source);
 

@@ -50,3 +50,4 @@ bool linked_to_editor() { return false; }
 // What the game-data readers record for the live reload (gamedata/needs_debug.h):
 // plain state until the reload exists.
 LumpReloadPart lump_reload_global_npcs;
+LumpReloadState lump_reloading;

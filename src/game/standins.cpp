@@ -57,3 +57,47 @@ void calc_hero_elementals(std::array<float, 64>& elementals, int) {
 // ---- NPC presence (gamedata/needs_game.h) ----------------------------------------
 // No map world shows NPCs yet, so their presence is never re-evaluated.
 void watch_npc_visibility_tags() { NOT_YET("watch_npc_visibility_tags"); }
+
+// ---- The current map (gamedata/needs_game.h) -------------------------------------
+// Plain state until the map world owns it; no map slices exist to follow it.
+std::vector<TileMap> maptiles;
+TileMap passmap;
+TileMap foemap;
+ZoneMap zmap;
+std::array<TilesetData*, 16> maptilesets{};
+void update_map_layer_slices() { NOT_YET("update_map_layer_slices"); }
+void crop_map_position(int32_t&, int32_t&, int32_t) { NOT_YET("crop_map_position"); }
+
+// ---- The map world of the mouse controls: no map is loaded --------------------------
+
+XYPair heropos(int) {
+  NOT_YET("heropos");
+  return {0, 0};
+}
+int32_t map_top_offset() { return 0; }
+int npc_at_pixel(XYPair) {
+  NOT_YET("npc_at_pixel");
+  return -1;
+}
+bool check_npc_reachable(int, int) {
+  NOT_YET("check_npc_reachable");
+  return false;
+}
+void use_npc(int, int) { NOT_YET("use_npc"); }
+int32_t current_map_number() { return 0; }
+void set_hero_facing(int, int) { NOT_YET("set_hero_facing"); }
+bool leader_walkabout_contains(XYPair) { return false; }
+int32_t textbox_choices_flag() {
+  NOT_YET("textbox_choices_flag");
+  return 0;
+}
+bool textbox_choice_box_accepts(XYPair) { return true; }
+int32_t& leader_path_field(int field) {
+  NOT_YET("leader_path_field");
+  static int32_t fields[8] = {};
+  return fields[field >= 0 && field < 8 ? field : 0];
+}
+int32_t& pathing_state_word() {
+  static int32_t word = 0;
+  return word;
+}

@@ -1,7 +1,6 @@
 // Item definitions from the old ".itm" lump: 16-bit words, record size from
 // "binsize.bin".
 #include <algorithm>
-#include <bit>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "core/needs_game.h"  // game_lump_prefix
 #include "gamedata/item_defs.h"
 #include "gamedata/names.h"
+#include "gamedata/old_elementals.h"
 #include "gamedata/record_sizes.h"
 #include "storage/records.h"
 
@@ -18,23 +18,6 @@ namespace {
 constexpr int kItmLayoutWords = 240;
 constexpr int kSlotWord = 239;
 constexpr int32_t kSlotsConverted = 1 << 15;
-
-// A single-precision value stored low word first.
-float float_from_words(int32_t low, int32_t high) {
-  return std::bit_cast<float>(uint32_t(low & 0xFFFF) | (uint32_t(high & 0xFFFF) << 16));
-}
-
-// The multiplier of old element e from the weak, strong and absorb bits of
-// words 70 and 71.
-float oldest_element_resist(const std::vector<int32_t>& rec, int e) {
-  const auto bit = [&](int n) { return (rec[size_t(70 + n / 16)] >> (n % 16)) & 1; };
-  const bool weak = bit(e), strong = bit(e + 8), absorb = bit(e + 16);
-  float resist = 1.0f;
-  if (weak && strong) resist = 0.24f;
-  else if (weak) resist = 2.0f;
-  else if (strong) resist = 0.12f;
-  return absorb ? -resist : resist;
-}
 
 }  // namespace
 
@@ -84,10 +67,10 @@ void load_item_from_old(ItemDef& item, int id) {
   item.wep_handle[0] = XYPair{rec[80], rec[81]};
   if (getfixbit(19)) {
     for (int e = 0; e < max_elements; ++e)
-      item.elemental_resist[size_t(e)] = float_from_words(rec[size_t(82 + 2 * e)],
-                                                          rec[size_t(83 + 2 * e)]);
+      item.elemental_resist[size_t(e)] = record_real(rec, 82 + 2 * e);
   } else {
-    for (int e = 0; e < 8; ++e) item.elemental_resist[size_t(e)] = oldest_element_resist(rec, e);
+    // Old items keep their weak, strong and absorb bits where old heroes do.
+    for (int e = 0; e < 8; ++e) item.elemental_resist[size_t(e)] = old_hero_elemental_resist(rec, e);
   }
   item.stacksize = rec[210];
   for (int slot = 0; slot < kItemEquipSlots; ++slot)

@@ -3,12 +3,11 @@
 #include <array>
 #include <vector>
 
-#include "core/needs_game.h"   // game_lump_prefix
 #include "core/needs_gamedata.h"   // read_fixed_string
+#include "gamedata/attack_records.h"   // read_attack_dt6
 #include "gamedata/formations.h"   // load_attack_bin_record
 #include "gamedata/names.h"
 #include "gamedata/record_sizes.h"
-#include "storage/records.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ void read_attack_record(std::span<int32_t> words, int attack) {
   std::fill(words.begin(), words.end(), 0);
   if (attack < 0) return;
   std::array<int32_t, kDt6Words> dt6{};
-  loadrecord(dt6, game_lump_prefix + ".dt6", kDt6Words, attack, false, true);
+  read_attack_dt6(dt6, attack);
   std::copy_n(dt6.begin(), std::min(dt6.size(), words.size()), words.begin());
   if (words.size() > size_t(kDt6Words)) load_attack_bin_record(words.subspan(kDt6Words), attack);
 }

@@ -11,3 +11,9 @@ struct LumpReloadPart {
   int64_t hash = 0;
 };
 extern LumpReloadPart lump_reload_global_npcs;
+// The current map's parts, each marked as freshly loaded by its loader (for
+// npcl only the changed mark is cleared).
+struct LumpReloadState {
+  LumpReloadPart gmap, maptiles, passmap, foemap, zonemap, npcl, npcd;
+};
+extern LumpReloadState lump_reloading;

@@ -4,6 +4,12 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
+
+#include "gamedata/maps/tilemap.h"
+#include "gamedata/maps/zonemap.h"
+
+struct TilesetData;
 
 // One entry of the party's position history; entry 0 is the leader.
 struct CatEntry {
@@ -30,3 +36,19 @@ void calc_hero_elementals(std::array<float, 64>& elementals, int hero);
 // conditions and one-time bit (hidden NPCs get a negative id) and creates
 // or deletes their walkabouts to match.
 void watch_npc_visibility_tags();
+
+// ---- The current map (filled by the map loaders, gamedata/maps/map_lumps.h) ----
+// Its tile layers (layer 0 first), pass map (wall bits), foe map (random-
+// battle formation sets), zone map and the tilesets of its 16 layers (owned,
+// null when not loaded).
+extern std::vector<TileMap> maptiles;
+extern TileMap passmap;
+extern TileMap foemap;
+extern ZoneMap zmap;
+extern std::array<TilesetData*, 16> maptilesets;
+// The number of the map being shown (also declared for the back ends).
+int32_t current_map_number();
+// Creates or removes map-layer slices to match the layers of maptiles.
+void update_map_layer_slices();
+// Wraps or clamps a pixel position to the current map (tile size in pixels).
+void crop_map_position(int32_t& x, int32_t& y, int32_t tile_size);

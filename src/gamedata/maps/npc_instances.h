@@ -86,7 +86,7 @@ void save_npc_instance(Reload::Node* parent, int slot, const NPCInst& inst, XYPa
 void save_npc_instances(Reload::Node* node, NPCTable npcs);
 // Writes the table as an instance document to file.
 void save_npc_instances_file(const std::string& filename, NPCTable npcs);
-// Writes the current map's table to tmpdir + prefix + map + "_l.reld.tmp".
+// Writes the current map's table to mapstatetempname(map, prefix) + "_l.reld.tmp".
 void save_npc_instances_tmp(int map, const std::string& prefix);
 // Empties every slot, then fills those whose "npc" child exists.
 void load_npc_instances(Reload::Node* node, NPCTable npcs);

@@ -10,6 +10,7 @@
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "gamedata/extra_vectors.h"
+#include "gamedata/maps/map_state.h"
 #include "gamedata/maps/npc_instances.h"
 #include "storage/folders.h"
 #include "storage/reload.h"
@@ -102,7 +103,7 @@ void save_npc_instances_file(const std::string& filename, NPCTable npcs) {
 }
 
 void save_npc_instances_tmp(int map, const std::string& prefix) {
-  save_npc_instances_file(tmpdir + prefix + std::to_string(map) + "_l.reld.tmp", npc);
+  save_npc_instances_file(mapstatetempname(map, prefix) + "_l.reld.tmp", npc);
 }
 
 void load_npc_instances(Reload::Node* node, NPCTable npcs) {
