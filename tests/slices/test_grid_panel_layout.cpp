@@ -24,6 +24,7 @@
 #include "slices/types/slice_io.h"
 #include "storage/reload.h"
 #include "support/log_capture.h"
+#include "support/null_slice_ops.h"
 
 namespace {
 
@@ -1074,34 +1075,17 @@ TEST_F(Arrangers, NullArgumentsAreLogged) {
   Slice* p = keep(NewPanelSlice(nullptr, {}));
   Slice* lay = keep(NewLayoutSlice(nullptr, {}));
   Slice* child = keep(NewSlice(nullptr));
-  struct NodeOp {
-    const char* name;
-    void (*fn)(Slice*, Reload::Node*);
-    Slice* sl;
-  } node_ops[] = {
-      {"LoadGridSlice", LoadGridSlice, g},     {"SaveGridSlice", SaveGridSlice, g},
-      {"LoadPanelSlice", LoadPanelSlice, p},   {"SavePanelSlice", SavePanelSlice, p},
-      {"LoadLayoutSlice", LoadLayoutSlice, lay}, {"SaveLayoutSlice", SaveLayoutSlice, lay},
-  };
-  for (const NodeOp& op : node_ops) {
-    op.fn(nullptr, node);
-    op.fn(op.sl, nullptr);
-    EXPECT_EQ(log.count(std::string(op.name) + " null ptr"), 2) << op.name;
-  }
-  EXPECT_EQ(Reload::NumChildren(node), 0);
-
-  struct CloneOp {
-    const char* name;
-    void (*fn)(Slice*, Slice*);
-    Slice* sl;
-  } clone_ops[] = {{"CloneGridSlice", CloneGridSlice, g},
-                   {"ClonePanelSlice", ClonePanelSlice, p},
-                   {"CloneLayoutSlice", CloneLayoutSlice, lay}};
-  for (const CloneOp& op : clone_ops) {
-    op.fn(nullptr, op.sl);
-    op.fn(op.sl, nullptr);
-    EXPECT_EQ(log.count(std::string(op.name) + " null ptr"), 2) << op.name;
-  }
+  expect_null_node_ops_reported(
+      {
+          {"LoadGridSlice", LoadGridSlice, g},     {"SaveGridSlice", SaveGridSlice, g},
+          {"LoadPanelSlice", LoadPanelSlice, p},   {"SavePanelSlice", SavePanelSlice, p},
+          {"LoadLayoutSlice", LoadLayoutSlice, lay}, {"SaveLayoutSlice", SaveLayoutSlice, lay},
+      },
+      node, log);
+  expect_null_clone_ops_reported({{"CloneGridSlice", CloneGridSlice, g},
+                                  {"ClonePanelSlice", ClonePanelSlice, p},
+                                  {"CloneLayoutSlice", CloneLayoutSlice, lay}},
+                                 log);
 
   GridChildRefresh(nullptr, child, 0, false);
   GridChildRefresh(g, nullptr, 0, false);

@@ -25,6 +25,7 @@
 #include "slices/types/rectangle_slice.h"
 #include "storage/reload.h"
 #include "support/log_capture.h"
+#include "support/null_slice_ops.h"
 
 namespace {
 
@@ -333,34 +334,17 @@ TEST_F(ShapeSlices, OperationsReportNullArguments) {
   Slice* r = rect();
   Slice* l = line();
   Slice* e = ellipse_slice(1, 1);
-  struct Op {
-    const char* name;
-    void (*fn)(Slice*, Reload::Node*);
-    Slice* sl;
-  } ops[] = {
-      {"LoadRectangleSlice", LoadRectangleSlice, r}, {"SaveRectangleSlice", SaveRectangleSlice, r},
-      {"LoadLineSlice", LoadLineSlice, l},           {"SaveLineSlice", SaveLineSlice, l},
-      {"LoadEllipseSlice", LoadEllipseSlice, e},     {"SaveEllipseSlice", SaveEllipseSlice, e},
-  };
-  for (const Op& op : ops) {
-    op.fn(nullptr, node);
-    op.fn(op.sl, nullptr);
-    EXPECT_EQ(log.count(std::string(op.name) + " null ptr"), 2) << op.name;
-  }
-  EXPECT_EQ(Reload::NumChildren(node), 0);
-
-  struct CloneOp {
-    const char* name;
-    void (*fn)(Slice*, Slice*);
-    Slice* sl;
-  } clones[] = {{"CloneRectangleSlice", CloneRectangleSlice, r},
-                {"CloneLineSlice", CloneLineSlice, l},
-                {"CloneEllipseSlice", CloneEllipseSlice, e}};
-  for (const CloneOp& op : clones) {
-    op.fn(nullptr, op.sl);
-    op.fn(op.sl, nullptr);
-    EXPECT_EQ(log.count(std::string(op.name) + " null ptr"), 2) << op.name;
-  }
+  expect_null_node_ops_reported(
+      {
+          {"LoadRectangleSlice", LoadRectangleSlice, r}, {"SaveRectangleSlice", SaveRectangleSlice, r},
+          {"LoadLineSlice", LoadLineSlice, l},           {"SaveLineSlice", SaveLineSlice, l},
+          {"LoadEllipseSlice", LoadEllipseSlice, e},     {"SaveEllipseSlice", SaveEllipseSlice, e},
+      },
+      node, log);
+  expect_null_clone_ops_reported({{"CloneRectangleSlice", CloneRectangleSlice, r},
+                                  {"CloneLineSlice", CloneLineSlice, l},
+                                  {"CloneEllipseSlice", CloneEllipseSlice, e}},
+                                 log);
 }
 
 // ---- Cloning -----------------------------------------------------------------------------
