@@ -44,6 +44,10 @@ std::string game_short_name();
 extern std::string workingdir;
 // The game being played as it was chosen: its ".rpg" file or its folder.
 extern std::string game_path;
+// A game to play has been chosen (game_path names it).
+extern bool game_chosen;
+// The chosen game is a folder of lumps read where it is, not a ".rpg" file.
+extern bool game_in_place;
 // workingdir + the game's lump-name prefix; empty while no game is loaded.
 extern std::string game_lump_prefix;
 

@@ -17,6 +17,8 @@ int32_t camera_x = 0;
 int32_t camera_y = 0;
 std::string game_lump_prefix;
 std::string game_path;
+bool game_chosen = false;
+bool game_in_place = false;
 int32_t current_master_palette = -1;
 std::vector<int32_t> tag_bits(1001, 0);
 std::vector<int32_t> onetime_bits(1001, 0);

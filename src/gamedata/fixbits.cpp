@@ -56,6 +56,30 @@ bool getfixbit(int bit) {
   return (bytes[size_t(bit / 8)] >> (bit % 8)) & 1;
 }
 
+void setfixbit(int bit, bool value) {
+  // A negative bit would address before the file; it is as wrong as one past
+  // the known bits.
+  if (bit < 0 || bit > last_known_fixbit) {
+    showerror_at("setfixbit(" + std::to_string(bit) + "): sizefixbits wrong!", true, false);
+    return;
+  }
+  const std::string path = add_trailing_slash(workingdir) + "fixbits.bin";
+  int fh = 0;
+  if (OPENFILE(path, FOR_BINARY | ACCESS_READ_WRITE, fh) != FILE_OK) {
+    showerror_at("Impossible to upgrade game: Could not write " + path, true, false);
+    return;
+  }
+  const int64_t at = bit / 8 + 1;
+  ensure_file_length(fh, at);
+  uint8_t byte = 0;
+  file_read(fh, at, &byte, 1);
+  const uint8_t mask = uint8_t(1u << (bit % 8));
+  byte = value ? uint8_t(byte | mask) : uint8_t(byte & ~mask);
+  file_write(fh, at, &byte, 1);
+  file_close(fh);
+  clear_stored_fixbits();
+}
+
 int64_t fixbits_highest_bit() { return (int64_t(cached_bytes().size()) - 1) * 8 - 1; }
 
 void ensure_file_length(int fnum, int64_t length) {

@@ -46,6 +46,30 @@ void load_binsize() {
   cache.loaded = true;
 }
 
+void setbinsize(int kind, int32_t size) {
+  if (!known_kind(kind)) {
+    debug_at_level(errShowBug, "SETBINSIZE: Unknown binsize entry " + std::to_string(kind));
+    return;
+  }
+  int fh = 0;
+  if (OPENFILE(add_trailing_slash(workingdir) + "binsize.bin", FOR_BINARY | ACCESS_READ_WRITE,
+               fh) != FILE_OK) {
+    showerror_at("Failed to write binsize.bin(" + std::to_string(kind) +
+                     "), this will definitely cause data corruption!!",
+                 false, false);
+    return;
+  }
+  // Read the cache before the file changes, so the other kinds keep the
+  // sizes they had.
+  if (!cache.loaded) load_binsize();
+  ensure_file_length(fh, 2 * int64_t(kind));
+  const uint16_t word = uint16_t(size);
+  const uint8_t bytes[2] = {uint8_t(word & 0xFF), uint8_t(word >> 8)};
+  file_write(fh, 2 * int64_t(kind) + 1, bytes, 2);
+  file_close(fh);
+  cache.sizes[size_t(kind)] = int16_t(word);
+}
+
 void clear_record_sizes_cache() { cache = RecordSizeCache{}; }
 
 int32_t getbinsize(int kind) {

@@ -36,6 +36,11 @@ int32_t dimbinsize(int kind);
 int32_t dimbinsize_attack();
 // Fills the cache from the working folder's "binsize.bin".
 void load_binsize();
+// Stores size (as a 16-bit word) for kind in "binsize.bin", growing the file
+// with zero words, and in the cache. An unknown kind is reported (level 8)
+// and nothing is written; an unwritable file is shown on the error screen
+// and the cache keeps its value.
+void setbinsize(int kind, int32_t size);
 // Drops the cache; the next query reads the file again.
 void clear_record_sizes_cache();
 
@@ -48,6 +53,11 @@ constexpr int last_known_fixbit = 33;
 void load_fixbits();
 // Drops the cache; the next query reads the file again.
 void clear_stored_fixbits();
+// Sets or clears bit in "fixbits.bin", growing the file with zero bytes, and
+// drops the cache. A bit outside 0..last_known_fixbit, or a file that cannot
+// be written, ends the program through the fatal error screen: an upgrade
+// must not go on without recording its fixes.
+void setfixbit(int bit, bool value);
 // The highest bit that the cached "fixbits.bin" can hold (length x 8 - 1);
 // -1 for a missing or empty file.
 int64_t fixbits_highest_bit();
