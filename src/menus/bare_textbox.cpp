@@ -1,10 +1,6 @@
 // A plain box of wrapped text on a page, drawn without slices: error screens
-// and notifications use it, so it must work with nothing of a game loaded.
-//
-// The box is the box style's fill and its one-pixel edge. Its border sprites
-// need the sprite sets, which do not exist yet; a box style with a border
-// set therefore gets the edge line, which is what the box drawing does when
-// a border fails to load.
+// and notifications use it, so it must work with nothing of a game loaded
+// (a border set that cannot be loaded leaves the edge line).
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -17,6 +13,7 @@
 #include "gfx/primitives.h"
 #include "gfx/text.h"
 #include "gfx/vpages.h"
+#include "menus/box_styles.h"
 
 namespace {
 
@@ -24,31 +21,10 @@ constexpr int kUiText = 13;          // UI colour "Text"
 constexpr int kTextBoxStyle = 2;
 constexpr int kMeasureFont = 1;
 
-// The one-pixel outline of a rectangle already resolved to pixels.
-void outline(Frame* page, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour) {
-  if (w <= 0 || h <= 0) return;
-  rectangle(page, x, y, w, 1, colour);
-  if (h > 1) rectangle(page, x, y + h - 1, w, 1, colour);
-  rectangle(page, x, y, 1, h, colour);
-  if (w > 1) rectangle(page, x + w - 1, y, 1, h, colour);
-}
-
-// A solid box in box style `style` with its edge; all four coordinates may
-// be relative codes.
-void style_box(int32_t x, int32_t y, int32_t width, int32_t height, int style, Frame* page) {
-  const BoxStyle& look = boxlook[style];
-  const int32_t w = resolve_rel_coord(width, page->w, 0);
-  const int32_t h = resolve_rel_coord(height, page->h, 0);
-  const int32_t px = resolve_rel_coord(x, page->w, w);
-  const int32_t py = resolve_rel_coord(y, page->h, h);
-  rectangle(page, px, py, w, h, look.bgcol);
-  outline(page, px, py, w, h, look.edgecol);
-}
-
 }  // namespace
 
 int bare_textbox(const std::string& text, int colour, int page, int y, int wrap_width,
-                 bool fit_to_text, [[maybe_unused]] bool no_border, int font) {
+                 bool fit_to_text, bool no_border, int font) {
   Frame* dest = vpage_frame(page);
   if (!dest) return y;
   if (colour == -1) colour = uilook[kUiText];
@@ -65,9 +41,8 @@ int bare_textbox(const std::string& text, int colour, int page, int y, int wrap_
     box_w = resolve_rel_coord(wrap_width, dest->w, 0);
     text_x = rel_centre_start - box_w / 2;
   }
-  // no_border only drops the border sprites, which cannot be drawn yet:
-  // with or without it the box is its fill and edge line.
-  style_box(rel_centre, top - 5, box_w + 10, size.h + 10, kTextBoxStyle, dest);
+  edgeboxstyle(rel_centre, top - 5, box_w + 10, size.h + 10, kTextBoxStyle, page, false,
+               no_border);
 
   TextRenderState state;
   state.font = font_or_default(font);

@@ -8,15 +8,12 @@
 #include "core/standin.h"
 #include "core/needs_menus.h"
 #include "gamedata/needs_menus.h"
+#include "menus/value_editors.h"
 
 int bare_textbox_fullwidth(const std::string& text, int colour, int page, int y, bool shrink) {
   return bare_textbox(text, colour, page, y, -1, shrink, false, 1);
 }
 void draw_menu(MenuDef&, MenuState&, int) { NOT_YET("draw_menu"); }
-void draw_menu_scrollbar(MenuState&, const RectType&, int, int, int) {
-  NOT_YET("draw_menu_scrollbar");
-}
-void menu_sound(int) { NOT_YET("menu_sound"); }
 bool menu_use_attack_target(int, int, int, const std::string&, int, bool) {
   NOT_YET("menu_use_attack_target");
   return false;
@@ -26,12 +23,9 @@ std::string browse(int, std::string&, const std::string&, const std::string&, bo
   return "";
 }
 void show_help_viewer(const std::string&) { NOT_YET("show_help_viewer"); }
-bool strgrabber(std::string&, int) {
-  NOT_YET("strgrabber");
-  return false;
-}
-bool int_value_grabber(int32_t&, int32_t, int32_t, int, int, bool, bool, bool, int, int, bool) {
-  NOT_YET("int_value_grabber");
-  return false;
+int multichoice_prompt(const std::string&, const std::string*, int, int, int cancel_choice,
+                       const std::string&) {
+  NOT_YET("multichoice_prompt");
+  return cancel_choice;
 }
 void fill_battle_menu_defaults(Reload::Node*) { NOT_YET("fill_battle_menu_defaults"); }

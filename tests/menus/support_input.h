@@ -1,0 +1,16 @@
+// Setting one tick's keys, typed text and mouse directly, for the per-tick
+// cursor and editor functions.
+#pragma once
+#include <initializer_list>
+#include <string>
+
+#include "core/needs_backends.h"
+
+// Default bindings, no keys, no text, the mouse reset and outside the window.
+void input_reset();
+// This tick: the listed scancodes are pressed (new press, held), everything
+// else up; typed is this tick's text.
+void input_tick(std::initializer_list<int> pressed, const std::string& typed = "");
+// Keys held since an earlier tick, without a new press.
+void input_hold(std::initializer_list<int> held);
+MouseInfo& test_mouse();
