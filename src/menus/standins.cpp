@@ -3,11 +3,13 @@
 // answer "cancelled" or "unchanged".
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "core/debuglog.h"
 #include "core/standin.h"
 #include "core/needs_menus.h"
 #include "gamedata/needs_menus.h"
+#include "script/needs_menus.h"
 
 int bare_textbox_fullwidth(const std::string& text, int colour, int page, int y, bool shrink) {
   return bare_textbox(text, colour, page, y, -1, shrink, false, 1);
@@ -35,3 +37,9 @@ bool int_value_grabber(int32_t&, int32_t, int32_t, int, int, bool, bool, bool, i
   return false;
 }
 void fill_battle_menu_defaults(Reload::Node*) { NOT_YET("fill_battle_menu_defaults"); }
+
+// The script error dialog: without menus a report closes as "Ignore once".
+int script_error_dialog(const std::string&, const std::string&, const std::vector<std::string>&) {
+  NOT_YET("script_error_dialog");
+  return -1;
+}
