@@ -7,6 +7,7 @@
 #include "backends/input_replay.h"
 #include "backends/input_state.h"
 #include "backends/input_update.h"
+#include "backends/needs_script.h"
 #include "backends/pacing.h"
 #include "backends/quit_request.h"
 #include "backends/screenshots.h"
@@ -67,8 +68,6 @@ void discard_temp_screenshots() {
 void stop_script_timing() {}
 void start_script_timing() {}
 std::string script_call_chain() { return ""; }
-void killscriptthread() { debugline("script_interrupt: stopping a script is not available yet"); }
-void killallscripts() { debugline("script_interrupt: stopping scripts is not available yet"); }
 void enter_script_debugger() { debugline("script_interrupt: no script debugger yet"); }
 
 }  // namespace

@@ -56,3 +56,7 @@ struct QLPHeader {
 // Reads the header lump at path; a missing or wrong one leaves valid = 0
 // (logged).
 void load_qlp_header(const std::string& path, QLPHeader& header);
+// The folder of its own inside the temporary folder that the script archive
+// (and the header lump the format check takes out of it) is unpacked into,
+// with a trailing "/".
+std::string script_temp_dir();

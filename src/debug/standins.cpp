@@ -10,6 +10,7 @@
 #include "backends/display_needs.h"
 #include "core/needs_debug.h"
 #include "gamedata/needs_debug.h"
+#include "script/needs_debug.h"
 
 int notification(const std::string& message, bool) {
   NOT_YET("notification");
@@ -51,3 +52,11 @@ bool linked_to_editor() { return false; }
 // plain state until the reload exists.
 LumpReloadPart lump_reload_global_npcs;
 LumpReloadState lump_reloading;
+
+// The script debugger.
+std::string script_debugger_call_chain(bool) {
+  NOT_YET("script_debugger_call_chain");
+  return "";
+}
+bool script_debugger_active() { return false; }
+void script_debugger_break() { NOT_YET("script_debugger_break"); }

@@ -71,9 +71,12 @@ void check_script_format() {
   const std::string qlp = game_lump_prefix + ".qlp";
   if (!isfile(qlp)) return;
   // A header left from another game must not stand in for a missing one.
-  const std::string header_path = tmpdir + "ql";
+  // The header goes into the scripts' own folder, never beside the run's files.
+  const std::string dir = script_temp_dir();
+  makedir(dir);
+  const std::string header_path = dir + "ql";
   safe_unlink(header_path);
-  unlumpfile(qlp, "ql", tmpdir, false);
+  unlumpfile(qlp, "ql", dir, false);
   QLPHeader header;
   load_qlp_header(header_path, header);
   if (!header.valid) {

@@ -3,12 +3,14 @@
 // answer "cancelled" or "unchanged".
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "core/debuglog.h"
 #include "core/standin.h"
 #include "core/needs_menus.h"
 #include "gamedata/needs_menus.h"
 #include "menus/value_editors.h"
+#include "script/needs_menus.h"
 
 int bare_textbox_fullwidth(const std::string& text, int colour, int page, int y, bool shrink) {
   return bare_textbox(text, colour, page, y, -1, shrink, false, 1);
@@ -29,3 +31,9 @@ int multichoice_prompt(const std::string&, const std::string*, int, int, int can
   return cancel_choice;
 }
 void fill_battle_menu_defaults(Reload::Node*) { NOT_YET("fill_battle_menu_defaults"); }
+
+// The script error dialog: without menus a report closes as "Ignore once".
+int script_error_dialog(const std::string&, const std::string&, const std::vector<std::string>&) {
+  NOT_YET("script_error_dialog");
+  return -1;
+}

@@ -1,37 +1,12 @@
-// Stand-ins for the script interpreter, until it exists. No script ever
-// runs, so the interpreter is never active and its tables stay zero.
+// Stand-ins for the parts of the script interpreter that do not exist yet:
+// script handles of slices.
 #include <atomic>
 #include <string>
-#include <vector>
 
-#include "core/debuglog.h"
 #include "core/standin.h"
 #include "core/needs_script.h"
-
-bool interpreter_active = false;
-std::vector<int32_t> global_variables(global_variables_count, 0);
-std::vector<Plotstring> plotstrings(plotstrings_count);
-
-std::string interpreter_context_name() {
-  NOT_YET("interpreter_context_name");
-  return "";
-}
-
-void scripterr_filtered(const std::string& message, int level, Slice*) {
-  NOT_YET("scripterr_filtered");
-  // Without the script error dialog the report is still kept in the log.
-  debugline("script error (level " + std::to_string(level) + "): " + message);
-}
 
 Slice* get_handle_slice_quick(int32_t, int) {
   NOT_YET("get_handle_slice_quick");
   return nullptr;
-}
-
-void interpreter_setup() { NOT_YET("interpreter_setup"); }
-
-// Nothing reads the archive yet, so no header is ever valid.
-void load_qlp_header(const std::string&, QLPHeader& header) {
-  NOT_YET("load_qlp_header");
-  header = QLPHeader{};
 }

@@ -2,6 +2,7 @@
 // clamping, fill), covering children, refreshing chains and subtrees from
 // the top down, clamping one slice into another, sizes from video pages and
 // the checks before a script resizes a slice.
+#include "script/script_errors.h"
 #include "slices/slice_layout.h"
 
 #include <gtest/gtest.h>
@@ -578,6 +579,8 @@ const ResizeCase resize_cases[] = {
 TEST_F(Layout, ScriptResizeChecks) {
   for (const ResizeCase& c : resize_cases) {
     LogCapture log;
+    // Each case's refusal must be logged in full, not as a repeat of the last.
+    reset_script_error_state();
     Slice* sl = NewSliceByType(c.type);
     Tree hold(sl);
     sl->CoverChildren = c.cover;

@@ -1,0 +1,8 @@
+// What the back ends ask of the script interpreter (src/script): the
+// stuck-script dialog stops scripts.
+#pragma once
+
+// Stops the fibre of the running script.
+void killscriptthread();
+// Stops every script.
+void killallscripts();

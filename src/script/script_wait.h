@@ -1,0 +1,8 @@
+// Scripts waiting inside a command until the world has moved on.
+#pragma once
+#include <cstdint>
+
+void script_start_waiting(int32_t waitarg, int32_t waitarg2 = 0);
+void script_stop_waiting(int32_t result = 0);
+// Ends the current script's wait when it is over.
+void check_script_wait();

@@ -1,0 +1,50 @@
+// Mutated valid scripts through the fuzz harness of the script reader: under
+// the sanitizers nothing may read or write outside the code, the heap or
+// the value stack, and every run ends.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "core/needs_script.h"
+#include "fixtures/lumps.h"
+#include "fixtures/script_assembler.h"
+#include "fuzz/fuzz_compiled_script.h"
+#include "script/support_scripts.h"
+#include "support/log_capture.h"
+
+using namespace fixtures::qs;
+
+TEST(ScriptFuzz, MutatedScriptsRunClean) {
+  fixtures::ScriptSource base;
+  base.id = 1;
+  base.locals = 3;
+  base.args = 3;
+  base.strings = {"text"};
+  base.root = do_({for_(lref(0), n(1), n(5), n(1),
+                        do_({inc(gref(0), l(0)), if_(lt(l(1), n(2)), {setvar(lref(1), n(9))},
+                                                     {continue_(1)}),
+                             switch_({l(2), n(1), do_({break_(1)}), do_({wait(1)})})})),
+                   while_(lt(g(1), n(3)), do_({inc(gref(1), n(1))})),
+                   setvar(gref(2), op(3, {g(0), l(1)})), return_(readglobal(n(0)))});
+  const std::string valid = fixtures::script_file_bytes(base);
+  ScriptEnv env;
+  LogCapture log;
+  std::mt19937 rng(20240601);
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes = valid;
+    const int edits = 1 + int(rng() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = rng() % bytes.size();
+      switch (rng() % 4) {
+        case 0: bytes[at] = char(rng()); break;
+        case 1: bytes[at] ^= char(1 << (rng() % 8)); break;
+        case 2: bytes.resize(at + 1); break;
+        default: bytes.insert(at, 1, char(rng())); break;
+      }
+    }
+    fixtures::write_file_bytes(script_temp_dir() + "1.qlz", bytes);
+    fuzz_one_compiled_script(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  }
+  SUCCEED();
+}

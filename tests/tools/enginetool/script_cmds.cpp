@@ -1,0 +1,87 @@
+// "enginetool script-run GAME ID [ARG...]": opens GAME (a ".rpgdir" folder
+// or ".rpg" file) with its scripts, triggers script ID with the arguments
+// and steps ticks until no fibre is left (at most 100000 ticks or 60
+// seconds: "stopped=limit"). Then prints "ticks=N", "return=V" and
+// "global I=V" for every global that is not 0. Script errors go to the log
+// (in the current folder) and stderr.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/debuglog.h"
+#include "core/needs_backends.h"
+#include "core/needs_game.h"
+#include "core/needs_script.h"
+#include "core/os.h"
+#include "core/strutil.h"
+#include "gamedata/game_opening.h"
+#include "gamedata/general_settings.h"
+#include "script/fibres.h"
+#include "script/interpreter.h"
+#include "script/script_cache.h"
+#include "script/script_data.h"
+#include "script/script_names.h"
+#include "script/script_stack.h"
+#include "storage/folders.h"
+#include "tools/enginetool/enginetool.h"
+
+namespace {
+
+// Opening the game as the player does, then its scripts. Kept in one place
+// so that it can follow the player's own game opening.
+void open_game_with_scripts(const std::string& path) {
+  open_game_data(path);
+  load_script_names();
+  load_qlp();
+  read_srcfiles_txt();
+  interpreter_setup();
+}
+
+int cmd_script_run(const EngineArgs& args) {
+  int32_t id = 0;
+  std::vector<int32_t> values;
+  for (size_t i = 1; i < args.size(); ++i) {
+    int32_t v = 0;
+    if (!parse_int(args[i], v, true)) return engine_fail("not a number: " + args[i]);
+    (i == 1 ? id : values.emplace_back()) = v;
+  }
+  log_dir = os_get_cwd() + "/";
+  debug_in_startup = false;
+  headless = true;
+  tmpdir = create_temp_dir();
+  workingdir = tmpdir + "playing.tmp/";
+  open_game_with_scripts(args[0]);
+
+  trigger_script(id, int32_t(values.size()), false, "enginetool", "", mainFibreGroup, 0);
+  for (size_t i = 0; i < values.size(); ++i) trigger_script_arg(int32_t(i), values[i], "arg");
+
+  const auto started = std::chrono::steady_clock::now();
+  int32_t ticks = 0;
+  bool limit = false;
+  while (!mainFibreGroup.empty() || nowscript >= 0) {
+    if (ticks >= 100000 ||
+        std::chrono::steady_clock::now() - started > std::chrono::seconds(60)) {
+      limit = true;
+      break;
+    }
+    start_queued_fibres(mainFibreGroup);
+    execute_script_fibres(mainFibreGroup);
+    ticks++;
+  }
+  if (limit) std::printf("stopped=limit\n");
+  std::printf("ticks=%d\n", ticks);
+  std::printf("return=%d\n", last_fibre_return_value);
+  for (int32_t g = 0; g < global_variables_count; ++g)
+    if (global_variables[size_t(g)] != 0) std::printf("global %d=%d\n", g, global_variables[size_t(g)]);
+
+  reset_script_state();
+  close_general_reld();
+  killdir(tmpdir, true);
+  tmpdir.clear();
+  return 0;
+}
+
+const EngineCommand script_run_command("script-run", "GAME ID [ARG...]", 2, cmd_script_run);
+
+}  // namespace
