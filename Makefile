@@ -28,7 +28,7 @@ run: build
 
 # The test build runs with AddressSanitizer and UndefinedBehaviorSanitizer.
 test: deps
-	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQUENDARO_SANITIZE=ON -DQUENDARO_BENCH=ON
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQUENDARO_SANITIZE=ON -DQUENDARO_SHARED_LIBS=ON -DQUENDARO_BENCH=ON
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 

@@ -2,6 +2,8 @@
 // of the active instance, held times, gamepad indexes and axes.
 #include <gtest/gtest.h>
 
+#include "core/os.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,7 +24,7 @@ class InputStateTest : public ::testing::Test {
   void SetUp() override {
     reset_input_state();
     dir_ = fs::temp_directory_path() /
-           ("qnd_inputstate_" +
+           ("qnd_inputstate_" + std::to_string(get_process_id()) + "_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(dir_);
     saved_global_ = global_config_file;

@@ -1,6 +1,8 @@
 // Screenshots: the file written and its content, the format setting, the
 // overlay message, and the F12 key's tap and hold.
 #include <gtest/gtest.h>
+
+#include "core/os.h"
 #include <lodepng.h>
 
 #include <cstdlib>
@@ -69,7 +71,7 @@ class ScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
     base = fs::temp_directory_path() /
-           ("qnd_shots_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("qnd_shots_" + std::to_string(get_process_id()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(base);
     fs::create_directories(base / "shots");
     fs::create_directories(base / "tmp");

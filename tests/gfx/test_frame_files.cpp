@@ -2,6 +2,8 @@
 // Surface-backed Frames and 16-colour palettes, and the 8-bit GIF writer.
 #include <gtest/gtest.h>
 
+#include "core/os.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -31,7 +33,7 @@ class FrameFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("qnd_framefiles_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+          ("qnd_framefiles_" + std::to_string(get_process_id()) +
            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);

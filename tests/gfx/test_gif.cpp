@@ -3,6 +3,8 @@
 // fix-ups, the LZW table reset and the refusals.
 #include <gtest/gtest.h>
 
+#include "core/os.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -22,7 +24,7 @@ class GifTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path = fs::temp_directory_path() /
-           ("qnd_gif_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           ("qnd_gif_" + std::to_string(get_process_id()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
             ".gif");
   }
   void TearDown() override { fs::remove(path); }

@@ -2,6 +2,8 @@
 // Surface or as Frames (32-bit, quantised to a master palette, own indices),
 // and exporting Surfaces as JPEG and GIF.
 #include <gtest/gtest.h>
+
+#include "core/os.h"
 #include <lodepng.h>
 
 #include <cstdlib>
@@ -88,7 +90,7 @@ class ImageImport : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("qnd_imgimport_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+          ("qnd_imgimport_" + std::to_string(get_process_id()) +
            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
     // The master palette: distant blue everywhere but a few chosen colours.

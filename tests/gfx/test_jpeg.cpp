@@ -3,6 +3,8 @@
 // routines (import, information, progressive files).
 #include <gtest/gtest.h>
 
+#include "core/os.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -93,7 +95,7 @@ class JpegFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("qnd_jpeg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+          ("qnd_jpeg_" + std::to_string(get_process_id()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
     reset_jpegtran_search();

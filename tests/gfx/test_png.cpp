@@ -1,5 +1,7 @@
 // PNG export: what was written decodes back to the same pixels and palette.
 #include <gtest/gtest.h>
+
+#include "core/os.h"
 #include <lodepng.h>
 
 #include <cstdlib>
@@ -56,7 +58,7 @@ Decoded decode(const std::string& file) {
 class PngTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("qnd_png_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+    dir = fs::temp_directory_path() / ("qnd_png_" + std::to_string(get_process_id()) +
                                        "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
     for (int i = 0; i < 256; ++i)

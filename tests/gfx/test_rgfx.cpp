@@ -44,6 +44,21 @@ std::string rows32(const Frame* f) {
   return out;
 }
 
+// The log without the lines that time a slow save: on a loaded machine any
+// save may be slow, and that is not what these tests check.
+std::string without_timings(const std::string& text) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(at, end - at);
+    if (line.find(") took ") == std::string::npos) out += line;
+    at = end;
+  }
+  return out;
+}
+
 // A game playing from a temporary working folder: graphics_file finds the
 // sprite-set documents there.
 class Rgfx : public ::testing::Test {
@@ -145,7 +160,7 @@ TEST_F(Rgfx, OpenChecksRootVersionAndSpritesets) {
       FreeDocument(doc);
     }
     if (c.refusal) EXPECT_EQ(here.count(c.refusal), 2) << here.text();
-    else EXPECT_EQ(here.text(), "");
+    else EXPECT_EQ(without_timings(here.text()), "");
   }
 }
 

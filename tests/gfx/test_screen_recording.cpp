@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,10 +43,14 @@ class ScreenRecording : public ::testing::Test {
  protected:
   void SetUp() override {
     base = fs::temp_directory_path() /
-           ("qnd_rec_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("qnd_rec_" + std::to_string(get_process_id()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(base);
     fs::create_directories(base / "shots");
     fs::create_directories(base / "bin");
+    // gifsicle rewrites a finished recording in the background; the tests read
+    // back what the recorder itself wrote, so only the tests that plant a fake
+    // one find a gifsicle on the PATH.
+    no_helpers.emplace("PATH", (base / "bin").string());
     fs::create_directories(base / "app");
     headless_backend_install();
     reset_pacing_state();
@@ -79,8 +84,10 @@ class ScreenRecording : public ::testing::Test {
     reset_presentation_state();
     headless_backend_uninstall();
     overlay_state = OverlayState{};
+    no_helpers.reset();
     fs::remove_all(base);
   }
+  std::optional<ScopedEnv> no_helpers;
 
   int make_page(int w, int h, int first) {
     Frame* f = frame_new(w, h, 1, true);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/os.h"
+
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -93,7 +95,7 @@ class FilePrompt : public ::testing::Test {
     set_fileprompt_io({fake_setkeys, fake_keyval, fake_strgrabber, fake_browse, fake_help,
                        fake_notification, fake_multichoice});
     dir = (fs::temp_directory_path() /
-           ("qnd_fileprompt_" + std::string(::testing::UnitTest::GetInstance()
+           ("qnd_fileprompt_" + std::to_string(get_process_id()) + "_" + std::string(::testing::UnitTest::GetInstance()
                                                 ->current_test_info()
                                                 ->name())))
               .string();
