@@ -7,6 +7,7 @@
 #include "core/debuglog.h"
 #include "core/standin.h"
 #include "core/needs_script.h"
+#include "menus/needs_script.h"
 
 bool interpreter_active = false;
 std::vector<int32_t> global_variables(global_variables_count, 0);
@@ -34,4 +35,15 @@ void interpreter_setup() { NOT_YET("interpreter_setup"); }
 void load_qlp_header(const std::string&, QLPHeader& header) {
   NOT_YET("load_qlp_header");
   header = QLPHeader{};
+}
+
+// ---- What the menus ask of the interpreter (menus/needs_script.h) -----------------------
+std::string scriptname(int32_t id) {
+  NOT_YET("scriptname");
+  return "script " + std::to_string(id);
+}
+void trigger_script(int32_t id, const std::vector<ScriptArgument>&, const std::string& reason,
+                    const std::string&) {
+  NOT_YET("trigger_script");
+  debugline("script " + std::to_string(id) + " (" + reason + ") not run: no interpreter");
 }
