@@ -59,3 +59,6 @@ bool inn_screen(int32_t) {
   NOT_YET("inn_screen");
   return false;
 }
+// The quit confirmation needs the party leader's walkabout: until the map
+// world has one, the answer is "No".
+void verify_quit() { NOT_YET("verify_quit"); }
