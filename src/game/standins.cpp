@@ -10,6 +10,7 @@
 #include "core/needs_game.h"
 #include "backends/needs_game.h"
 #include "gamedata/needs_game.h"
+#include "menus/needs_game.h"
 
 int vpage = 0;
 int dpage = 1;
@@ -103,3 +104,29 @@ int32_t& pathing_state_word() {
   static int32_t word = 0;
   return word;
 }
+
+// ---- What the menus and text boxes ask of the game (menus/needs_game.h) ----------------
+// No game runs: the party is empty and has no money, no map or door exists.
+int32_t party_money = 0;
+bool quit_game_request = false;
+int32_t load_game_request = 0;
+bool free_camera_mode = false;
+void cancel_mouse_walk() {}
+void evalherotags() { NOT_YET("evalherotags"); }
+void evalitemtags() { NOT_YET("evalitemtags"); }
+bool getitem(int32_t) {
+  NOT_YET("getitem");
+  return false;
+}
+void deplete_item(int32_t) { NOT_YET("deplete_item"); }
+void add_remove_hero_by_textbox(int32_t, int32_t, int32_t) {
+  NOT_YET("add_remove_hero_by_textbox");
+}
+void usedoor(int32_t) { NOT_YET("usedoor"); }
+void restore_sayer_direction(int32_t) { NOT_YET("restore_sayer_direction"); }
+void after_battle_map_refresh() { NOT_YET("after_battle_map_refresh"); }
+void set_last_battle_result(bool) { NOT_YET("set_last_battle_result"); }
+void innrestore_free() { NOT_YET("innrestore_free"); }
+int32_t rank_in_party(int32_t) { return -1; }
+bool party_slot_portrait(int32_t, int32_t&, int32_t&) { return false; }
+int32_t leader_walk_speed() { return 4; }

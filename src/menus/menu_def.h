@@ -96,6 +96,9 @@ void delete_menu_item_at(MenuDef& menu, int index);
 void swap_menu_items(MenuDef& menu_a, int index_a, MenuDef& menu_b, int index_b);
 void menu_cursor_to_selectable(MenuDef& menu, MenuState& state);
 
+// The name of menu record, from a small cache.
+std::string menu_record_name(int32_t record);
+
 // Menus built in code.
 void build_volume_menu(MenuDef& menu);
 void init_plain_menudef(MenuDef& menu);

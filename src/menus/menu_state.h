@@ -30,6 +30,8 @@ bool handle_menu_cursor(MenuState& state, const std::vector<BasicMenuItem>& item
                         int prevkey = -2, int nextkey = -3);
 bool handle_menu_cursor(MenuState& state, const std::vector<SimpleMenuItem>& items,
                         int prevkey = -2, int nextkey = -3);
+// Over a game-defined menu's items (0..last of its display order).
+bool handle_menu_cursor(MenuState& state, MenuDef& menu, int prevkey = -2, int nextkey = -3);
 // For cursors kept in loose integers.
 bool handle_menu_cursor(int32_t& pt, int32_t& top, int32_t first, int32_t last, int32_t size,
                         int prevkey = -2, int nextkey = -3);
@@ -45,6 +47,10 @@ void calc_menustate_size(MenuState& state, const MenuOptions& options, XYPair wh
 void setup_menustate_for_list(MenuState& state, const std::vector<BasicMenuItem>& items,
                               const MenuOptions& options);
 
+// spacing and size of a state showing a game-defined menu on page (-1 the
+// display page).
+void menustate_size_for_menudef(MenuState& state, const MenuDef& menu, int page);
+
 // ---- Mouse ------------------------------------------------------------------------
 bool find_menu_hover(MenuState& state);
 bool update_menu_hover(MenuState& state);
@@ -55,6 +61,10 @@ void handle_menu_mouse(MenuState& state);
 void menu_wheel_scroll(MenuState& state);
 void menu_drag_scroll(MenuState& state, int buttons, int min_distance, double speed);
 bool menu_click_on_cursor(MenuState& state);
+// A left click (pressed while the menu was shown) or a right click outside
+// the menu's box.
+bool menudef_click_outside(const MenuDef& menu);
+bool menudef_right_click_outside(const MenuDef& menu);
 // Whether the pointer is on the caption of row index (item's text in font 0).
 bool menu_text_row_hit(const BasicMenuItem& item, const MenuState& state, int index,
                        XYPair mouse);

@@ -9,13 +9,14 @@
 #include "core/standin.h"
 #include "core/needs_menus.h"
 #include "gamedata/needs_menus.h"
+#include "menus/menu_activate.h"
+#include "menus/shop_screens.h"
 #include "menus/value_editors.h"
 #include "script/needs_menus.h"
 
 int bare_textbox_fullwidth(const std::string& text, int colour, int page, int y, bool shrink) {
   return bare_textbox(text, colour, page, y, -1, shrink, false, 1);
 }
-void draw_menu(MenuDef&, MenuState&, int) { NOT_YET("draw_menu"); }
 bool menu_use_attack_target(int, int, int, const std::string&, int, bool) {
   NOT_YET("menu_use_attack_target");
   return false;
@@ -37,3 +38,34 @@ int script_error_dialog(const std::string&, const std::string&, const std::vecto
   NOT_YET("script_error_dialog");
   return -1;
 }
+// ---- Party screens, pickers and shops: nothing to show, every picker cancels --------
+int32_t item_screen() {
+  NOT_YET("item_screen");
+  return 0;
+}
+int32_t onwho(const std::string&) {
+  NOT_YET("onwho");
+  return -1;
+}
+void spells_screen(int32_t) { NOT_YET("spells_screen"); }
+void status_screen(int32_t) { NOT_YET("status_screen"); }
+void equip_screen(int32_t) { NOT_YET("equip_screen"); }
+void hero_swap_menu(bool) { NOT_YET("hero_swap_menu"); }
+void minimap_screen() { NOT_YET("minimap_screen"); }
+int32_t picksave() {
+  NOT_YET("picksave");
+  return -1;
+}
+int32_t pickload() {
+  NOT_YET("pickload");
+  return -1;
+}
+void savegame(int32_t) { NOT_YET("savegame"); }
+void shop(int32_t) { NOT_YET("shop"); }
+bool inn_screen(int32_t) {
+  NOT_YET("inn_screen");
+  return false;
+}
+// The quit confirmation needs the party leader's walkabout: until the map
+// world has one, the answer is "No".
+void verify_quit() { NOT_YET("verify_quit"); }

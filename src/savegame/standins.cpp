@@ -6,6 +6,7 @@
 #include "core/debuglog.h"
 #include "core/standin.h"
 #include "core/needs_savegame.h"
+#include "menus/needs_savegame.h"
 
 bool achievements_loaded = false;
 
@@ -18,3 +19,9 @@ std::string saveslot_text_code(int, const std::string& letter, int number) {
 }
 
 void steam_run_callbacks() {}   // no Steam client is loaded
+
+// ---- What the menus ask of save games (menus/needs_savegame.h) ----------------------
+void delete_save_load_for_textbox(int32_t, int32_t, int32_t) {
+  NOT_YET("delete_save_load_for_textbox");
+}
+void update_achievements_from_tags() {}   // no achievements are defined yet

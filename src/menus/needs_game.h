@@ -1,0 +1,41 @@
+// What the menus and text boxes ask of the game flow, the party and the map
+// world (src/game).
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The party's money.
+extern int32_t party_money;
+// The main loop's requests: quit the game; load save slot N - 1 (0 none).
+extern bool quit_game_request;
+extern int32_t load_game_request;
+// The debug free-camera mode stops menu input.
+extern bool free_camera_mode;
+
+// The hero is walking to a mouse target: stop and delete its marker slice.
+void cancel_mouse_walk();
+// Re-evaluate the automatic hero and item tags (NPC visibility is
+// watch_npc_visibility_tags of gamedata/needs_game.h).
+void evalherotags();
+void evalitemtags();
+// Adds one of item id (returns false when the inventory is full) or removes one.
+bool getitem(int32_t item_id);
+void deplete_item(int32_t item_id);
+// The party changes of a text box; refusals are reported by the owner.
+void add_remove_hero_by_textbox(int32_t add_remove, int32_t swap, int32_t lock);
+// The party goes through door n of the current map.
+void usedoor(int32_t door);
+// The NPC instance that opened a text box turns back as its definition asks.
+void restore_sayer_direction(int32_t npc);
+// Reloads the map as after a battle and marks the screen for the fade-in.
+void after_battle_map_refresh();
+// Keeps what the last battle returned in the game state.
+void set_last_battle_result(bool won);
+// Restores the party without charge, as a free inn does.
+void innrestore_free();
+// The active-party slot of the rank-th present hero (-1 none).
+int32_t rank_in_party(int32_t rank);
+// The portrait sprite and palette of the hero in party slot (false: none).
+bool party_slot_portrait(int32_t slot, int32_t& portrait, int32_t& palette);
+// The leader's walking speed in pixels per tick.
+int32_t leader_walk_speed();

@@ -1,0 +1,9 @@
+// What the text boxes and menus ask of save games and achievements
+// (src/savegame).
+#pragma once
+#include <cstdint>
+
+// The save-slot actions of a text box (delete, save, load).
+void delete_save_load_for_textbox(int32_t delete_slot, int32_t save_slot, int32_t load_slot);
+// Achievements that follow tags are brought up to date.
+void update_achievements_from_tags();
