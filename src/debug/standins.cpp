@@ -51,3 +51,9 @@ bool linked_to_editor() { return false; }
 // plain state until the reload exists.
 LumpReloadPart lump_reload_global_npcs;
 LumpReloadState lump_reloading;
+
+// ---- Map loading (gamedata/needs_debug.h) ------------------------------------------
+// No script log and no editor link exist yet: nothing is logged or backed up.
+void script_log_out_if_enabled(const std::string&) {}
+bool editor_test_play() { return false; }
+void make_map_backups() { NOT_YET("make_map_backups"); }
