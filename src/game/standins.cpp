@@ -113,3 +113,9 @@ int32_t& pathing_state_word() {
   static int32_t word = 0;
   return word;
 }
+
+// ---- Modal screens (menus/needs_game.h) --------------------------------------------------
+// No fade-in is ever queued yet, and nothing forbids leaving.
+bool fade_in_pending() { return false; }
+void check_fade_in() {}
+bool exit_allowed() { return true; }
