@@ -60,3 +60,8 @@ std::string script_debugger_call_chain(bool) {
 }
 bool script_debugger_active() { return false; }
 void script_debugger_break() { NOT_YET("script_debugger_break"); }
+// ---- Map loading (gamedata/needs_debug.h) ------------------------------------------
+// No script log and no editor link exist yet: nothing is logged or backed up.
+void script_log_out_if_enabled(const std::string&) {}
+bool editor_test_play() { return false; }
+void make_map_backups() { NOT_YET("make_map_backups"); }

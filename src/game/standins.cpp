@@ -11,6 +11,8 @@
 #include "backends/needs_game.h"
 #include "gamedata/needs_game.h"
 #include "menus/needs_game.h"
+#include "gamedata/maps/map_slices.h"
+#include "game/map_screen.h"
 
 int vpage = 0;
 int dpage = 1;
@@ -47,9 +49,6 @@ int party_slot_to_rank(int) { return -1; }
 // ---- What a door changes (gamedata/needs_game.h) ------------------------------
 // Plain state until the map world owns it; no main loop carries out a fade-in.
 
-std::array<CatEntry, 61> cats{};
-bool keep_vehicle_on_entry = false;
-int32_t random_battle_countdown = 0;
 void queue_fade_in(int, bool) { NOT_YET("queue_fade_in"); }
 // No hero carries equipment yet: every element deals normal damage.
 void calc_hero_elementals(std::array<float, 64>& elementals, int) {
@@ -57,19 +56,31 @@ void calc_hero_elementals(std::array<float, 64>& elementals, int) {
   elementals.fill(1.0f);
 }
 
-// ---- NPC presence (gamedata/needs_game.h) ----------------------------------------
-// No map world shows NPCs yet, so their presence is never re-evaluated.
-void watch_npc_visibility_tags() { NOT_YET("watch_npc_visibility_tags"); }
 
 // ---- The current map (gamedata/needs_game.h) -------------------------------------
-// Plain state until the map world owns it; no map slices exist to follow it.
+// Plain state until the map world owns it.
 std::vector<TileMap> maptiles;
 TileMap passmap;
 TileMap foemap;
 ZoneMap zmap;
 std::array<TilesetData*, 16> maptilesets{};
-void update_map_layer_slices() { NOT_YET("update_map_layer_slices"); }
-void crop_map_position(int32_t&, int32_t&, int32_t) { NOT_YET("crop_map_position"); }
+
+// ---- Map entry (gamedata/needs_game.h) ------------------------------------------------
+// No vehicles, pathing, zones or map scripts run yet.
+void force_dismount() { NOT_YET("force_dismount"); }
+bool hero_pathing_active(int) { return false; }
+void cancel_hero_pathfinding(int) { NOT_YET("cancel_hero_pathfinding"); }
+void update_hero_pathing(int) { NOT_YET("update_hero_pathing"); }
+void update_npc_zones(int) { NOT_YET("update_npc_zones"); }
+void check_pathing_targets() { NOT_YET("check_pathing_targets"); }
+void map_entry_scripts(bool) { NOT_YET("map_entry_scripts"); }
+
+// ---- The camera (game/map_screen.h) -----------------------------------------------------
+// No camera mode is followed yet; the camera is only kept within the map.
+void update_camera() {
+  NOT_YET("update_camera");
+  limitcamera(camera_x, camera_y);
+}
 
 // ---- The map world of the mouse controls: no map is loaded --------------------------
 
@@ -87,7 +98,6 @@ bool check_npc_reachable(int, int) {
   return false;
 }
 void use_npc(int, int) { NOT_YET("use_npc"); }
-int32_t current_map_number() { return 0; }
 void set_hero_facing(int, int) { NOT_YET("set_hero_facing"); }
 bool leader_walkabout_contains(XYPair) { return false; }
 int32_t textbox_choices_flag() {
@@ -130,3 +140,8 @@ void innrestore_free() { NOT_YET("innrestore_free"); }
 int32_t rank_in_party(int32_t) { return -1; }
 bool party_slot_portrait(int32_t, int32_t&, int32_t&) { return false; }
 int32_t leader_walk_speed() { return 4; }
+// ---- Modal screens (menus/needs_game.h) --------------------------------------------------
+// No fade-in is ever queued yet, and nothing forbids leaving.
+bool fade_in_pending() { return false; }
+void check_fade_in() {}
+bool exit_allowed() { return true; }

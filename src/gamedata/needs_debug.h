@@ -2,6 +2,7 @@
 // reload's record of the lumps loaded last.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // One reloadable part: marks of the live reload and the hash of the file
 // loaded last (0 when there was none).
@@ -17,3 +18,10 @@ struct LumpReloadState {
   LumpReloadPart gmap, maptiles, passmap, foemap, zonemap, npcl, npcd;
 };
 extern LumpReloadState lump_reloading;
+
+// The script log gets a line when it is on.
+void script_log_out_if_enabled(const std::string& text);
+// True while the player runs a test play spawned by the editor.
+bool editor_test_play();
+// Keeps copies of the map's lumps before the test play changes them.
+void make_map_backups();

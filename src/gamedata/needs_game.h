@@ -1,9 +1,11 @@
 // What the game-data library asks of the game flow and the map world
-// (src/game) when a door moves the party: the caterpillar history, the
-// map-entry bookkeeping, the random-battle countdown and the queued fade-in.
+// (src/game): the caterpillar history, the map-entry bookkeeping, the
+// random-battle countdown, the queued fade-in, the map screen's slices and
+// the party and vehicle state that entering a map fixes up.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gamedata/maps/tilemap.h"
@@ -52,3 +54,85 @@ int32_t current_map_number();
 void update_map_layer_slices();
 // Wraps or clamps a pixel position to the current map (tile size in pixels).
 void crop_map_position(int32_t& x, int32_t& y, int32_t tile_size);
+
+// ---- The game's slice tree, as the map slices see it -------------------------------
+struct Slice;
+// The well-known slices of the map screen (built when a game opens); a
+// member is null while its slice does not exist.
+struct SliceTableType {
+  Slice* Root = nullptr;
+  Slice* MapRoot = nullptr;
+  std::array<Slice*, 16> MapLayer{};
+  Slice* ObsoleteOverhead = nullptr;
+  Slice* MapOverlay = nullptr;
+  Slice* Walkabout = nullptr;
+  Slice* HeroLayer = nullptr;
+  Slice* NPCLayer = nullptr;
+  Slice* Backdrop = nullptr;
+  Slice* ScriptLayer = nullptr;
+  Slice* TextboxLayer = nullptr;
+  Slice* StringLayer = nullptr;
+  Slice* Reserve = nullptr;
+};
+extern SliceTableType SliceTable;
+// Makes the map-layer slices 0..layers-1, the overhead slice, the map
+// overlay and the walkabout, hero and NPC layers under the existing map root.
+void create_map_slices(int layers);
+// The walkabout container of a party slot 0..40 (null when it has none);
+// a reference so that the map slices can move and clear it.
+Slice*& hero_walkabout_container(int slot);
+// The parent slice of the walkabout of caterpillar rank; null (reported)
+// when its layer is missing.
+Slice* hero_layer(int rank);
+
+// ---- The map in play, as map preparation changes it ----------------------------
+// The current map's number is doors_current_map (gamedata/maps/doors.h).
+// The map prepared last, -1 after a reset; and the current map's name.
+extern int32_t prevmap;
+extern std::string current_map_name;
+// The map name shown over the map for `ticks` more ticks.
+struct MapNameDisplay {
+  std::string text;
+  int32_t ticks = 0;
+};
+extern MapNameDisplay map_name_display;
+// The song that played before the last battle (-1 none).
+extern int32_t song_before_battle;
+// The walk record of caterpillar rank 0..3: the part of a step still to
+// walk (positive x toward the left, positive y upward), the speed in
+// pixels per tick and the walking-animation tick counter.
+struct HeroWalkState {
+  int32_t xgo = 0, ygo = 0;
+  int32_t speed = 4;
+  int32_t frame = 0;
+};
+extern std::array<HeroWalkState, 4> herow;
+// The party's vehicle: riding flag (-1/0), its NPC instance, its elevation
+// in pixels and its definition's speed.
+struct VehicleState {
+  int32_t active = 0;
+  int32_t npc = 0;
+  int32_t elevation = 0;
+  int32_t speed = 0;
+};
+extern VehicleState vstate;
+// The number of heroes in the four active party slots.
+int active_party_size();
+// The history entry that caterpillar rank reads.
+int herocatoffset(int rank);
+// Re-spaces the caterpillar history after the leader's speed changed from
+// old_speed (-1: unchanged, only fill the gaps).
+void interpolatecat(int old_speed);
+// Leaves the vehicle when the party rides one.
+void force_dismount();
+// Per-map refreshes of the pathing and zone state.
+void cancel_hero_pathfinding(int rank);
+bool hero_pathing_active(int rank);
+void update_hero_pathing(int rank);
+void update_npc_zones(int npc_index);
+void check_pathing_targets();
+// The NPC that text boxes speak for; -1 none.
+extern int32_t textbox_speaker_npc;
+// Starts the scripts a map entry asks for: after a battle the map's (or the
+// game's default) after-battle script, else its autorun script.
+void map_entry_scripts(bool afterbattle);

@@ -39,3 +39,12 @@ int32_t rank_in_party(int32_t rank);
 bool party_slot_portrait(int32_t slot, int32_t& portrait, int32_t& palette);
 // The leader's walking speed in pixels per tick.
 int32_t leader_walk_speed();
+
+// The pending fade-in that a modal screen runs when it is due, and whether
+// the player may leave.
+// True while a fade-in queued by the game flow has not run yet.
+bool fade_in_pending();
+// Runs the queued fade-in when its delay is over.
+void check_fade_in();
+// Whether the player may leave the game from here.
+bool exit_allowed();

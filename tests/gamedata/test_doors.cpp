@@ -237,12 +237,14 @@ TEST_F(Doors, GoingThroughADoorChangesMapAndPlacesTheLeader) {
   EXPECT_EQ(doors_current_map, 2);
   EXPECT_EQ(random_battle_countdown, -5);
 
-  // A door leading to the same map keeps the vehicle.
+  // A door leading to the same map: map preparation keeps the vehicle for
+  // that one entry, then clears the request.
   doors_current_map = 1;
   ASSERT_EQ(DeserializeDoors(game_lump_prefix + ".dox", current_map_doors, 1), 0);
   ASSERT_TRUE(usedoor(8, false));
   EXPECT_EQ(doors_current_map, 1);
-  EXPECT_TRUE(keep_vehicle_on_entry);
+  EXPECT_FALSE(keep_vehicle_on_entry);
+  EXPECT_EQ(prevmap, 1);
   EXPECT_EQ(cats[0].x, 120);
   EXPECT_EQ(cats[0].y, 40);
 

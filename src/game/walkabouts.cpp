@@ -1,0 +1,200 @@
+// Walkabout slices of the party and the NPCs.
+#include "game/walkabouts.h"
+
+#include <array>
+#include <string>
+
+#include "core/bitarray.h"
+#include "core/debuglog.h"
+#include "core/errors.h"
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
+#include "game/caterpillar.h"
+#include "game/map_screen.h"
+#include "gamedata/maps/map_slices.h"
+#include "gamedata/maps/npc_defs.h"
+#include "gamedata/maps/npc_instances.h"
+#include "gamedata/needs_game.h"
+#include "gfx/vpages.h"
+#include "gfx/frame.h"
+#include "slices/slice.h"
+#include "slices/slice_lookup_codes.h"
+#include "slices/slice_search.h"
+#include "slices/types/sprite_slice.h"
+#include "core/needs_slices.h"
+
+namespace {
+
+constexpr int kPartySlots = 41;
+constexpr int kGmapWalkaboutYOffset = 11;
+constexpr int kGmapEdgeMode = 5;
+constexpr int kOptionCaterpillarShown = 1;
+constexpr int kOptionOldFrameIds = 61;
+
+std::array<Slice*, kPartySlots> hero_containers{};
+
+int32_t gmap_at(int index) {
+  return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
+}
+
+Slice* new_walkabout_container(Slice* parent) {
+  Slice* container = NewSliceByType(slContainer, parent, 0);
+  container->Width = 20;
+  container->Height = 20;
+  container->Protect = 1;
+  Slice* sprite = NewSliceByType(slSprite, container, SL_SPRITE);
+  sprite->Protect = 1;
+  sprite->AlignHoriz = sprite->AnchorHoriz = alignCenter;
+  sprite->AlignVert = sprite->AnchorVert = alignBottom;
+  return container;
+}
+
+// One axis of update_walkabout_pos on a wrapping map.
+int32_t nearest_copy(int32_t pos, int32_t camera, int32_t map_size, int32_t view_size) {
+  if (map_size <= 0) return pos;
+  int32_t d = (pos - camera) % map_size + 10;
+  int32_t e = d - map_size;
+  if (d < 0) {
+    e = d;
+    d += map_size;
+  }
+  if (-e <= d - view_size) d = e;
+  return camera + d - 10;
+}
+
+}  // namespace
+
+Slice*& hero_walkabout_container(int slot) {
+  static Slice* none = nullptr;
+  if (slot < 0 || slot >= kPartySlots) {
+    none = nullptr;
+    return none;
+  }
+  return hero_containers[slot];
+}
+
+Slice* create_hero_walkabout(int slot) {
+  Slice* parent = slot >= 4 ? SliceTable.Reserve
+                            : (gmap_at(16) == 2 ? SliceTable.Walkabout : SliceTable.HeroLayer);
+  if (!parent) parent = hero_layer(party_slot_to_rank(slot));
+  return new_walkabout_container(parent);
+}
+
+Slice* create_npc_walkabout(int index) {
+  Slice* container = new_walkabout_container(npc_layer());
+  if (index < 0 || index >= kMaxNPCInstances) return container;
+  const NPCInst& inst = npc[index];
+  const int def = inst.id - 1;
+  if (inst.pool >= 0 && inst.pool <= 1 && def >= 0 && def < static_cast<int>(npcs[inst.pool].size())) {
+    const NPCDef& d = npcs[inst.pool][def];
+    set_walkabout_sprite(container, d.words[npcd_picture], d.words[npcd_palette]);
+  }
+  return container;
+}
+
+void set_walkabout_sprite(Slice* container, int32_t picture, int32_t palette) {
+  if (!container) {
+    debug("null container slice in set_walkabout_sprite");
+    return;
+  }
+  Slice* sprite = LookupSlice(SL_SPRITE, container);
+  if (!sprite) {
+    debug_at_level(errBug, "SET_WALKABOUT_SPRITE: missing sprite component");
+    return;
+  }
+  ChangeSpriteSlice(sprite, 4, picture, palette, -1, -2, -2, -2);
+}
+
+void set_walkabout_frame(Slice* container, int32_t direction, int32_t frame) {
+  if (!container) {
+    debug("null container slice in set_walkabout_frame");
+    return;
+  }
+  Slice* sprite = LookupSlice(SL_SPRITE, container);
+  if (!sprite) {
+    debug_at_level(errBug, "SET_WALKABOUT_FRAME: missing sprite component");
+    return;
+  }
+  SpriteSliceData* dat = sprite_slice_data_of(sprite);
+  if (!dat) return;
+  int32_t id = direction * 100 + frame;
+  if (!preference_bit(kOptionOldFrameIds) && dat->spritetype == 0) {
+    if (direction == 2) id = frame == 0 ? 200 : 300;
+    if (direction == 3) id = frame == 0 ? 400 : 500;
+  }
+  sprite_slice_set_frameid(dat, sprite, id, false);
+}
+
+void update_walkabout_pos(Slice* container, int32_t x, int32_t y, int32_t z) {
+  if (!container) return;
+  if (gmap_at(kGmapEdgeMode) == 1) {
+    Frame* page = vpage_frame(dpage);
+    const int32_t view_w = page ? page->w : 320, view_h = page ? page->h : 200;
+    x = nearest_copy(x, camera_x, mapsizetiles.x * 20, view_w);
+    y = nearest_copy(y, camera_y, mapsizetiles.y * 20, view_h);
+  }
+  container->X = x;
+  container->Y = y;
+  if (Slice* sprite = LookupSlice(SL_SPRITE, container))
+    sprite->Y = gmap_at(kGmapWalkaboutYOffset) - z;
+  else
+    debug_at_level(errBug, "UPDATE_WALKABOUT_POS: missing sprite component");
+}
+
+void update_walkabout_hero_slices() {
+  // No vehicle hides the party yet: every present rank is shown.
+  const int ranks = active_party_size();
+  for (int rank = 0; rank < ranks && rank < 4; ++rank) {
+    int slot = -1;
+    for (int s = 0, seen = 0; s < 4; ++s)
+      if (party_slot_hero_id(s) >= 0 && seen++ == rank) slot = s;
+    Slice* container = slot >= 0 ? hero_containers[slot] : nullptr;
+    if (!container) {
+      debug("null container slice in set_walkabout_vis");
+      continue;
+    }
+    update_walkabout_pos(container, herox(rank), heroy(rank), heroz(rank));
+    set_walkabout_frame(container, herodir(rank), wt_anim_ticks_divmod(herow[rank].frame).quot);
+    container->Visible = rank == 0 || preference_bit(kOptionCaterpillarShown) ? 1 : 0;
+  }
+  for (int slot = kPartySlots - 1; slot >= 0; --slot) {
+    Slice* container = hero_containers[slot];
+    if (!container) continue;
+    if (slot >= 4) {
+      if (SliceTable.Reserve) SetSliceParent(container, SliceTable.Reserve);
+      container->X = container->Y = -999;
+      container->Visible = 0;
+    } else {
+      Slice* layer = gmap_at(16) == 2 ? SliceTable.Walkabout : SliceTable.HeroLayer;
+      if (layer && container->Parent != layer) SetSliceParent(container, layer);
+    }
+  }
+}
+
+void update_walkabout_npc_slices() {
+  for (int i = 0; i < kMaxNPCInstances; ++i) {
+    NPCInst& inst = npc[i];
+    if (inst.id < 1) {
+      if (inst.slice) {
+        debug("Sloppy housekeeping: delete npc sl " + std::to_string(i) +
+              " [update_walkabout_npc_slices]");
+        DeleteSlice(&inst.slice, 0);
+      }
+      continue;
+    }
+    if (vstate.active && vstate.npc == i && inst.slice)
+      if (Slice* shadow = LookupSlice(SL_SHADOW, inst.slice)) shadow->Visible = inst.z > 0 ? 1 : 0;
+    if (inst.slice) {
+      update_walkabout_pos(inst.slice, inst.x, inst.y, inst.z);
+      inst.slice->Sort = i;
+    }
+  }
+  for (NPCInst& inst : npc)
+    if (inst.id >= 1)
+      set_walkabout_frame(inst.slice, inst.dir, wt_anim_ticks_divmod(inst.frame).quot);
+}
+
+void update_walkabout_slices() {
+  update_walkabout_hero_slices();
+  update_walkabout_npc_slices();
+}

@@ -1,0 +1,23 @@
+// The walkabouts of heroes and NPCs: a 20 x 20 container slice with a
+// sprite child (lookup "sprite") showing the walking animation, kept in
+// step with the party and the NPC table once per drawn frame.
+#pragma once
+#include <cstdint>
+
+struct Slice;
+
+// A new walkabout of the hero in a party slot, in its layer.
+Slice* create_hero_walkabout(int slot);
+// A new walkabout of NPC instance index in the NPC layer, showing its
+// definition's picture and palette.
+Slice* create_npc_walkabout(int index);
+void set_walkabout_sprite(Slice* container, int32_t picture, int32_t palette);
+// Frame id direction * 100 + frame.
+void set_walkabout_frame(Slice* container, int32_t direction, int32_t frame);
+// Places a walkabout at map pixel (x, y), raised by z; on a wrapping map at
+// the copy nearest the view.
+void update_walkabout_pos(Slice* container, int32_t x, int32_t y, int32_t z);
+// The heroes', then the NPCs' walkabouts follow the world.
+void update_walkabout_slices();
+void update_walkabout_hero_slices();
+void update_walkabout_npc_slices();

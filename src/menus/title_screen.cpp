@@ -1,0 +1,81 @@
+// The title screen.
+#include "menus/title_screen.h"
+
+#include <algorithm>
+
+#include "backends/audio.h"
+#include "backends/general_option_defaults.h"
+#include "backends/keyqueries.h"
+#include "backends/pacing.h"
+#include "core/needs_backends.h"
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
+#include "core/needs_gfx.h"
+#include "gfx/blit.h"
+#include "gfx/frame.h"
+#include "gfx/spriteset.h"
+#include "gfx/sprite_lumps.h"
+#include "gfx/text.h"
+#include "gfx/vpages.h"
+#include "menus/needs_game.h"
+#include "storage/reload.h"
+
+namespace {
+
+constexpr int kGenTitleBackdrop = 1;
+constexpr int kGenTitleMusic = 2;
+constexpr int kUIText = 1;
+constexpr int kCancelKey = -9;
+constexpr int kNewPressThreshold = 4;
+
+std::string title_caption() {
+  Reload::Node* node = Reload::Ext::NodeByPath(get_general_reld(), "/title_options/titletext");
+  return node ? Reload::GetString(node) : std::string();
+}
+
+void draw_title(Frame* picture, const std::string& caption, int page) {
+  clear_page(page);
+  Frame* dest = vpage_frame(page);
+  if (!dest) return;
+  if (picture) frame_draw(picture, nullptr, (dest->w - picture->w) / 2, (dest->h - picture->h) / 2, false, dest);
+  if (!caption.empty()) {
+    const XYPair size = textsize(caption, 999999, 1);
+    const int x = std::clamp(8, 0, std::max(dest->w - size.x, 0));
+    edgeprint(caption, x, dest->h - size.y, uilook[kUIText], page, false, true);
+  }
+}
+
+}  // namespace
+
+bool title_screen() {
+  Frame* picture = frame_load(sprTypeBackdrop, gen[kGenTitleBackdrop]);
+  const std::string caption = title_caption();
+  if (gen[kGenTitleMusic] > 0 && current_song != gen[kGenTitleMusic] - 1)
+    wanted_song_play(gen[kGenTitleMusic] - 1);
+  setkeys();
+  bool go_on = true;
+  while (true) {
+    setwait(speedcontrol);
+    setkeys();
+    if (!fade_in_pending()) {
+      if ((keyval(kCancelKey) & 4) && exit_allowed()) {
+        go_on = false;
+        break;
+      }
+      if (any_key_scancode(true, false, kNewPressThreshold)) break;
+    }
+    draw_title(picture, caption, vpage);
+    setvispage(vpage);
+    check_fade_in();
+    dowait();
+  }
+  frame_unload(&picture);
+  return go_on;
+}
+
+void toggle_general_reld_bool(const std::string& path) {
+  Reload::Node* node = Reload::Ext::NodeByPath(get_general_reld(), path, false);
+  const bool current = node ? Reload::GetInteger(node) != 0 : default_gen_bool(path);
+  if (!node) node = Reload::Ext::NodeByPath(get_general_reld(), path, true);
+  if (node) Reload::SetContentInteger(node, current ? 0 : 1);
+}
