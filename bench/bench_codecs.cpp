@@ -1,8 +1,9 @@
 // The image codecs beside the ecosystem's own programs, each as a ratio from
 // one run (the outside program is timed in the same process run, including
 // its start, as a user would run it):
-//   JpegDecode1080p: our decoder on a 1920 x 1080 baseline file vs djpeg of
-//     the same file; speed_vs_djpeg = djpeg time / our time (goal >= 0.5).
+//   JpegDecode1080p/444 and /420: our decoder on a 1920 x 1080 baseline file
+//     (ours without chroma subsampling, cjpeg's with 4:2:0) vs djpeg of the
+//     same file; speed_vs_djpeg = djpeg time / our time (goal >= 0.5).
 //   GifRecord60Frames: 60 frames of 320 x 200 through the GIF writer as the
 //     screen recorder uses it vs gifsicle -O2 joining the same frames;
 //     speed_vs_gifsicle (goal >= 1) and size_vs_gifsicle = our bytes /
@@ -80,28 +81,44 @@ std::vector<uint8_t> photo_rgb(int w, int h) {
   return rgb;
 }
 
+// The test file: range(0) 444 is our encoder's (no chroma subsampling),
+// 420 cjpeg's default (chroma halved both ways, as most photographs are).
 void JpegDecode1080p(benchmark::State& state) {
   const int w = 1920, h = 1080;
-  const fs::path jpg = bench_dir() / "photo1080.jpg";
+  const bool subsampled = state.range(0) == 420;
+  const fs::path jpg = bench_dir() / (subsampled ? "photo1080_420.jpg" : "photo1080_444.jpg");
   const std::vector<uint8_t> rgb = photo_rgb(w, h);
-  if (!jpeg_write_file(jpg.string(), rgb.data(), w, h, 3, 90)) {
+  if (subsampled) {
+    const fs::path ppm = bench_dir() / "photo1080.ppm";
+    std::FILE* f = std::fopen(ppm.string().c_str(), "wb");
+    if (!f) {
+      state.SkipWithError("cannot write the picture");
+      return;
+    }
+    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+    std::fwrite(rgb.data(), 1, rgb.size(), f);
+    std::fclose(f);
+    if (!have_program("cjpeg") ||
+        std::system(("cjpeg -quality 90 -sample 2x2 -outfile " + q(jpg) + " " + q(ppm)).c_str()) != 0) {
+      state.SkipWithError("cjpeg is not installed");
+      return;
+    }
+  } else if (!jpeg_write_file(jpg.string(), rgb.data(), w, h, 3, 90)) {
     state.SkipWithError("cannot write the test file");
     return;
   }
-  for (auto _ : state) {
+  auto decode = [&] {
     JpegDecoder* ctx = ujNew();
     ujDecodeFile(ctx, jpg.string());
     benchmark::DoNotOptimize(ujGetImage(ctx, nullptr));
     ujRelease(ctx);
-  }
-  // Our time per decode, read back the same way as djpeg's: best of a few.
+  };
+  for (auto _ : state) decode();
+  // Our time per decode, taken the same way as djpeg's: best of a few.
   double ours = 1e9;
   for (int i = 0; i < 5; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
-    JpegDecoder* ctx = ujNew();
-    ujDecodeFile(ctx, jpg.string());
-    benchmark::DoNotOptimize(ujGetImage(ctx, nullptr));
-    ujRelease(ctx);
+    decode();
     ours = std::min(ours, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   state.counters["ours_ms"] = ours * 1000;
@@ -111,7 +128,7 @@ void JpegDecode1080p(benchmark::State& state) {
     state.counters["speed_vs_djpeg"] = theirs > 0 ? theirs / ours : 0;
   }
 }
-BENCHMARK(JpegDecode1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(JpegDecode1080p)->Arg(444)->Arg(420)->Unit(benchmark::kMillisecond);
 
 // 60 pages of 320 x 200: a scrolling landscape with a figure walking over it.
 std::vector<std::vector<uint8_t>> recording_pages() {
