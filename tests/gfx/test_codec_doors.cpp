@@ -206,9 +206,9 @@ class CodecDoors : public ::testing::Test {
 TEST_F(CodecDoors, PngAndBmpWeWriteDecodeInImageMagickToTheSamePixels) {
   REQUIRE(have_imagemagick(), "ImageMagick");
   const Image img = photo(97, 61, 1);   // odd sizes: BMP rows are padded
-  const std::string in24 = write_bmp24(img, "photo.bmp");
+  write_bmp24(img, "photo.bmp");
   std::string rgb8;
-  const std::string in8 = write_bmp8(45, 23, 0, "page.bmp", &rgb8);
+  write_bmp8(45, 23, 0, "page.bmp", &rgb8);
   struct Case {
     const char* in;
     const char* out;
@@ -232,8 +232,6 @@ TEST_F(CodecDoors, PngAndBmpWeWriteDecodeInImageMagickToTheSamePixels) {
     const ImageFileInfo info = image_read_info(at(c.out));
     EXPECT_EQ(info.paletted, c.bits == 8) << info.info;
   }
-  (void)in24;
-  (void)in8;
 }
 
 TEST_F(CodecDoors, ImageMagickFilesImportToThePixelsImageMagickDecodes) {
@@ -343,10 +341,8 @@ TEST_F(CodecDoors, OurJpegOpensInDjpegAboveThirtyFiveDecibelsAtQuality90) {
 TEST_F(CodecDoors, OurDecoderMatchesDjpegOnBaselineFiles) {
   REQUIRE(have_program("djpeg") && have_program("cjpeg"), "djpeg and cjpeg (libjpeg-turbo-progs)");
   const Image img = photo(203, 117, 7);
-  Surface* s = to_surface(img);
   const std::string ppm = at("photo.ppm");
   write_file(ppm, "P6\n" + std::to_string(img.w) + " " + std::to_string(img.h) + "\n255\n" + img.rgb);
-  gfx_surfaceDestroy(&s);
   // Without subsampled chroma only the rounding of the inverse transform
   // differs. With it, our smooth upsampling filter and libjpeg's triangle
   // filter part a little more on sharp chroma detail.
