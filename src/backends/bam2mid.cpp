@@ -49,10 +49,14 @@ class MidiTrack {
   void event(std::initializer_list<uint8_t> data) {
     write_delta();
     for (uint8_t b : data) bytes_ += char(b);
+    ++events_;
   }
+  // The events written so far, the tempo and end of track not counted.
+  int64_t events() const { return events_; }
   // The end of track, and the whole file around the track.
   std::string finish() {
-    event({0xFF, 0x2F, 0x00});
+    write_delta();
+    bytes_ += std::string("\xFF\x2F\x00", 3);
     std::string file = "MThd";
     file += std::string("\0\0\0\x06\0\0\0\x01\0\x25", 10);
     file += "MTrk";
@@ -78,6 +82,7 @@ class MidiTrack {
   }
   std::string bytes_;
   uint32_t pending_ = 0;
+  int64_t events_ = 0;
 };
 
 // Reads the file into memory; false (logged) when it is not a BAM.
@@ -98,8 +103,9 @@ bool read_bam(const std::string& input, BamStream& stream) {
   return true;
 }
 
-// Plays the stream into the track, unrolling its loops.
-void convert(BamStream& in, MidiTrack& track, const std::string& input) {
+// Plays the stream into the track, unrolling its loops; counts the commands
+// executed and says whether the bound cut the song short.
+void convert(BamStream& in, MidiTrack& track, const std::string& input, Bam2MidCounts& counts) {
   std::array<uint8_t, 16> last_note{};
   std::array<int64_t, 16> label;
   label.fill(-1);
@@ -107,14 +113,16 @@ void convert(BamStream& in, MidiTrack& track, const std::string& input) {
   std::array<int, 16> counter;
   counter.fill(-1);
   int64_t return_pos = -1;
-  int64_t commands = 0;
+  int64_t& commands = counts.commands;
 
   uint8_t cmd = in.next();
   while (!in.at_end()) {
-    if (++commands > kMaxCommands) {
+    if (commands >= kMaxCommands) {
       debug("bam2mid: " + input + " loops for ever; the MIDI file is cut short");
+      counts.bounded = true;
       return;
     }
+    ++commands;
     int n = cmd & 0x0F;
     switch (cmd >> 4) {
       case 0x1: {
@@ -169,16 +177,23 @@ void convert(BamStream& in, MidiTrack& track, const std::string& input) {
 }  // namespace
 
 void bam2mid(const std::string& input, const std::string& output_path) {
+  bam2mid_counted(input, output_path);
+}
+
+Bam2MidCounts bam2mid_counted(const std::string& input, const std::string& output_path) {
+  Bam2MidCounts counts;
   std::string output = output_path.empty() ? input + ".mid" : output_path;
   BamStream in;
-  if (!read_bam(input, in)) return;
+  if (!read_bam(input, in)) return counts;
 
   safe_unlink(output);
   int out = 0;
-  if (OPENFILE(output, FOR_BINARY | ACCESS_WRITE, out) != FILE_OK) return;
+  if (OPENFILE(output, FOR_BINARY | ACCESS_WRITE, out) != FILE_OK) return counts;
   MidiTrack track;
-  convert(in, track, input);
+  convert(in, track, input, counts);
+  counts.events = track.events();
   std::string file = track.finish();
-  file_write(out, 1, file.data(), int64_t(file.size()));
-  file_close(out);
+  counts.written = file_write(out, 1, file.data(), int64_t(file.size())) == FILE_OK;
+  if (file_close(out) != FILE_OK) counts.written = false;
+  return counts;
 }

@@ -23,6 +23,8 @@ double replay_speed = 1.0;
 
 namespace {
 
+std::vector<ReplayedRecord> tick_records;
+
 // Reads n bytes at the current position; false when fewer were there. What
 // a short read leaves in dst is zero.
 bool read_bytes(int fnum, void* dst, int64_t n) {
@@ -90,10 +92,14 @@ bool apply_record() {
                          5);
     return false;
   }
+  ReplayedRecord seen;
+  seen.tick = r.next_tick;
+  seen.ms = r.next_ms;
   std::vector<uint8_t> pairs(size_t(n) * 2);
   // A record cut short by the end of the file applies what it holds.
   const int64_t got = pairs.empty() ? 0 : file_read(r.file, 0, pairs.data(), int64_t(pairs.size()));
   for (int64_t i = 0; i + 1 < got; i += 2) {
+    seen.keys.emplace_back(pairs[size_t(i)], pairs[size_t(i) + 1]);
     const int scancode = pairs[size_t(i)];
     if (scancode >= kKeyboardKeys) {
       debug("input replay tick " + std::to_string(r.next_tick) + " has invalid scancode " +
@@ -108,11 +114,14 @@ bool apply_record() {
   const int64_t text_got = len ? file_read(r.file, 0, text.data(), len) : 0;
   text.resize(size_t(std::max<int64_t>(text_got, 0)));
   replay_input.kb.inputtext = text;
+  seen.text = text;
+  tick_records.push_back(std::move(seen));
   return true;
 }
 
 void advance_replay() {
   InputReplay& r = input_replay;
+  tick_records.clear();
   r.tick++;
   for (;;) {
     if (file_eof(r.file)) {
@@ -154,6 +163,8 @@ void advance_replay() {
 }
 
 }  // namespace
+
+const std::vector<ReplayedRecord>& replay_tick_records() { return tick_records; }
 
 bool replay_running() { return input_replay.replaying != 0; }
 bool replay_open() { return input_replay.replaying || input_replay.paused; }

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct InputReplay {
   int32_t replaying = 0;      // -1: a replay runs and advances
@@ -50,5 +52,18 @@ bool hold_replay();
 void resume_replay();
 // Back to idle without touching the file (also at program start).
 void reset_input_replay();
+
+// A record as the last replay tick applied it: its tick number, elapsed
+// milliseconds, key changes {scancode, bits} as stored and typed text.
+struct ReplayedRecord {
+  int32_t tick = 0;
+  int32_t ms = 0;
+  std::vector<std::pair<uint8_t, uint8_t>> keys;
+  std::string text;
+};
+// The records that the last replay_input_tick applied, in file order: none
+// for a tick without a record, more than one when records came late. For
+// tools that show a recording.
+const std::vector<ReplayedRecord>& replay_tick_records();
 
 // replay_controls and replay_menu: backends/input_replay_controls.h.

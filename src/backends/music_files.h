@@ -50,3 +50,15 @@ std::string getsongname(int song, bool with_number = false);
 // " is not a BAM." and writes nothing. A song whose loops would play for
 // ever is cut short after 1048576 commands (logged).
 void bam2mid(const std::string& input, const std::string& output = "");
+
+// What one conversion did: the BAM commands executed, the MIDI events
+// written (the tempo and the end of track not counted), whether the command
+// bound cut the song short, and whether the MIDI file was written.
+struct Bam2MidCounts {
+  int64_t commands = 0;
+  int64_t events = 0;
+  bool bounded = false;
+  bool written = false;
+};
+// bam2mid, with its counts.
+Bam2MidCounts bam2mid_counted(const std::string& input, const std::string& output = "");

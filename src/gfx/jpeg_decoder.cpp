@@ -361,7 +361,7 @@ void decode_block(JpegDecoder* ctx, JpegComponent& c, uint8_t* out) {
   uint8_t code = 0;
   int* block = ctx->block;
   const uint8_t* q = ctx->qtab[c.qtsel];
-  std::fill(block, block + 64, 0);
+  std::memset(block, 0, sizeof ctx->block);
   c.dcpred = std::clamp(c.dcpred + get_vlc(ctx, ctx->vlctab[c.dctabsel], nullptr), -kDcPredLimit,
                         kDcPredLimit);
   block[0] = std::clamp(c.dcpred * q[0], -kCoefLimit, kCoefLimit);
