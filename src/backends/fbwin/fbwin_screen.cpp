@@ -33,11 +33,22 @@ XYPair last_warp{0, 0};
 // The framebuffer written by the caller.
 SDL_Surface* target() { return shadow ? shadow : screen; }
 
-// 8-bit, or 32-bit with red, green, blue in the bytes RGBcolor has them.
+// An 8-bit display that shares its colour map: SDL's screen then holds the
+// display's own pixel values, which only a blit through the palette gives.
+bool shared_colour_map(const SDL_Surface* s) {
+  const SDL_VideoInfo* vi = SDL_GetVideoInfo();
+  char driver[64] = {};
+  SDL_VideoDriverName(driver, sizeof driver);
+  return !(s->flags & SDL_HWPALETTE) && vi && vi->vfmt && vi->vfmt->BitsPerPixel == 8 &&
+         std::string(driver) != "dummy";
+}
+
+// 8-bit with a palette of its own, or 32-bit with red, green, blue in the
+// bytes RGBcolor has them.
 bool has_promised_layout(const SDL_Surface* s, int32_t depth) {
   const SDL_PixelFormat* f = s->format;
   if (f->BitsPerPixel != depth) return false;
-  if (depth == 8) return f->palette != nullptr;
+  if (depth == 8) return f->palette != nullptr && !shared_colour_map(s);
   return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF;
 }
 
