@@ -108,6 +108,12 @@ void fb_io_init() {}
 void fb_io_nothing() {}
 
 void fb_pollkeyevents() {
+  // Some callers already hold the guard around this call (the player's wait
+  // loop, the key waits): then the pass runs under theirs.
+  if (gfx_entered) {
+    if (!gfx_fb.noinput) io_fb_process_events();
+    return;
+  }
   GfxEnter guard;
   if (guard && !gfx_fb.noinput) io_fb_process_events();
 }
