@@ -91,17 +91,20 @@ class FbKeysXvfb : public ::testing::Test {
 // Every key is held for a few polls (the framebuffer back end samples the
 // keys every 15 ms) and for less than the engine's repeat wait.
 std::string hold(const std::string& key) { return "X keydown " + key + "; sleep 0.15; X keyup " + key + "; sleep 0.25; "; }
+// A key under Shift, Shift itself held well under the repeat wait too.
+std::string shifted(const std::string& key) {
+  return "X keydown Shift_L; sleep 0.1; X keydown " + key + "; sleep 0.12; X keyup " + key +
+         "; sleep 0.1; X keyup Shift_L; sleep 0.25; ";
+}
 
 TEST_F(FbKeysXvfb, SameKeyStatesAsTheSdlBackEnd) {
   std::string script;
   for (const char* k : {"z", "1", "0", "Up", "Left", "Down", "Right", "Escape", "Return", "space", "F1", "F5",
                         "F12", "Shift_L", "Control_L", "Alt_L"})
     script += hold(k);
-  script += "X keydown Shift_L; sleep 0.15; X keydown b; sleep 0.15; X keyup b; sleep 0.15; X keyup Shift_L; sleep 0.25; ";
+  script += shifted("b");
   // Typed text with Caps Lock and Shift, each key held as a person types.
-  script += hold("a") + hold("Caps_Lock") + hold("h") + "X keydown Shift_L; sleep 0.15; " + hold("i") +
-            "X keyup Shift_L; sleep 0.25; " + hold("Caps_Lock") + "X keydown Shift_L; sleep 0.15; " + hold("a") +
-            "X keyup Shift_L; sleep 0.25";
+  script += hold("a") + hold("Caps_Lock") + hold("h") + shifted("i") + hold("Caps_Lock") + shifted("a") + "sleep 0.3";
   const KeysRun sdl = run_keys("sdl", 450, script);
   const KeysRun fb = run_keys("fb", 450, script);
   ASSERT_GT(sdl.ticks, 100);
