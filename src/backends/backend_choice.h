@@ -20,8 +20,7 @@ struct GfxBackendInfo {
   void* dylib = nullptr;          // the library while this back end is current
 };
 
-// The framebuffer back end's setup function (src/backends/fb); until that
-// back end exists a stand-in that fails.
+// The framebuffer back end's setup function (src/backends/fb/gfx_fb.cpp).
 int32_t gfx_fb_setup_api_table();
 
 // The names a user may give, in this order. A name outside the list is

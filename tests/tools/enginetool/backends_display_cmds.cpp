@@ -1,5 +1,5 @@
-// "display ZOOM SECONDS [smooth] [32]": opens the SDL back end's window at
-// ZOOM and shows the test pattern of display_pattern.h for SECONDS, then
+// "display ZOOM SECONDS [smooth] [32] [-gfx NAME]": opens the window of back
+// end NAME ("sdl" by default, or "fb") at ZOOM and shows the test pattern of display_pattern.h for SECONDS, then
 // exits. "smooth" turns on the zoom smoothing filter; "32" presents the
 // pattern as a 32-bit page of the same colours instead of an 8-bit page.
 // "presented" is printed once the first page is on screen. The window's
@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "backends/backend_choice.h"
+#include "backends/display_needs.h"
+#include "backends/input_update.h"
 #include "core/needs_backends.h"
 #include "core/strutil.h"
 #include "gfx/gfxio.h"
@@ -27,21 +29,24 @@ int display_command(const EngineArgs& args) {
   if (!parse_int(args[0], zoom) || zoom < 1 || zoom > 16) return engine_fail("bad ZOOM " + args[0]);
   if (!parse_int(args[1], seconds) || seconds < 0) return engine_fail("bad SECONDS " + args[1]);
   bool smooth = false, page32 = false;
+  std::string backend = "sdl";
   for (size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "smooth") smooth = true;
     else if (args[i] == "32") page32 = true;
+    else if (args[i] == "-gfx" && i + 1 < args.size()) backend = args[++i];
     else return engine_fail("unknown argument " + args[i]);
   }
 
   requested_zoom = zoom;
   gfx_backend_hooks.window_zoom = display_zoom;
-  GfxBackendInfo* sdl = lookup_gfx_backend("sdl");
-  if (!sdl) return engine_fail("no SDL back end in this build");
-  move_gfx_backend_first(sdl);
+  GfxBackendInfo* rec = lookup_gfx_backend(backend);
+  if (!rec) return engine_fail("no back end " + backend + " in this build");
+  move_gfx_backend_first(rec);
   gfx_backend_init();
-  if (current_gfx_backend != sdl) return engine_fail("the SDL back end did not start");
+  if (current_gfx_backend != rec) return engine_fail("the " + backend + " back end did not start");
+  if (wantpollingthread) start_polling_thread();
   if (smooth) gfx_setoption("smooth", "1");
-  gfx_windowtitle("enginetool display");
+  GFX_ENTER(gfx_windowtitle("enginetool display"));
 
   BackendPalette palette;
   for (int i = 0; i < 256; ++i) palette.col[i] = display_pattern_colour(i);
@@ -61,7 +66,9 @@ int display_command(const EngineArgs& args) {
   bool first = true;
   int status = 0;
   do {
-    if (gfx_present(page, page32 ? nullptr : &palette) != 0) {
+    int32_t shown = 1;
+    GFX_ENTER(shown = gfx_present(page, page32 ? nullptr : &palette));
+    if (shown != 0) {
       status = engine_fail("the page was not shown");
       break;
     }
@@ -74,11 +81,12 @@ int display_command(const EngineArgs& args) {
   } while (std::chrono::steady_clock::now() < end && !getquitflag());
 
   gfx_surfaceDestroy(&page);
+  stop_polling_thread();
   gfx_close();
   unload_current_gfx_backend();
   return status;
 }
 
-const EngineCommand display_cmd("display", "ZOOM SECONDS [smooth] [32]", 2, display_command);
+const EngineCommand display_cmd("display", "ZOOM SECONDS [smooth] [32] [-gfx NAME]", 2, display_command);
 
 }  // namespace

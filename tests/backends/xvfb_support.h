@@ -1,0 +1,82 @@
+// Running enginetool in a real X window under Xvfb for the framebuffer back
+// end's tests: a server of a given depth and size, running a command in it,
+// and reading the root window back as a PPM image.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/os.h"
+
+inline bool have_program(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t at(int x, int y) const {
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  }
+};
+
+inline bool read_ppm(const std::string& path, Image& img) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> img.width >> img.height >> maxval;
+  in.get();
+  if (magic != "P6" || maxval != 255 || img.width <= 0 || img.height <= 0) return false;
+  img.rgb.resize(static_cast<size_t>(img.width) * img.height * 3);
+  in.read(reinterpret_cast<char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
+  return static_cast<bool>(in);
+}
+
+class XvfbServer {
+ public:
+  // -noreset: an X server resets itself when its last client leaves, and SDL
+  // opens, closes and reopens the display while starting.
+  XvfbServer(const std::string& screen, const std::filesystem::path& dir) : dir_(dir) {
+    for (display_ = 60 + get_process_id() % 200; display_ < 400; ++display_)
+      if (!std::filesystem::exists("/tmp/.X" + std::to_string(display_) + "-lock")) break;
+    std::system(("Xvfb :" + std::to_string(display_) + " -screen 0 " + screen + " -nolisten tcp -noreset >" +
+                 (dir_ / "xvfb.log").string() + " 2>&1 & echo $! >" + (dir_ / "xvfb.pid").string())
+                    .c_str());
+    std::string wait = "for i in $(seq 600); do DISPLAY=:" + std::to_string(display_) +
+                       " xdpyinfo >/dev/null 2>&1 && exit 0; sleep 0.1; done; exit 1";
+    if (!have_program("xdpyinfo")) wait = "sleep 2";
+    ok_ = std::system(wait.c_str()) == 0;
+  }
+  ~XvfbServer() { std::system(("kill $(cat " + (dir_ / "xvfb.pid").string() + ")").c_str()); }
+  bool ok() const { return ok_; }
+  // The environment that puts a program into this server's window.
+  std::string env() const {
+    return "DISPLAY=:" + std::to_string(display_) + " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 ";
+  }
+  std::string display() const { return ":" + std::to_string(display_); }
+
+  // Runs "enginetool display ARGS" and reads the root window back once the
+  // page is shown.
+  bool capture(const std::string& display_args, Image& img) {
+    const std::string ready = (dir_ / "ready.txt").string(), ppm = (dir_ / "root.ppm").string();
+    std::filesystem::remove(ready);
+    std::string cmd = "cd " + dir_.string() + " && (" + env() + "SDL_VIDEO_CENTERED=1 \"" +
+                      std::getenv("ENGINETOOL") + "\" display " + display_args + " >" + ready +
+                      " 2>&1 & pid=$!; for i in $(seq 600); do grep -q presented " + ready +
+                      " && break; sleep 0.1; done; sleep 0.5; DISPLAY=" + display() +
+                      " import -window root -depth 8 " + ppm + "; kill $pid; wait $pid; exit 0)";
+    if (std::system(cmd.c_str()) != 0) return false;
+    std::ifstream said(ready);
+    std::string text((std::istreambuf_iterator<char>(said)), {});
+    return text.find("presented") != std::string::npos && read_ppm(ppm, img);
+  }
+
+ private:
+  std::filesystem::path dir_;
+  int display_ = 0;
+  bool ok_ = false;
+};
