@@ -19,12 +19,20 @@ deps:
 	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q --no-install-recommends $$missing; \
 	fi
 
+# The player, and enginetool, which writes the demo game that `make run`
+# plays when no game is given (make run ARGS="my.rpg" plays another).
 build: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDARO_TESTS=OFF
-	cmake --build build -j $(JOBS)
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS) --target quendaro-game enginetool
 
+DEMO_DIR := build/demo
 run: build
-	./build/src/quendaro-game $(ARGS)
+	@if [ -z "$(ARGS)" ]; then \
+	  ./build/tests/tools/enginetool/enginetool make-game $(DEMO_DIR) >/dev/null && \
+	  ./build/src/quendaro-game $(DEMO_DIR)/demo.rpgdir; \
+	else \
+	  ./build/src/quendaro-game $(ARGS); \
+	fi
 
 # The test build runs with AddressSanitizer and UndefinedBehaviorSanitizer.
 test: deps
