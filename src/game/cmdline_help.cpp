@@ -12,9 +12,12 @@
 
 namespace {
 
+// Only the back ends built into the program; one that would come from a
+// library of its own is not part of this build.
 std::string backends_in_try_order() {
   std::string names;
   for (const GfxBackendInfo* record : gfx_backends) {
+    if (!record->setup) continue;
     if (!names.empty()) names += " ";
     names += record->name;
   }
