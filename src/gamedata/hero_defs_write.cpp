@@ -74,6 +74,16 @@ void fill_dt0_layout(std::vector<int32_t>& w, const HeroDef& hero) {
     store_record_real(w, 301 + 2 * e, e < elements ? hero.elementals[size_t(e)] : 1.0f);
 }
 
+// The word ranges of the record's fields, as the reader takes them.
+std::vector<std::pair<int, int>> dt0_fields() {
+  std::vector<std::pair<int, int>> fields = {
+      {0, 16},    {17, 18},   {19, 20},   {21, 21},   {22, 22},   {23, 46},   {47, 238},
+      {239, 239}, {240, 242}, {243, 286}, {287, 287}, {288, 291}, {292, 295}, {296, 296},
+      {297, 300}};
+  for (int e = 0; e < max_elements; ++e) fields.emplace_back(301 + 2 * e, 302 + 2 * e);
+  return fields;
+}
+
 // A multiplier within a ten-thousandth above 1.0 counts as 1.0.
 bool is_one(float value) { return std::floor(double(value) * 10000.0) == 10000.0; }
 
@@ -179,7 +189,14 @@ int save_hero_as_dt0(const std::string& filename, const HeroDef& hero, int id) {
   if (record_words > 0 && id >= 0) {
     std::vector<int32_t> w(size_t(std::max(record_words, kLayoutWords)), 0);
     loadrecord(w, fnum, record_words, id, false, true);
-    fill_dt0_layout(w, hero);
+    std::vector<int32_t> layout(w);
+    fill_dt0_layout(layout, hero);
+    // A field that the stored record cuts short was never read from it:
+    // its words keep what they hold rather than the defaults it was read as.
+    for (const auto& [first, last] : dt0_fields()) {
+      if (last >= record_words) continue;
+      std::copy(layout.begin() + first, layout.begin() + last + 1, w.begin() + first);
+    }
     storerecord(std::span<const int32_t>(w).first(size_t(record_words)), fnum, record_words, id);
   }
   lazyclose(fnum);
