@@ -89,6 +89,7 @@ extern GameState gam;
 extern int32_t gold;
 extern std::vector<InventorySlot> inventory;   // slots 0..599
 extern std::array<HeroWalker, 4> herow;
+// (random_battle_countdown: gamedata/needs_game.h.)
 
 // Puts every record above back to its start-of-program values (tests).
 void reset_game_state_records();
