@@ -1,11 +1,15 @@
 // Waiting for a key press (error screens, notifications) and for every key
 // to be released.
 #include <cstdint>
+#include <cstdio>
 
+#include "backends/display_startup.h"
 #include "backends/events.h"
+#include "backends/input_replay.h"
 #include "backends/interrupt.h"
 #include "backends/keyqueries.h"
 #include "backends/presentation.h"
+#include "core/debuglog.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
@@ -25,7 +29,21 @@ int shown_page() { return last_vispage >= 0 ? last_vispage : vpage; }
 
 }  // namespace
 
+bool autotest_mode = false;
+bool scripted_key_input = false;
+
+bool modal_waits_unattended() {
+  if (autotest_mode) return true;
+  return !display_has_window() && input_replay.replaying == 0 && !scripted_key_input;
+}
+
 int wait_for_any_key(bool stop_on_resize, int threshold, bool update_again) {
+  if (modal_waits_unattended()) {
+    // A headless run must never hang on a key nobody can press.
+    debugline("wait_for_any_key: nobody to press a key, going on");
+    std::fprintf(stderr, "wait_for_any_key: nobody to press a key, going on\n");
+    return 0;
+  }
   const int32_t saved_speed_control = use_speed_control;
   use_speed_control = -1;
   const XYPair start_size = get_resolution();

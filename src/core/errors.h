@@ -69,6 +69,8 @@ void warn_and_wait(const std::string& message);
 
 [[noreturn]] void terminate_program(int exit_code);
 bool install_runtime_error_hook();
+// Puts back the handler that was there before install_runtime_error_hook.
+void remove_runtime_error_hook();
 // Run-time fault handler: builds "Aborting due to runtime error ..." text.
 void handle_runtime_fault(int code, int line, const char* module, const char* procedure);
 std::string runtime_fault_text(int code, int line, const char* module, const char* procedure);

@@ -117,6 +117,12 @@ bool install_runtime_error_hook() {
   return true;
 }
 
+void remove_runtime_error_hook() {
+  if (!runtime.hook_installed) return;
+  std::set_terminate(runtime.previous_hook);
+  runtime.hook_installed = false;
+}
+
 void reset_runtime_fault_state() {
   runtime.in_fault_handler = false;
   runtime.pending_fault_text.clear();

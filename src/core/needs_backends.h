@@ -38,7 +38,16 @@ void setkeys(bool enable_textinput = false);
 // `threshold`; returns that code (1 = ESC), or 200 when stop_on_resize is set
 // and the window was resized. With update_again, one more setkeys follows.
 // The error screen and notification use (false, 4, true): only a new press.
+// Nobody can answer a wait for a key (then it logs, prints to stderr and
+// returns 0 at once): under "-autotest", or with no window and no replay.
 int wait_for_any_key(bool stop_on_resize, int threshold, bool update_again);
+// Set by "-autotest": the run is driven by a script, never by a person.
+extern bool autotest_mode;
+// Set by a back end whose keys come from a script rather than a person (a
+// test's back end): its waits read those keys as usual.
+extern bool scripted_key_input;
+// True when a modal wait would wait for ever: the rule above.
+bool modal_waits_unattended();
 // Returns once no key is held.
 void wait_for_all_keys_released();
 // Display name of a gamepad or keyboard button code ("${B" codes).

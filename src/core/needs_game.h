@@ -100,5 +100,6 @@ void report_leaked_global_nodes();
 // index outside the instance table.
 int npc_instance_id(int index);
 // The rank of a filled party slot among the present heroes (the number of
-// filled slots before it); -1 for an empty slot or one outside 0..40.
+// filled slots before it); -1 for one outside 0..40, and for an empty slot
+// (logged as an error).
 int party_slot_to_rank(int slot);

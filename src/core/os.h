@@ -127,6 +127,13 @@ int lock_file_for_read(std::FILE* fh, const std::string& path, int timeout_ms);
 int lock_file_for_write(std::FILE* fh, const std::string& path, int timeout_ms);
 // Non-zero on success.
 int unlock_file(std::FILE* fh);
+// Whether nobody holds a lock on the file: it is opened without following a
+// link and an exclusive lock is tried once, never waited for, and let go
+// again. A missing file is free; one that cannot be opened, or a link, is
+// not. Nothing is logged.
+bool os_file_lock_is_free(const std::string& path);
+// A folder itself (a link to one is not), owned by this process's user.
+bool os_is_own_real_dir(const std::string& path);
 // Gives (writable non-zero) or takes away the owner's write permission; -1
 // on success, 0 on failure. The other permission bits are kept.
 int change_file_attributes(const std::string& path, int writable);

@@ -70,6 +70,23 @@ int unlock_file(std::FILE* fh) {
   return flock(fileno(fh), LOCK_UN) == 0 ? -1 : 0;
 }
 
+bool os_file_lock_is_free(const std::string& path) {
+  std::string native = native_path(path);
+  int fd = open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT;
+  struct stat st;
+  bool free_lock = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (free_lock) flock(fd, LOCK_UN);
+  close(fd);
+  return free_lock;
+}
+
+bool os_is_own_real_dir(const std::string& path) {
+  struct stat st;
+  if (lstat(native_path(path).c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+}
+
 int change_file_attributes(const std::string& path, int writable) {
   std::string native = native_path(path);
   struct stat st;

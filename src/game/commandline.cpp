@@ -2,18 +2,18 @@
 // handler takes is left over for start-up to use as the game path.
 #include "game/commandline.h"
 
-#include <cstdio>
-
 #include "backends/backend_choice.h"
 #include "backends/display_startup.h"
+#include "backends/window_settings.h"
 #include "core/debuglog.h"
-#include "core/errors.h"
-#include "core/paths.h"
 #include "core/strutil.h"
-#include "core/version.h"
 #include "gfx/gfxio.h"
-#include "storage/embed.h"
 #include "storage/folders.h"
+
+CommandLineSettings cmdline;
+IPCChannel* vantor_channel = nullptr;
+
+void reset_commandline_settings() { cmdline = CommandLineSettings{}; }
 
 namespace {
 
@@ -23,6 +23,18 @@ bool option_name(const std::string& argument, std::string& option) {
   if (argument.empty() || argument[0] == '/') return false;
   option = argument;
   return commandline_flag(option);
+}
+
+void set_dispatcher_flags(const std::string& option) {
+  if (option == "zoom" || option == "z" || option == "width" || option == "w") {
+    cmdline.window_size_given = true;
+    zoom_set_on_commandline = true;
+  }
+  if (option == "fullscreen" || option == "f" || option == "windowed" || option == "w") {
+    cmdline.screen_mode_given = true;
+    fullscreen_set_on_commandline = true;
+  }
+  if (option == "log") cmdline.log_dir_given = true;
 }
 
 }  // namespace
@@ -67,43 +79,12 @@ std::vector<std::string> process_command_line(OptionHandler handler, int argc, c
   return leftovers;
 }
 
-int common_option_handler(const std::string& option, const std::string& value) {
-  if (option == "v" || option == "version") {
-    display_message_fallback(long_version() + "\n" + build_options_text());
-    terminate_program(0);
-  }
-  if (option == "appdir") return 2;  // taken by the early scan at start-up
-  if (option == "dump-embed") {
-    terminate_program(dump_embedded_file(value, trimpath(value)) ? 0 : 1);
-  }
-  if (option == "list-embeds") {
-    list_embedded_files();
-    display_message_fallback("Wrote to g/c_debug.txt");
-    terminate_program(0);
-  }
-  if (option == "log") {
-    std::string folder = absolute_with_orig_path(value);
-    if (!value.empty() && isdir(folder) && diriswriteable(folder)) {
-      std::string dir = folder.back() == '/' ? folder : folder + "/";
-      if (!paths_equal(dir, log_dir)) {
-        end_debug();
-        log_dir = dir;
-        start_debug_log("Starting log (-log option)");
-      }
-      return 2;
-    }
-    display_message_fallback("log dir \"" + folder + "\" is not valid.\r\n" +
-                             "a valid argument to -log must be a writable folder that exists.");
-    return 1;
-  }
-  return 0;
-}
-
 int game_option_dispatcher(const std::string& option, const std::string& value) {
-  // The upgrade and game handlers join this chain, between the common and
-  // the back-end handlers, as their subsystems are built.
+  set_dispatcher_flags(option);
   if (int n = allgfx_option_handler(option, value)) return n;
   if (int n = common_option_handler(option, value)) return n;
+  if (int n = upgrade_option_handler(option, value)) return n;
+  if (int n = game_option_handler(option, value)) return n;
   if (int n = backend_option_handler(option, value)) return n;
   // Whatever nobody took goes to the loaded back end's own options.
   if (gfx_setoption) return gfx_setoption(option.c_str(), value.c_str());

@@ -1,20 +1,42 @@
 // The one orderly way out of the program, and the fatal shortcuts to it.
 #include <string>
 
+#include "backends/audio.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/intstack.h"
 #include "core/needs_game.h"
+#include "core/needs_gamedata.h"
+#include "core/needs_gfx.h"
+#include "game/exit.h"
+#include "game/tmpdir.h"
+#include "gfx/fades.h"
 #include "gfx/font.h"
 #include "gfx/gfxstate.h"
 #include "storage/folders.h"
 
+namespace {
+// UI colour "Fadeout: quitting game".
+constexpr int kUIFadeoutQuit = 46;
+}  // namespace
+
+bool game_palette_active = false;
+
+void close_music_backend() {
+  debugline("Closing music backend...");
+  music_close();
+  debugline("...done");
+}
+
 void exitprogram(bool fade_out, int exit_code) {
   debugline("Cleaning up and terminating exitcode=" + std::to_string(exit_code));
-  (void)fade_out;  // nothing can fade the screen yet: there is no display
+  game_palette_active = false;
+  if (fade_out && graphics_layer_up()) fadeout_to_master_colour(uilook[kUIFadeoutQuit], 500);
   release_stack();
+  close_music_backend();
   if (!tmpdir.empty()) {
     debugline("Deleting tmpdir " + tmpdir);
+    release_keepalive_file();
     killdir(tmpdir, true);
   }
   // Devices: the graphics layer (when up) and the fonts, which start-up

@@ -13,15 +13,13 @@
 #include "menus/needs_game.h"
 #include "gamedata/maps/map_slices.h"
 #include "game/map_screen.h"
+#include "game/device_setup.h"
 
 int vpage = 0;
 int dpage = 1;
 int32_t camera_x = 0;
 int32_t camera_y = 0;
 std::string game_lump_prefix;
-std::string game_path;
-bool game_chosen = false;
-bool game_in_place = false;
 int32_t current_master_palette = -1;
 std::vector<int32_t> tag_bits(1001, 0);
 std::vector<int32_t> onetime_bits(1001, 0);
@@ -30,13 +28,6 @@ QueuedMusicChange queued_music_change;
 
 std::string game_short_name() { return ""; }
 
-int party_slot_hero_id(int) { return -1; }
-std::string party_slot_hero_name(int) { return ""; }
-int party_slot_stat(int, int) { return 0; }
-int findhero(int, int, int) {
-  NOT_YET("findhero");
-  return -1;
-}
 
 void report_leaked_global_nodes() { NOT_YET("report_leaked_global_nodes"); }
 
@@ -44,7 +35,6 @@ void report_leaked_global_nodes() { NOT_YET("report_leaked_global_nodes"); }
 // No map is loaded and the party is empty.
 
 int npc_instance_id(int) { return 0; }
-int party_slot_to_rank(int) { return -1; }
 
 // ---- What a door changes (gamedata/needs_game.h) ------------------------------
 // Plain state until the map world owns it; no main loop carries out a fade-in.
@@ -145,3 +135,10 @@ int32_t leader_walk_speed() { return 4; }
 bool fade_in_pending() { return false; }
 void check_fade_in() {}
 bool exit_allowed() { return true; }
+// ---- Opening a game (game/device_setup.h) ------------------------------------------
+// Nothing can open a game yet: the chosen game ends the run.
+void open_chosen_game() {
+  NOT_YET("open_chosen_game");
+  debugline("Chosen game " + game_path + " cannot be opened yet");
+  exitprogram(false, 0);
+}

@@ -109,6 +109,17 @@ void loadherodata(HeroDef& herodef, int id);
 void load_hero_from_reload(HeroDef& herodef, Reload::Node* node, int id);
 void load_hero_from_old_dt0(HeroDef& herodef, const std::string& filename, int id);
 
+// The writers, the upgrader's: saveherodata writes hero id as the ".dt0"
+// record (game_lump_prefix + ".dt0") and then as "/hero[id]" of
+// "heroes.reld" in the working folder (made when missing).
+void saveherodata(const HeroDef& herodef, int id);
+// Record id of the ".dt0" file: only the words of the stored record size are
+// written, the rest of a longer record keeps its bytes. 0, or the OPENFILE
+// error code when the file cannot be opened (nothing written).
+int save_hero_as_dt0(const std::string& filename, const HeroDef& herodef, int id);
+// Replaces node's children with the hero's, in the order the reader expects.
+void save_hero_as_reload(const HeroDef& herodef, Reload::Node* node);
+
 // Hand position a (which = 0) or b (which = 1) of hero id's battle sprite;
 // another which is logged and gives (0, 0).
 XYPair get_hero_hand_pos(int id, int which);

@@ -84,6 +84,13 @@ int itm_record_words();
 // caller, at least itm_record_words()); an old single equip slot is moved
 // into the slot bits of word 239 once.
 void loaditemdata_old_itm_format(std::span<int32_t> record, int id);
+// Writes record as record id of the ".itm" lump: the stored record size of
+// words (missing words as 0, never more). When the slot bits of word 239
+// are marked converted, word 49 is first set from the lowest of them.
+void saveitemdata_old_itm_format(std::span<int32_t> record, int id);
+// Writes the item into "/item[id]" of doc (made when missing; its old
+// children go first).
+void save_item_as_reload(const ItemDef& item, int id, Reload::Doc* doc);
 // Fills item from its ".itm" record.
 void load_item_from_old(ItemDef& item, int id);
 // Logs every field in which the two readings of one item differ.

@@ -7,11 +7,13 @@
 #include <random>
 #include <string>
 
+#include "backends/audio.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/needs_game.h"
 #include "core/os.h"
 #include "core/paths.h"
+#include "game/tmpdir.h"
 #include "gfx/font.h"
 #include "gfx/gfxstate.h"
 #include "gfx/vpages.h"
@@ -86,6 +88,14 @@ TEST_F(Exit, StartUpStartsTheLogInTheCurrentFolder) {
   os_set_cwd(before);
   ASSERT_GT(fonts.size(), 3u);
   EXPECT_NE(fonts[3], nullptr) << "start-up installs the built-in fonts";
+  // A live run holds its private folder's keep-alive file locked.
+  ASSERT_FALSE(tmpdir.empty());
+  EXPECT_TRUE(os_is_own_real_dir(tmpdir));
+  EXPECT_FALSE(os_file_lock_is_free(tmpdir + "keepalive.tmp"));
+  release_keepalive_file();
+  killdir(tmpdir, true);
+  tmpdir.clear();
+  music_close();
   // Start-up brings the display up (SDL's dummy driver here); take it down.
   restoremode();
   reset_gfxstate_for_tests();
@@ -102,15 +112,17 @@ TEST_F(Exit, StartUpStartsTheLogInTheCurrentFolder) {
   unload_all_fonts();
 }
 
-TEST_F(Exit, ThePlayerLeavesNoLogAndPrintsNothingWhenAllGoesWell) {
+TEST_F(Exit, APlayerWithNothingToPlaySaysSoOnStderrAndEndsWithZero) {
   const char* game = std::getenv("QUENDARO_GAME");
   if (!game) GTEST_SKIP() << "QUENDARO_GAME not set (run through ctest)";
-  std::string cmd = "cd \"" + dir.string() + "\" && \"" + game + "\" >out.txt 2>err.txt";
+  fs::create_directories(dir / "tmp");
+  std::string cmd = "cd \"" + dir.string() + "\" && TMPDIR=\"" + (dir / "tmp").string() + "\" \"" +
+                    game + "\" >out.txt 2>err.txt";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_EQ(read_file(dir / "out.txt"), "");
-  EXPECT_EQ(read_file(dir / "err.txt"), "");
-  EXPECT_FALSE(fs::exists(dir / "g_debug.txt"));
-  EXPECT_FALSE(fs::exists(dir / "g_debug_archive.txt"));
+  EXPECT_EQ(read_file(dir / "err.txt"),
+            "No game to play: name a .rpg file or a .rpgdir folder on the command line\n");
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }
 
 }  // namespace

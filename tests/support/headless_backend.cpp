@@ -1,6 +1,8 @@
 // The headless test back end: see headless_backend.h.
 #include "support/headless_backend.h"
 
+#include "core/needs_backends.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -158,6 +160,7 @@ void headless_backend_reset() {
 }
 
 void headless_backend_install() {
+  scripted_key_input = true;
   if (!saved.saved) {
     saved = SavedSlots{true,          gfx_close,          io_init,         gfx_present,
                        gfx_setpal,    gfx_screenshot,     gfx_setwindowed, gfx_windowtitle,
@@ -190,6 +193,7 @@ void headless_backend_install() {
 }
 
 void headless_backend_uninstall() {
+  scripted_key_input = false;
   if (saved.saved) {
     gfx_close = saved.close;
     io_init = saved.io_init;

@@ -1,0 +1,133 @@
+// Device set-up and the choice of a game, once per game played.
+#include "game/device_setup.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "backends/audio.h"
+#include "backends/display_startup.h"
+#include "backends/events.h"
+#include "backends/gamepad_settings.h"
+#include "backends/heldkeys.h"
+#include "backends/input_settings.h"
+#include "backends/mouse.h"
+#include "backends/window_settings.h"
+#include "core/debuglog.h"
+#include "core/errors.h"
+#include "core/needs_backends.h"
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
+#include "core/needs_gfx.h"
+#include "core/os.h"
+#include "core/paths.h"
+#include "game/commandline.h"
+#include "game/game_choice.h"
+#include "game/startup.h"
+#include "gfx/gfxio.h"
+#include "gfx/gfxstate.h"
+#include "storage/folders.h"
+#include "storage/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr GamepadMap kAndroidGamepadRemap = {0, 0, 0, 0, 28, 1, 1, 1, 73, 81, 71, 79};
+
+void reset_gamepads() {
+  for (int player = 0; player < 4; ++player) {
+    GamepadMap remap = kAndroidGamepadRemap;
+    remap_android_gamepad(player, remap);
+  }
+  hide_virtual_gamepad();
+  remap_touchscreen_button(0, 28);
+  remap_touchscreen_button(1, 1);
+  for (int button = 2; button <= 5; ++button) remap_touchscreen_button(button, 0);
+}
+
+void default_window_settings() {
+  setwindowtitle("Q.U.E.NDA.R.O");
+  defaultcursorstate();
+  mouse_confine_rect(-1, -1, -1, -1);
+  debugline("Setting default window settings...");
+  set_safe_zone_margin(default_margin());
+  if (supports_fullscreen_toggle() && !fullscreen_set_on_commandline && gfx_setwindowed)
+    gfx_setwindowed(-1);
+  set_resolution(read_config_int("gfx.resolution_w", 320),
+                 read_config_int("gfx.resolution_h", 200));
+  unlock_resolution(320, 200);
+  if (!zoom_set_on_commandline) set_scale_factor(read_config_int("gfx.zoom", 2), true);
+}
+
+// No game and, until the browser exists, nowhere to pick one: the end a
+// cancelled browser has.
+[[noreturn]] void no_game_to_play() {
+  const std::string message =
+      "No game to play: name a .rpg file or a .rpgdir folder on the command line";
+  std::fprintf(stderr, "%s\n", message.c_str());
+  debug(message);
+  save_window_settings();
+  exitprogram(false, 0);
+}
+
+}  // namespace
+
+void load_engine_defaults() {
+  RGBcolor pal[256];
+  default_master_palette(pal);
+  DefaultUIColors(pal, uilook, boxlook);
+  if (graphics_layer_up()) setpal(pal);
+}
+
+void make_fresh_working_folder() {
+  workingdir = tmpdir + "playing.tmp/";
+  const fs::path place(trim_trailing_slashes(workingdir));
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(place, ec);
+  if (!ec && fs::exists(status)) {
+    debug(trim_trailing_slashes(workingdir) + " already exists!");
+    if (fs::is_directory(status)) {
+      killdir(workingdir, true);
+    } else {
+      // A file or a link: removed as itself, whatever it points at.
+      fs::remove(place, ec);
+    }
+  }
+  if (makedir(workingdir) != 0 || !os_is_own_real_dir(workingdir) ||
+      fs::is_symlink(fs::symlink_status(place, ec))) {
+    fatal_error("Couldn't create " + workingdir);
+  }
+}
+
+void device_setup_and_choice() {
+  current_song = -1;
+  current_master_palette = -1;
+  load_engine_defaults();
+  if (graphics_layer_up()) {
+    clear_page(vpage, -1);
+    setvispage(vpage, false);
+  }
+  gen[60] = 1;
+  reset_gamepads();
+  if (run_game_request.empty()) default_window_settings();
+
+  game_chosen = false;
+  game_from_run_request = false;
+  game_in_place = false;
+  std::string browser_folder;
+
+  make_fresh_working_folder();
+  if (!run_game_request.empty()) {
+    choose_requested_game();
+  } else if (!commandline_used) {
+    commandline_used = true;
+    choose_game_from_arguments(commandline_leftovers, browser_folder);
+  }
+  if (!game_chosen) choose_game_beside_program(exename, exepath);
+  if (!game_chosen) {
+    game_from_browser = true;
+    no_game_to_play();
+  }
+}

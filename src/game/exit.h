@@ -1,0 +1,9 @@
+// The exit routine's companions (exitprogram itself is declared in
+// core/needs_game.h).
+#pragma once
+
+// True while a game's master palette is installed; notifications and debug
+// screens install the built-in one themselves only while it is false.
+extern bool game_palette_active;
+// Logs "Closing music backend...", closes the music layer, logs "...done".
+void close_music_backend();

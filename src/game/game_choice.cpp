@@ -1,0 +1,60 @@
+// Choosing the game of a pass of device set-up.
+#include "game/game_choice.h"
+
+#include <cctype>
+
+#include "core/errors.h"
+#include "core/needs_game.h"
+#include "core/paths.h"
+#include "gamedata/game_opening.h"
+#include "gamedata/game_path_check.h"
+#include "storage/folders.h"
+
+std::string game_path;
+bool game_chosen = false;
+bool game_in_place = false;
+bool game_from_browser = false;
+bool game_from_run_request = false;
+std::string run_game_request;
+bool commandline_used = false;
+
+std::vector<std::string> choose_game_from_arguments(const std::vector<std::string>& args,
+                                                    std::string& browser_folder) {
+  std::vector<std::string> ignored;
+  for (const std::string& arg : args) {
+    if (select_game_path(arg)) break;
+    if (!arg.empty() && isdir(arg)) {
+      browser_folder = absolute_path(arg);
+      continue;
+    }
+    warn_and_wait("Unrecognised commandline argument " + arg + " ignored");
+    ignored.push_back(arg);
+  }
+  return ignored;
+}
+
+void choose_game_beside_program(const std::string& program_name, const std::string& program_dir) {
+  std::string lower = program_name;
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "game" || program_name == "quendaro-game") return;
+  const std::string base = add_trailing_slash(program_dir) + program_name;
+  if (!select_game_path(base + ".rpg")) select_game_path(base + ".rpgdir");
+}
+
+void choose_requested_game() {
+  const std::string request = run_game_request;
+  if (is_rpg(request)) {
+    game_path = absolute_path(request);
+    game_chosen = true;
+    game_in_place = false;
+  } else if (is_rpgdir(request)) {
+    game_path = trim_trailing_slashes(absolute_path(request));
+    workingdir = game_path;
+    game_chosen = true;
+    game_in_place = true;
+  } else {
+    fatal_error(request + " disappeared!");
+  }
+  game_from_run_request = true;
+  run_game_request.clear();
+}

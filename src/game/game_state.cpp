@@ -1,0 +1,38 @@
+// The records of the game in progress and their start-of-program values.
+#include "game/game_state.h"
+
+#include "core/needs_game.h"
+#include "gamedata/needs_game.h"
+
+GameState gam;
+int32_t gold = 0;
+std::vector<InventorySlot> inventory(kInventorySlots);
+std::array<HeroWalker, 4> herow{};
+int32_t random_battle_countdown = 0;
+
+void reset_game_state_records() {
+  gam = GameState{};
+  gold = 0;
+  inventory.assign(kInventorySlots, InventorySlot{});
+  herow.fill(HeroWalker{});
+  random_battle_countdown = 0;
+}
+
+// ---- What the lower libraries read of the party (core/needs_game.h) -----------------
+
+namespace {
+bool valid_slot(int slot) { return slot >= 0 && slot < kPartySlots; }
+}  // namespace
+
+int party_slot_hero_id(int slot) { return valid_slot(slot) ? gam.hero[size_t(slot)].id : -1; }
+
+std::string party_slot_hero_name(int slot) {
+  if (!valid_slot(slot) || gam.hero[size_t(slot)].id < 0) return "";
+  return gam.hero[size_t(slot)].name;
+}
+
+int party_slot_stat(int slot, int stat) {
+  if (!valid_slot(slot) || gam.hero[size_t(slot)].id < 0 || stat < 0 || stat >= kHeroStats)
+    return 0;
+  return gam.hero[size_t(slot)].cur[size_t(stat)];
+}
