@@ -12,7 +12,6 @@
 #include "gamedata/needs_game.h"
 
 std::array<CatEntry, 61> cats{};
-std::array<HeroWalkState, 4> herow{};
 
 namespace {
 
@@ -44,12 +43,6 @@ void reset_cats() {
   for (size_t i = 1; i < cats.size(); ++i) cats[i] = CatEntry{cats[0].x, cats[0].y, 0, cats[0].dir};
 }
 
-int active_party_size() {
-  int n = 0;
-  for (int slot = 0; slot < active_party_slots(); ++slot)
-    if (party_slot_hero_id(slot) >= 0) ++n;
-  return n;
-}
 
 void interpolatecat(int old_speed) {
   const bool by_speed = preference_bit(kOptionSpeedSpacing) != 0;

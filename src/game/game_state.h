@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/xypair.h"
+#include "gamedata/needs_game.h"
 
 struct Slice;
 
@@ -77,18 +78,11 @@ struct InventorySlot {
   int32_t sortorder = 0;          // scratch while sorting
 };
 
-// One caterpillar rank: the party slot it shows (-1 none) and that hero's
-// walkabout container.
-struct HeroWalker {
-  int32_t party_slot = -1;
-  Slice* sl = nullptr;
-  std::array<int32_t, 5> more{};  // the movement words of the hero step
-};
+// HeroWalker and herow: gamedata/needs_game.h.
 
 extern GameState gam;
 extern int32_t gold;
 extern std::vector<InventorySlot> inventory;   // slots 0..599
-extern std::array<HeroWalker, 4> herow;
 // (random_battle_countdown: gamedata/needs_game.h.)
 
 // Puts every record above back to its start-of-program values (tests).

@@ -23,7 +23,6 @@ int32_t song_before_battle = -1;
 VehicleState vstate;
 int32_t textbox_speaker_npc = -1;
 bool keep_vehicle_on_entry = false;
-int32_t random_battle_countdown = 0;
 
 int32_t current_map_number() { return doors_current_map; }
 

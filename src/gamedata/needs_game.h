@@ -98,15 +98,19 @@ struct MapNameDisplay {
 extern MapNameDisplay map_name_display;
 // The song that played before the last battle (-1 none).
 extern int32_t song_before_battle;
-// The walk record of caterpillar rank 0..3: the part of a step still to
-// walk (positive x toward the left, positive y upward), the speed in
-// pixels per tick and the walking-animation tick counter.
-struct HeroWalkState {
+// One caterpillar rank (0..3): the party slot it shows (-1 none) and that
+// hero's walkabout container, the part of a step still to walk (positive x
+// toward the left, positive y upward), the walk frame counter, the speed in
+// pixels per tick (0: cannot move) and the sorted zone ids under the hero.
+struct HeroWalker {
+  int32_t party_slot = -1;
+  Slice* sl = nullptr;
   int32_t xgo = 0, ygo = 0;
-  int32_t speed = 4;
   int32_t frame = 0;
+  int32_t speed = 4;
+  std::vector<int32_t> zones;
 };
-extern std::array<HeroWalkState, 4> herow;
+extern std::array<HeroWalker, 4> herow;
 // The party's vehicle: riding flag (-1/0), its NPC instance, its elevation
 // in pixels and its definition's speed.
 struct VehicleState {

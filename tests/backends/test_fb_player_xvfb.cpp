@@ -53,7 +53,9 @@ TEST(FbPlayer, NogfxRunsWithoutAWindow) {
   CommandRun r = run_command("cd " + dir.string() + " && env -u DISPLAY SDL_VIDEODRIVER=x11 \"" +
                              std::string(std::getenv("QUENDARO_GAME")) + "\" -gfx fb -nogfx 2>&1");
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_EQ(r.out, "");
+  // Headless, and with no game named it ends at once.
+  EXPECT_EQ(r.out,
+            "Running headless\nNo game to play: name a .rpg file or a .rpgdir folder on the command line\n");
   std::filesystem::remove_all(dir);
 }
 
