@@ -72,10 +72,10 @@ void release_image(SpriteSliceData& dat) {
   dat.loaded = 0;
 }
 
-// Frames carry no reload counter yet: a sprite reloaded from disk is
-// replaced inside the same Frame records, which every holder then shows, so
-// only a resized copy of it can go stale, and nothing can tell that yet.
-int32_t source_reload_counter(const Frame*) { return 0; }
+// A sprite reloaded from disk is replaced inside the same Frame records,
+// which every holder then shows; only a resized copy of it goes stale, and
+// the array's reload count tells when.
+int32_t source_reload_counter(const Frame* source) { return source ? source->reload_count : 0; }
 
 int32_t frame_count(const SpriteSliceData& dat) {
   return dat.source ? std::max(dat.source->arraylen, 1) : 0;
