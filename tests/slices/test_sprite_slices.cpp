@@ -442,6 +442,34 @@ TEST_F(SpriteSlices, MissingImageShowsPlaceholderCross) {
             4);
 }
 
+TEST_F(SpriteSlices, AHugeSliceFromAFileGetsTheSmallPlaceholder) {
+  // A slice file may state any size; a placeholder (or a resized copy) of
+  // gigabytes must not be asked for. Found by fuzzing the slice reader.
+  const XYPair sizes[] = {{100000, 100000}, {2000000000, 3}, {4097, 4096}};
+  for (const XYPair& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    for (bool scaled : {false, true}) {
+      Slice* sl = sprite();
+      sl->Width = size.w;
+      sl->Height = size.h;
+      if (scaled) dat(sl).scaled = -1;
+      setspritetoasset(sl, "no_such_picture.png");
+      LoadSpriteSliceImage(sl, false);
+      const SpriteSliceData& d = dat(sl);
+      ASSERT_NE(d.img.sprite, nullptr);
+      EXPECT_EQ(d.img.sprite->w, 16);
+      EXPECT_EQ(d.img.sprite->h, 16);
+    }
+  }
+  // The largest size allowed still gets a placeholder of its own size.
+  Slice* sl = sprite();
+  sl->Width = 4096;
+  sl->Height = 4096;
+  setspritetoasset(sl, "no_such_picture.png");
+  ASSERT_NE(dat(sl).img.sprite, nullptr);
+  EXPECT_EQ(dat(sl).img.sprite->w, 4096);
+}
+
 TEST_F(SpriteSlices, AssetWarningsAndFields) {
   // A file that exists but does not import is corrupt, not missing.
   write("broken.png", "not a picture");
