@@ -28,12 +28,16 @@ std::vector<std::string> fuzz_seeds() {
   seeds.push_back(slice_file_bytes(fixtures::slice_with_every_generic_key()));
   seeds.push_back(slice_file_bytes(fixtures::nested_slices(4)));
   seeds.push_back(slice_file_bytes(slice_node(
-      {DocNode("type", "sprite"), DocNode("w", 20), DocNode("h", 10), DocNode("sprtype", 0),
+      {DocNode("type", "Sprite"), DocNode("w", 20), DocNode("h", 10), DocNode("sprtype", 0),
        DocNode("rec", 0), DocNode("scaled", 1)})));
+  // Found by fuzzing: sizes whose placeholder would take gigabytes.
   seeds.push_back(slice_file_bytes(slice_node(
-      {DocNode("type", "rect"), DocNode("w", 30), DocNode("h", 12)},
-      {slice_node({DocNode("type", "text"), DocNode("s", "hello"), DocNode("wrap", 1)}),
-       slice_node({DocNode("type", "grid"), DocNode("rows", 3), DocNode("cols", 2)})})));
+      {DocNode("type", "Sprite"), DocNode("w", 1000000), DocNode("h", 1000000), DocNode("sprtype", -1),
+       DocNode("asset", "missing.png"), DocNode("scaled", 1)})));
+  seeds.push_back(slice_file_bytes(slice_node(
+      {DocNode("type", "Rectangle"), DocNode("w", 30), DocNode("h", 12)},
+      {slice_node({DocNode("type", "Text"), DocNode("s", "hello"), DocNode("wrap", 1)}),
+       slice_node({DocNode("type", "Grid"), DocNode("rows", 3), DocNode("cols", 2)})})));
   return seeds;
 }
 
