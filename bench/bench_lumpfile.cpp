@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "peer_ratio.h"
 #include "storage/filelayer.h"
 #include "storage/lumpfile.h"
 
@@ -18,13 +19,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The benchmarks' folder, removed with everything in it at exit (the
+// files here run to hundreds of megabytes).
+struct BenchFolder {
+  fs::path dir = fs::temp_directory_path() / "qnd_bench_lumpfile";
+  BenchFolder() { fs::create_directories(dir); }
+  ~BenchFolder() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
 fs::path bench_dir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / "qnd_bench_lumpfile";
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
+  static const BenchFolder folder;
+  return folder.dir;
 }
 
 // One record: the name, a 0, the length as two 16-bit little-endian halves
@@ -90,5 +98,78 @@ void BM_CopyLargeFileWithCp(benchmark::State& state) {
 
 }  // namespace
 
+// 1500 lumps, 160 MiB in all, unlumped, beside "cp -r" of a folder of the
+// same 1500 files, with the ratio ("ours_per_peer").
+constexpr int kManyLumps = 1500;
+
+const std::string& many_lumps_path() {
+  static const std::string path = [] {
+    fs::path p = bench_dir() / "many.rpg";
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    const size_t total = size_t(160) << 20;
+    size_t written = 0;
+    for (int i = 0; i < kManyLumps; ++i) {
+      // Sizes from a few bytes to about 1 MiB, adding up to 160 MiB.
+      size_t size = (i == kManyLumps - 1) ? total - written
+                                          : std::min(total - written, size_t((i * 7919) % 200000 + 13));
+      if (i % 100 == 0) size = std::min(total - written, size_t(1) << 20);
+      put_lump(out, "L" + std::to_string(i) + ".BIN", std::string(size, char('A' + i % 26)));
+      written += size;
+    }
+    return p.string();
+  }();
+  return path;
+}
+
+// The same files as a folder, for the peer.
+const fs::path& many_files_folder() {
+  static const fs::path dir = [] {
+    fs::path d = fresh_dest("many_files");
+    std::string dest = d.string();
+    unlump_lumps(many_lumps_path(), "", dest, false);
+    return d;
+  }();
+  return dir;
+}
+
+void BM_UnlumpManyLumps(benchmark::State& state) {
+  const std::string& game = many_lumps_path();
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::path dest = fresh_dest("many_unlumped");
+    std::string d = dest.string();
+    state.ResumeTiming();
+    total += peer_ratio::seconds([&] { benchmark::DoNotOptimize(unlump_lumps(game, "", d, false)); });
+  }
+  fs::remove_all(bench_dir() / "many_unlumped");
+  peer_ratio::record_ours("unlump", total, state);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(game)));
+  reset_filelayer_state();
+}
+
+void BM_CopyManyFilesWithCpR(benchmark::State& state) {
+  const fs::path& src = many_files_folder();
+  const fs::path dest = bench_dir() / "many_copied";
+  const std::string cmd = "cp -r '" + src.string() + "' '" + dest.string() + "'";
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(dest);
+    state.ResumeTiming();
+    int rc = 0;
+    total += peer_ratio::seconds([&] { rc = std::system(cmd.c_str()); });
+    if (rc != 0) {
+      state.SkipWithError("cp -r failed");
+      break;
+    }
+  }
+  fs::remove_all(dest);
+  peer_ratio::report_peer("unlump", total, state);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(many_lumps_path())));
+}
+
+BENCHMARK(BM_UnlumpManyLumps)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyManyFilesWithCpR)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UnlumpLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyLargeFileWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,17 +1,23 @@
 // RELOAD documents: full load and save of a large generated document beside
 // a plain read of the same file, and a lazy load that reads one record.
 //
+// Then the large case beside its peer: a document of 1.5 million nodes
+// (about 25 MB) loaded whole and saved again, against "cp" of the file,
+// with the ratio ("ours_per_peer").
+//
 // The document: a root with 4000 "record" children, each with 40 fields of
 // mixed types and a nested list of 10 entries (about 210 000 nodes). A save
 // includes flushing the file to the disk.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/os.h"
+#include "peer_ratio.h"
 #include "storage/reload.h"
 
 namespace fs = std::filesystem;
@@ -110,5 +116,83 @@ void BM_Save(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * file_size());
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+// 10 000 records of 149 fields and themselves: 1.5 million nodes.
+constexpr int kLargeRecords = 10000;
+constexpr int kLargeFields = 149;
+
+const std::string& large_document_path() {
+  static TempFolder folder;
+  static const std::string path = [] {
+    std::string file = (folder.dir / "huge.reld").string();
+    Reload::Doc* doc = Reload::CreateDocument();
+    Reload::Node* root = Reload::createnode(doc, "records");
+    Reload::setrootnode(doc, root);
+    for (int r = 0; r < kLargeRecords; r++) {
+      Reload::Node* rec = Reload::appendchildnode(root, "record", r);
+      for (int f = 0; f < kLargeFields; f++) {
+        const std::string name = "f" + std::to_string(f % 37);
+        switch (f % 5) {
+          case 0: Reload::appendchildnode(rec, name, f); break;
+          case 1: Reload::appendchildnode(rec, name, r * 1000 + f); break;
+          case 2: Reload::appendchildnode(rec, name, "text " + std::to_string(r % 1000) + " of a record"); break;
+          case 3: Reload::appendchildnode(rec, name, r * 0.5); break;
+          default: Reload::appendchildnode(rec, name, int64_t{r} << 20); break;
+        }
+      }
+    }
+    Reload::SerializeBin(file, doc);
+    Reload::FreeDocument(doc);
+    return file;
+  }();
+  return path;
+}
+
+void BM_LargeLoadAndSave(benchmark::State& state) {
+  const std::string& path = large_document_path();
+  const std::string out = path + ".saved";
+  double total = 0;
+  for (auto _ : state) {
+    total += peer_ratio::seconds([&] {
+      Reload::Doc* doc = Reload::loaddocument(path, Reload::optLoadWhole);
+      benchmark::DoNotOptimize(Reload::SerializeBin(out, doc));
+      Reload::FreeDocument(doc);
+    });
+  }
+  fs::remove(out);
+  peer_ratio::record_ours("reload", total, state);
+  state.counters["MB"] = double(fs::file_size(path)) / 1e6;
+  state.SetBytesProcessed(state.iterations() * int64_t(fs::file_size(path)));
+}
+BENCHMARK(BM_LargeLoadAndSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LargeLoadOnly(benchmark::State& state) {
+  const std::string& path = large_document_path();
+  for (auto _ : state) {
+    Reload::Doc* doc = Reload::loaddocument(path, Reload::optLoadWhole);
+    benchmark::DoNotOptimize(doc);
+    Reload::FreeDocument(doc);
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(fs::file_size(path)));
+}
+BENCHMARK(BM_LargeLoadOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LargeCopyWithCp(benchmark::State& state) {
+  const std::string& path = large_document_path();
+  const std::string command = "cp '" + path + "' '" + path + ".copy'";
+  double total = 0;
+  for (auto _ : state) {
+    int rc = 0;
+    total += peer_ratio::seconds([&] { rc = std::system(command.c_str()); });
+    if (rc != 0) {
+      state.SkipWithError("cp failed");
+      return;
+    }
+  }
+  fs::remove(path + ".copy");
+  peer_ratio::report_peer("reload", total, state);
+  state.SetBytesProcessed(state.iterations() * int64_t(fs::file_size(path)));
+}
+BENCHMARK(BM_LargeCopyWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

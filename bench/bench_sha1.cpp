@@ -1,5 +1,7 @@
 // SHA-1 throughput on a 16 MiB buffer, with sha1sum on the same bytes as the
-// peer figure, measured in the same run.
+// peer figure, measured in the same run; then the hash of a 256 MiB file
+// (file_hash, as the game hashes lumps) beside sha1sum on that file, with
+// the ratio of the two ("ours_per_peer").
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +13,9 @@
 
 #include "core/random.h"
 #include "core/sha1.h"
+#include "core/sha256.h"
+#include "peer_ratio.h"
+#include "storage/records.h"
 
 namespace {
 
@@ -78,5 +83,68 @@ void BM_Sha1sumProgram(benchmark::State& state) {
   fs::remove(file);
 }
 BENCHMARK(BM_Sha1sumProgram)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Sha256Buffer(benchmark::State& state) {
+  const std::vector<uint8_t>& data = buffer();
+  uint8_t digest[32];
+  for (auto _ : state) {
+    sha256_bytes(data.data(), data.size(), digest);
+    benchmark::DoNotOptimize(digest);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
+}
+BENCHMARK(BM_Sha256Buffer)->Unit(benchmark::kMillisecond);
+
+// A 256 MiB file of the buffer's bytes repeated, made once, removed at exit.
+constexpr int64_t kFileBytes = int64_t(256) << 20;
+
+struct LargeFile {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / "quendaro_bench_sha1_256.bin";
+  LargeFile() {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (int64_t at = 0; at < kFileBytes; at += int64_t(kBytes))
+      out.write(reinterpret_cast<const char*>(buffer().data()), std::streamsize(kBytes));
+  }
+  ~LargeFile() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+};
+
+const std::string& large_file() {
+  static LargeFile file;
+  static const std::string name = file.path.string();
+  return name;
+}
+
+void BM_Sha1File256MiB(benchmark::State& state) {
+  const std::string& file = large_file();
+  uint8_t digest[20];
+  double total = 0;
+  for (auto _ : state) {
+    total += peer_ratio::seconds([&] { file_hash(file, digest); });
+    benchmark::DoNotOptimize(digest);
+  }
+  peer_ratio::record_ours("sha1_file", total, state);
+  state.SetBytesProcessed(int64_t(state.iterations()) * kFileBytes);
+}
+BENCHMARK(BM_Sha1File256MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Sha1sumFile256MiB(benchmark::State& state) {
+  const std::string command = "sha1sum '" + large_file() + "' > /dev/null";
+  double total = 0;
+  for (auto _ : state) {
+    int rc = 0;
+    total += peer_ratio::seconds([&] { rc = std::system(command.c_str()); });
+    if (rc != 0) {
+      state.SkipWithError("sha1sum is not available");
+      return;
+    }
+  }
+  peer_ratio::report_peer("sha1_file", total, state);
+  state.SetBytesProcessed(int64_t(state.iterations()) * kFileBytes);
+}
+BENCHMARK(BM_Sha1sumFile256MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,8 +1,11 @@
-// SHA-1 of FIPS 180-4, written out plainly; no library is involved so that the
-// digests are the same on every platform the game files travel to.
+// SHA-1 of FIPS 180-4. The block function is the processor's SHA
+// instructions where it has them, else the plain code below (see
+// core/sha_blocks.h); both give the same digests everywhere.
 #include "core/sha1.h"
 
 #include <cstring>
+
+#include "core/sha_blocks.h"
 
 namespace {
 
@@ -44,6 +47,14 @@ void transform(uint32_t state[5], const uint8_t block[64]) {
 #undef SHA1_STEP
 #undef SHA1_W
 
+}  // namespace
+
+void sha_blocks::sha1_plain(uint32_t state[5], const uint8_t* blocks, size_t count) {
+  for (; count; --count, blocks += 64) transform(state, blocks);
+}
+
+namespace {
+
 // Bytes already waiting in the block buffer.
 inline size_t buffered_bytes(const SHA1_CTX* ctx) { return (ctx->count[0] >> 3) & 63; }
 
@@ -75,10 +86,14 @@ void SHA1_Update(SHA1_CTX* ctx, const void* bytes, size_t length) {
     p += take;
     length -= take;
     if (have + take < 64) return;
-    transform(ctx->state, ctx->buffer);
+    sha_blocks::sha1_active()(ctx->state, ctx->buffer, 1);
   }
   // Whole blocks straight from the caller's memory: no copy on the fast path.
-  for (; length >= 64; p += 64, length -= 64) transform(ctx->state, p);
+  if (length >= 64) {
+    sha_blocks::sha1_active()(ctx->state, p, length / 64);
+    p += length / 64 * 64;
+    length %= 64;
+  }
   if (length) std::memcpy(ctx->buffer, p, length);
 }
 

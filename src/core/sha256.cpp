@@ -1,9 +1,12 @@
-// SHA-256 of FIPS 180-4, written out plainly beside SHA-1 so that checking a
-// download needs no crypto library.
+// SHA-256 of FIPS 180-4 beside SHA-1, so that checking a download needs no
+// crypto library; the block function is chosen as SHA-1's is
+// (core/sha_blocks.h).
 #include "core/sha256.h"
 
 #include <cstdio>
 #include <cstring>
+
+#include "core/sha_blocks.h"
 
 namespace {
 
@@ -59,6 +62,10 @@ void transform(uint32_t state[8], const uint8_t block[64]) {
 
 }  // namespace
 
+void sha_blocks::sha256_plain(uint32_t state[8], const uint8_t* blocks, size_t count) {
+  for (; count; --count, blocks += 64) transform(state, blocks);
+}
+
 void SHA256_Init(SHA256_CTX* ctx) {
   static constexpr uint32_t kInitial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                            0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
@@ -77,9 +84,13 @@ void SHA256_Update(SHA256_CTX* ctx, const void* bytes, size_t length) {
     in += take;
     length -= take;
     if (used + take < 64) return;
-    transform(ctx->state, ctx->buffer);
+    sha_blocks::sha256_active()(ctx->state, ctx->buffer, 1);
   }
-  for (; length >= 64; in += 64, length -= 64) transform(ctx->state, in);
+  if (length >= 64) {
+    sha_blocks::sha256_active()(ctx->state, in, length / 64);
+    in += length / 64 * 64;
+    length %= 64;
+  }
   if (length > 0) std::memcpy(ctx->buffer, in, length);
 }
 

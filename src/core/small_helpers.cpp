@@ -4,9 +4,7 @@
 #include <cmath>
 
 #include "core/needs_menus.h"
-#include "core/needs_slices.h"
 #include "core/typetable.h"
-#include "storage/reload.h"
 
 namespace {
 
@@ -63,11 +61,6 @@ bool is_finite_single(float value) {
   return value >= -3.4028235e38f && value <= 3.4028235e38f;
 }
 
-Reload::Doc* scratch_reload_doc() {
-  static Reload::Doc* doc = Reload::CreateDocument();
-  return doc;
-}
-
 std::string interpolate_text(const std::string& a, const std::string& b, double fraction) {
   size_t prefix = 0;
   while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
@@ -78,24 +71,4 @@ std::string interpolate_text(const std::string& a, const std::string& b, double 
   const double w = std::nearbyint(std::clamp(fraction, 0.0, 1.0) * steps);
   if (t - w >= r) return a.substr(0, size_t(t - w));
   return b.substr(0, std::min(b.size(), size_t(w + 2 * r - t)));
-}
-
-void interpolate_node_value(Slice* slice, const std::string& property, double fraction,
-                            Reload::Node* a, Reload::Node* b) {
-  if (!a || !b) return;
-  Reload::Node* value = Reload::createnode(scratch_reload_doc(), "value");
-  const auto numeric = [](Reload::Node* n) {
-    const Reload::NodeType t = Reload::GetNodeType(n);
-    return t == Reload::rltInt || t == Reload::rltFloat;
-  };
-  if (numeric(a) && numeric(b)) {
-    const double va = Reload::GetFloat(a);
-    const double vb = Reload::GetFloat(b);
-    Reload::SetContentFloat(value, va + (vb - va) * fraction);
-  } else {
-    Reload::SetContentString(value,
-                             interpolate_text(Reload::GetString(a), Reload::GetString(b), fraction));
-  }
-  set_slice_prop_from_node(slice, property, value);
-  Reload::freenode(value);
 }

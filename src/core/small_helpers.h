@@ -1,20 +1,15 @@
 // Small helpers shared by several subsystems: appending to the program's
-// bounded arrays, menu items from captions, a few numeric tests, the shared
-// scratch tree document and the interpolation of a slice property between
-// two document values. (stackpos is in core/intstack.h and
-// get_animation_framerate in core/needs_backends.h.)
+// bounded arrays, menu items from captions, a few numeric tests and the text
+// step of a property tween. (stackpos is in core/intstack.h,
+// get_animation_framerate in core/needs_backends.h; the shared scratch tree
+// document and the tween of a slice property between two document values
+// are the storage library's, in storage/reload_scratch.h.)
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "core/array_convert.h"   // FixedArray
 #include "core/typedarray.h"
-
-struct Slice;
-namespace Reload {
-struct Doc;
-struct Node;
-}
 
 // A numbered choice: a value and its caption.
 struct IntStrPair {
@@ -39,15 +34,7 @@ double range_fraction(double value, double low, double high);
 // Neither infinite nor NaN as a single-precision value.
 bool is_finite_single(float value);
 
-// A shared in-memory document for temporary value nodes, made empty on the
-// first call and kept for the rest of the run.
-Reload::Doc* scratch_reload_doc();
-
-// Sets a slice property to a value between the values of nodes a and b:
-// numbers as a + (b - a) * fraction (a double), texts by deleting the first
-// text back to the common prefix and then typing the second, the fraction
-// choosing how far along that edit the text is.
-void interpolate_node_value(Slice* slice, const std::string& property, double fraction,
-                            Reload::Node* a, Reload::Node* b);
-// The text part of interpolate_node_value.
+// The text part of interpolate_node_value (storage/reload_scratch.h): the
+// first text deleted back to the common prefix, then the second typed, the
+// fraction choosing how far along that edit the result is.
 std::string interpolate_text(const std::string& a, const std::string& b, double fraction);

@@ -45,6 +45,9 @@ struct Frame {
   Surface* surf = nullptr;    // backing Surface, one reference held
   SpriteSet* sprset = nullptr;  // element 0 only
   int32_t defpal = -1;        // default 16-colour palette number, -1 = none
+  // Times the sprite cache has replaced this array's pixels in place
+  // (element 0 only), so that copies made from them can tell they are stale.
+  int32_t reload_count = 0;
 };
 
 // ---- Construction -----------------------------------------------------------

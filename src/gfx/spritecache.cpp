@@ -83,6 +83,7 @@ void replace_in_place(Frame* old, Frame* fresh) {
     fresh->sprset = nullptr;
   }
   const int32_t refcount = old->refcount;
+  const int32_t reloads = old->reload_count;
   const bool had_mask = old->mask != nullptr;
   SpriteCacheEntry* entry = old->cacheentry;
   SpriteSet* sprset = old->sprset;
@@ -101,6 +102,7 @@ void replace_in_place(Frame* old, Frame* fresh) {
   old->refcount = refcount;
   old->cacheentry = entry;
   old->sprset = sprset;
+  old->reload_count = reloads + 1;
   if (had_mask) {
     if (!old->image) {
       debug_at_level(errError, "FRAME_ADD_MASK:  NULL Frame.image");

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/small_helpers.h"   // interpolate_node_value
+#include "storage/reload_scratch.h"   // interpolate_node_value
 #include "slices/slice.h"
 #include "slices/slice_props.h"
 #include "storage/reload.h"

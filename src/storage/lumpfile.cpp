@@ -25,7 +25,14 @@ namespace {
 constexpr size_t kMaxNameLength = 50;
 // Name bytes gathered before giving up on finding the terminator.
 constexpr size_t kNameGatherLimit = 64;
-constexpr int64_t kChunk = 16384;
+// Lumps are copied in large blocks through one buffer kept for the run (main
+// thread only), so a game of many lumps costs no allocation per lump.
+constexpr int64_t kChunk = 1 << 20;
+
+char* copy_buffer() {
+  static const std::unique_ptr<char[]> buffer(new char[kChunk]);
+  return buffer.get();
+}
 
 const char* const kCorruptHint =
     "\nIt might be possible to ignore this error, or to fix this file by running the 'unlump' "
@@ -124,16 +131,16 @@ bool extract_lump(int source, const std::string& sourcename, const std::string& 
     if (get_file_type(destpath) == fileTypeFile) debug("(file already exists)");
     return false;
   }
-  std::unique_ptr<char[]> buffer(new char[kChunk]);
+  char* const buffer = copy_buffer();
   int64_t left = length;
   bool written = true;
   while (left > 0) {
     int64_t n = std::min(left, kChunk);
-    int64_t got = file_read(source, 0, buffer.get(), n);
+    int64_t got = file_read(source, 0, buffer, n);
     // The walk has checked that the data is there; should the source still
     // come up short, the rest is zeros rather than stale buffer bytes.
-    if (got < n) std::fill(buffer.get() + std::max<int64_t>(got, 0), buffer.get() + n, 0);
-    if (written && file_write(out, 0, buffer.get(), n) != FILE_OK) {
+    if (got < n) std::fill(buffer + std::max<int64_t>(got, 0), buffer + n, 0);
+    if (written && file_write(out, 0, buffer, n) != FILE_OK) {
       debug("unlumpfile(" + sourcename + "): could not write " + destpath);
       written = false;
     }

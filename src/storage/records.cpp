@@ -198,10 +198,12 @@ void file_hash(int fnum, uint8_t digest[20]) {
   int64_t left = file_length(fnum);
   SHA1_CTX ctx;
   SHA1_Init(&ctx);
-  std::vector<uint8_t> block(4096);
+  // Large reads: the hash, not the calls, should be the cost.
+  constexpr int64_t kBlock = 256 * 1024;
+  std::vector<uint8_t> block(kBlock);
   bool failed = left < 0 || file_seek(fnum, 1) != FILE_OK;
   while (!failed && left > 0) {
-    int64_t got = file_read(fnum, 0, block.data(), std::min<int64_t>(left, 4096));
+    int64_t got = file_read(fnum, 0, block.data(), std::min<int64_t>(left, kBlock));
     if (got <= 0) {
       failed = true;
       break;

@@ -5,7 +5,9 @@
 // child count and the children. All integers are little-endian.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,12 @@ struct Reader {
 
   // A short read leaves the missing bytes 0.
   uint64_t read_le(int bytes) {
+    if (const uint8_t* p = io::peek(vf, static_cast<size_t>(bytes))) {
+      uint64_t v = 0;
+      for (int i = bytes - 1; i >= 0; i--) v = (v << 8) | p[i];
+      vf->position += static_cast<uint64_t>(bytes);
+      return v;
+    }
     uint8_t buf[8] = {};
     io::read(vf, buf, bytes);
     uint64_t v = 0;
@@ -48,6 +56,26 @@ struct Reader {
 
   // End of file anywhere in a varint gives 0.
   int64_t varint() {
+    // From the window when the longest varint fits there; the same steps.
+    if (const uint8_t* p = io::peek(vf, kMaxVarintBytes)) {
+      uint8_t b = p[0];
+      bool negative = b & 0x40;
+      uint64_t magnitude = b & 0x3F;
+      int shift = 6;
+      int count = 1;
+      for (; b & 0x80; count++) {
+        if (count == kMaxVarintBytes) {
+          vf->position += static_cast<uint64_t>(count);
+          fail("varint longer than 10 bytes");
+          return 0;
+        }
+        b = p[count];
+        if (shift < 64) magnitude |= static_cast<uint64_t>(b & 0x7F) << shift;
+        shift += 7;
+      }
+      vf->position += static_cast<uint64_t>(count);
+      return static_cast<int64_t>(negative ? ~magnitude : magnitude);
+    }
     uint8_t b;
     if (io::read(vf, &b, 1) != 1) return 0;
     bool negative = b & 0x40;
@@ -215,32 +243,67 @@ Node* load_node(Reader& r, bool full, int depth) {
 // ---------------------------------------------------------------------------
 // Writer
 
+// The whole file is built in one buffer that grows by doubling (realloc,
+// so a large one moves without copying); fields are stored straight into it.
 struct Writer {
-  std::vector<uint8_t> out;
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t, Free> out;
+  size_t capacity = 0;
+  size_t used = 0;
+  bool failed = false;   // no memory: the save fails rather than the program
 
+  size_t size() const { return used; }
+  uint8_t* room(size_t n) {
+    if (used + n > capacity && !failed) {
+      const size_t want = std::max<size_t>(capacity * 2, used + n + 65536);
+      if (auto* grown = static_cast<uint8_t*>(std::realloc(out.get(), want))) {
+        (void)out.release();
+        out.reset(grown);
+        capacity = want;
+      } else {
+        failed = true;
+      }
+    }
+    if (failed) {
+      // No memory: the rest goes nowhere and the save reports failure.
+      spill.resize(n);
+      return spill.data();
+    }
+    uint8_t* p = out.get() + used;
+    used += n;
+    return p;
+  }
+  std::vector<uint8_t> spill;
   void le(uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; i++) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    uint8_t* p = room(static_cast<size_t>(bytes));
+    for (int i = 0; i < bytes; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
   }
   void patch_le32(size_t at, uint32_t v) {
-    for (int i = 0; i < 4; i++) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    if (at + 4 > used) return;   // only after a failed growth
+    for (int i = 0; i < 4; i++) out.get()[at + i] = static_cast<uint8_t>(v >> (8 * i));
   }
   void varint(int64_t value) {
     bool negative = value < 0;
     uint64_t magnitude = negative ? ~static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    uint8_t buf[kMaxVarintBytes];
+    int n = 0;
     uint8_t b = (magnitude & 0x3F) | (negative ? 0x40 : 0);
     magnitude >>= 6;
     while (true) {
       if (magnitude) b |= 0x80;
-      out.push_back(b);
+      buf[n++] = b;
       if (!magnitude) break;
       b = magnitude & 0x7F;
       magnitude >>= 7;
     }
+    std::memcpy(room(static_cast<size_t>(n)), buf, static_cast<size_t>(n));
   }
   void bytes(const void* data, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    out.insert(out.end(), p, p + n);
+    if (n) std::memcpy(room(n), data, n);
   }
+  std::span<const uint8_t> contents() const { return {out.get(), used}; }
 };
 
 // Writes a node's size placeholder, name, value and child count; false when
@@ -253,9 +316,9 @@ bool write_node_fields(Writer& w, Node* node, size_t& size_at, size_t& start) {
   // A subtree that cannot be read from the lazy file stops the save, so the
   // old file is kept rather than replaced by a document without it.
   if ((node->flags & nfNotLoaded) && !LoadChildren(node, true)) return false;
-  size_at = w.out.size();
+  size_at = w.size();
   w.le(0, 4);
-  start = w.out.size();
+  start = w.size();
   if (node->namenum < 0) {
     debug_at_level(errShowBug, "RELOAD.SERIALIZEBIN: node without valid name index");
     return false;
@@ -307,7 +370,7 @@ bool write_node(Writer& w, Node* top) {
   while (!stack.empty()) {
     Open& at = stack.back();
     if (!at.next_child) {
-      w.patch_le32(at.size_at, static_cast<uint32_t>(w.out.size() - at.start));
+      w.patch_le32(at.size_at, static_cast<uint32_t>(w.size() - at.start));
       stack.pop_back();
       continue;
     }
@@ -405,6 +468,9 @@ Doc* loaddocument(const std::string& filename, int options) {
   io::read(vf, field, 4);
   uint32_t table_at = field[0] | field[1] << 8 | field[2] << 16 | uint32_t(field[3]) << 24;
 
+  // A whole load reads from one buffer holding the file.
+  if (options & optLoadWhole) io::read_whole(vf);
+
   Doc* doc = CreateDocument();
   doc->version = 1;
   doc->name = filename;
@@ -444,7 +510,7 @@ bool SerializeBin(const std::string& filename, Doc* doc) {
     if (root->numChildren == 0) destroy_subtree(root);
     else root->flags &= ~nfProvisional;
   }
-  if (doc->root) {
+  if (doc->root && doc->provisional_marks) {
     for (Node* ch = doc->root->children; ch;) {
       Node* next = ch->nextSib;
       DropEmptyProvisional(ch);
@@ -458,12 +524,16 @@ bool SerializeBin(const std::string& filename, Doc* doc) {
   w.le(kHeaderSize, 4);
   w.le(0, 4);
   if (!write_node(w, doc->root)) return false;
-  w.patch_le32(9, static_cast<uint32_t>(w.out.size()));
+  w.patch_le32(9, static_cast<uint32_t>(w.size()));
   w.varint(static_cast<int64_t>(doc->names.size()) - 1);
   for (size_t i = 1; i < doc->names.size(); i++) {
     size_t length = std::strlen(doc->names[i]);
     w.varint(static_cast<int64_t>(length));
     w.bytes(doc->names[i], length);
+  }
+  if (w.failed) {
+    debug_at_level(errShowError, "RELOAD.SERIALIZEBIN: out of memory writing " + filename);
+    return false;
   }
   // Every node is in memory now; the file may even be the one being replaced.
   if (doc->lazyfile) {
@@ -473,7 +543,7 @@ bool SerializeBin(const std::string& filename, Doc* doc) {
   }
 
   std::string temp = filename + ".tmp";
-  switch (io::replace_file(filename, temp, w.out)) {
+  switch (io::replace_file(filename, temp, w.contents())) {
     case io::WriteResult::ok:
       log_if_slow("RELOAD.SERIALIZEBIN", filename, started);
       return true;

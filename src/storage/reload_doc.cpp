@@ -54,8 +54,7 @@ void free_descendants(Node* node) {
 
 Node* new_node(Doc* doc, int name_index) {
   void* mem = doc->heap.allocate(sizeof(Node), alignof(Node));
-  std::memset(mem, 0, sizeof(Node));
-  Node* node = new (mem) Node{};
+  Node* node = new (mem) Node{};   // every field zero
   node->doc = doc;
   node->namenum = static_cast<int16_t>(name_index);
   node->name = doc->names[name_index >= 0 ? name_index : 0];
@@ -212,6 +211,7 @@ void freechildren(Node* node) {
 void markprovisional(Node* node) {
   if (!node) return misuse("RELOAD.MARKPROVISIONAL: null node ptr");
   node->flags |= nfProvisional;
+  node->doc->provisional_marks++;
 }
 
 void DropEmptyProvisional(Node* node) {

@@ -28,6 +28,9 @@ struct Doc {
   // Interned text -> its first index in the table.
   std::pmr::unordered_map<const char*, int> namehash{&heap};
   bool lazy = false;
+  // Nodes ever marked provisional; while none were, a save need not look
+  // for them.
+  int64_t provisional_marks = 0;
   io::InFile* lazyfile = nullptr;
   std::string name = "<In-memory Reload.Doc>";
   int nameindex_key = 0;

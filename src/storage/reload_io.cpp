@@ -12,18 +12,6 @@
 
 namespace Reload::io {
 
-// A read window of its own in front of the stream: the reader takes many
-// one- to eight-byte fields and seeks after every lazily skipped subtree, and
-// a seek that lands inside the window costs nothing. The stream is a VFile so
-// that the documents built into the program ("res://") load like any file.
-struct InFile {
-  VFile* vf = nullptr;
-  uint64_t file_size = 0;
-  uint64_t position = 0;       // logical position
-  uint64_t window_start = 0;   // file offset of window[0]
-  std::vector<uint8_t> window; // bytes [window_start, window_start + window.size())
-};
-
 namespace {
 constexpr size_t kWindowBytes = 64 * 1024;
 
@@ -60,7 +48,16 @@ void close_read(InFile* file) {
   delete file;
 }
 
-size_t read(InFile* f, void* buffer, size_t count) {
+bool read_whole(InFile* f) {
+  if (f->file_size == 0 || vfseek(f->vf, 0, 0) != 0) return false;
+  f->window.resize(static_cast<size_t>(f->file_size));
+  const size_t got = vfread(f->window.data(), 1, f->window.size(), f->vf);
+  f->window.resize(got);
+  f->window_start = 0;
+  return got == f->file_size;
+}
+
+size_t read_slow(InFile* f, void* buffer, size_t count) {
   auto* out = static_cast<uint8_t*>(buffer);
   size_t done = 0;
   while (done < count) {
@@ -79,9 +76,6 @@ size_t read(InFile* f, void* buffer, size_t count) {
   return done;
 }
 
-void seek(InFile* f, uint64_t position) { f->position = position; }
-uint64_t tell(const InFile* f) { return f->position; }
-uint64_t size(const InFile* f) { return f->file_size; }
 
 WriteResult replace_file(const std::string& path, const std::string& temp_path,
                          std::span<const uint8_t> bytes) {

@@ -12,6 +12,7 @@
 #include "core/needs_menus.h"
 #include "core/small_helpers.h"
 #include "storage/reload.h"
+#include "storage/reload_scratch.h"
 
 namespace {
 

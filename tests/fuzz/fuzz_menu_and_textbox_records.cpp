@@ -1,4 +1,4 @@
-// libFuzzer-style harness of the readers of "menus.bin", "menuitem.bin" and
+// Fuzz harness of the readers of "menus.bin", "menuitem.bin" and
 // the ".say" lump: the input is split into the three files, then menu 0 and
 // text box 0 are read. The readers must neither crash nor read past their
 // records, whatever the bytes and the counts in the general data say.
@@ -7,16 +7,27 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "core/needs_game.h"
+#include "core/os.h"
+#include "fixtures/menus_demo_game.h"
+#include "fuzz/fuzz_harness.h"
 #include "core/needs_gamedata.h"
 #include "menus/menu_def.h"
 #include "menus/textbox.h"
 
+// The demo game's menu and text box lumps, cut to a few hundred bytes each,
+// behind two bytes of record counts.
+std::vector<std::string> fuzz_seeds() {
+  std::string files;
+  for (const auto& lump : fixtures::menus_demo_game().extra)
+    if (lump.name != "game.mas") files += lump.data.substr(0, 900);
+  return {std::string("\x21\x02", 2) + files, std::string("\x00\x00", 2) + files.substr(0, 300)};
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("qnd_fuzz_menus_" + std::to_string(::getpid()));
+      std::filesystem::temp_directory_path() / ("qnd_fuzz_menus_" + std::to_string(get_process_id()));
   std::filesystem::create_directories(dir);
   if (size < 4) return 0;
   // Two bytes choose the record counts; the rest is cut into three files.

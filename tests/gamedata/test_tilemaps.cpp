@@ -164,6 +164,49 @@ TEST_F(TilemapFiles, AllLayersFromAFileShorterThanItsHeader) {
   EXPECT_TRUE(log.error_lines().empty());
 }
 
+TEST_F(TilemapFiles, AHugeLayerInATinyFileIsRefusedBeforeAllocating) {
+  // A few bytes asking for 32678 x 32678 (a gigabyte of padding): both
+  // readers log the header check's message and make one empty layer of the
+  // smallest size; strict refuses as before. Found by fuzzing.
+  struct Case {
+    const char* what;
+    int32_t wide, high;
+    std::string body;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"largest size, no body", 32678, 32678, "", "Bad file length or map size; 32678*32678, 11 bytes"},
+      {"largest size, a few bytes", 32678, 32678, "abc", "Bad file length or map size; 32678*32678, 14 bytes"},
+      {"out of range words", 32767, 32767, "", "Bad map size 32767*32767"},
+      {"wide and high", 4000, 3000, std::string(5000, 'x'), "Bad file length or map size; 4000*3000, 5011 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture case_log;
+    const std::string path = map_file(c.wide, c.high, c.body);
+    TileMap one;
+    LoadTilemap(one, path);
+    EXPECT_EQ(one.wide, 16);
+    EXPECT_EQ(one.high, 10);
+    expect_bytes(one, "");
+    std::vector<TileMap> layers(3);
+    ASSERT_TRUE(LoadTilemaps(layers, path, false));
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].wide, 16);
+    EXPECT_EQ(layers[0].high, 10);
+    expect_bytes(layers[0], "");
+    EXPECT_EQ(case_log.count(path + ": " + c.message), 2);
+    EXPECT_FALSE(LoadTilemaps(layers, path, true));
+    EXPECT_TRUE(case_log.error_lines().empty());
+  }
+  // A layer whose bytes the file holds is read whatever its size.
+  const std::string path = map_file(2000, 600, tilemap_layers(1, 2000, 600));
+  std::vector<TileMap> layers;
+  ASSERT_TRUE(LoadTilemaps(layers, path, true));
+  EXPECT_EQ(layers[0].wide, 2000);
+  expect_bytes(layers[0], tilemap_layers(1, 2000, 600));
+}
+
 TEST_F(TilemapFiles, AMissingFileIsShownUnlessStrict) {
   const std::string path = dir.at("nothing.t");
   std::vector<TileMap> layers(1);

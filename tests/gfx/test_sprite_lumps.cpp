@@ -10,11 +10,14 @@
 
 #include "core/needs_game.h"
 #include "fixtures/lumps.h"
+#include "fixtures/documents.h"
 #include "fixtures/sprite_lumps.h"
+#include "fixtures/spritesets.h"
 #include "gfx/animation.h"
 #include "gfx/bmp.h"
 #include "gfx/frame_files.h"
 #include "gfx/frame.h"
+#include "gfx/rgfx.h"
 #include "gfx/spritecache.h"
 #include "gfx/spriteset.h"
 #include "storage/filelayer.h"
@@ -275,6 +278,38 @@ TEST_F(SpriteLumps, EnginetoolExportsFramesSideBySide) {
   EXPECT_EQ(pal[3].r, 203);
   EXPECT_EQ(pal[3].g, 255 - 203);
   EXPECT_EQ(pal[3].b, 203 / 2);
+}
+
+// A 32-bit record is exported as a 32-bit BMP: blue, green, red and alpha of
+// every pixel as the document holds them, rows bottom first.
+TEST_F(SpriteLumps, EnginetoolExportsA32BitRecordAs32BitBmp) {
+  const char* tool = std::getenv("ENGINETOOL");
+  ASSERT_NE(tool, nullptr);
+  const int32_t type = 9;   // backdrops
+  Reload::Doc* doc = fixtures::new_rgfx_document();
+  const fixtures::RgfxRecord rec = fixtures::pattern_record(0, 5, 3, 32, 2, 4);
+  fixtures::add_rgfx_record(doc, rec);
+  ASSERT_TRUE(fixtures::write_document(dir.at(rgfx_filename(type)), doc));
+  Reload::FreeDocument(doc);
+
+  const std::string out = dir.at("out32.bmp");
+  const std::string cmd = std::string(tool) + " sprite-export " + dir.path() + " game " +
+                          std::to_string(type) + " 0 " + out + " > " + dir.at("log.txt") + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << fixtures::read_file_bytes(dir.at("log.txt"));
+  const std::string bmp = fixtures::read_file_bytes(out);
+  const auto u16 = [&](size_t at) { return int(uint8_t(bmp[at]) | uint8_t(bmp[at + 1]) << 8); };
+  ASSERT_EQ(bmp.size(), 54u + 10 * 3 * 4);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(u16(18), 10);   // both frames side by side
+  EXPECT_EQ(u16(22), 3);
+  EXPECT_EQ(u16(28), 32);
+  for (int f = 0; f < 2; ++f)
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) {
+        const size_t at = 54 + size_t((2 - y) * 10 + f * 5 + x) * 4;
+        EXPECT_EQ(bmp.substr(at, 4), rec.frames[size_t(f)].image.substr(size_t(y * 5 + x) * 4, 4))
+            << "frame " << f << " (" << x << "," << y << ")";
+      }
 }
 
 }  // namespace

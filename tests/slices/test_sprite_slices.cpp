@@ -442,6 +442,34 @@ TEST_F(SpriteSlices, MissingImageShowsPlaceholderCross) {
             4);
 }
 
+TEST_F(SpriteSlices, AHugeSliceFromAFileGetsTheSmallPlaceholder) {
+  // A slice file may state any size; a placeholder (or a resized copy) of
+  // gigabytes must not be asked for. Found by fuzzing the slice reader.
+  const XYPair sizes[] = {{100000, 100000}, {2000000000, 3}, {4097, 4096}};
+  for (const XYPair& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    for (bool scaled : {false, true}) {
+      Slice* sl = sprite();
+      sl->Width = size.w;
+      sl->Height = size.h;
+      if (scaled) dat(sl).scaled = -1;
+      setspritetoasset(sl, "no_such_picture.png");
+      LoadSpriteSliceImage(sl, false);
+      const SpriteSliceData& d = dat(sl);
+      ASSERT_NE(d.img.sprite, nullptr);
+      EXPECT_EQ(d.img.sprite->w, 16);
+      EXPECT_EQ(d.img.sprite->h, 16);
+    }
+  }
+  // The largest size allowed still gets a placeholder of its own size.
+  Slice* sl = sprite();
+  sl->Width = 4096;
+  sl->Height = 4096;
+  setspritetoasset(sl, "no_such_picture.png");
+  ASSERT_NE(dat(sl).img.sprite, nullptr);
+  EXPECT_EQ(dat(sl).img.sprite->w, 4096);
+}
+
 TEST_F(SpriteSlices, AssetWarningsAndFields) {
   // A file that exists but does not import is corrupt, not missing.
   write("broken.png", "not a picture");
@@ -564,6 +592,50 @@ TEST_F(SpriteSlices, SpriteScaledToItsOwnSizeShowsItsFrame) {
   expect_drawn_as(sl, 5, 6, [&](Frame* dest) {
     frame_draw(&d.source[2], d.img.pal, 5, 6, true, dest);
   }, "frame 2, not frame 0 of the array");
+}
+
+TEST_F(SpriteSlices, ScaledSpriteRebuildsWhenTheCacheReloadsItsFrames) {
+  // Distinct colours, so that the resized pixels show which frame they are.
+  RGBcolor saved[256];
+  std::copy(master_palette, master_palette + 256, saved);
+  for (int i = 0; i < 256; ++i) master_palette[i] = RGBcolor{uint8_t(i), uint8_t(3 * i), uint8_t(7 * i), 255};
+  Slice* sl = walkabout(1, 2);
+  ScaleSpriteSlice(sl, XYPair{40, 30});
+  SpriteSliceData& d = dat(sl);
+  ASSERT_NE(d.img.sprite, nullptr);
+  Frame* const source = d.source;
+  const auto scaled_pixels = [&] {
+    const auto* px = static_cast<const uint32_t*>(d.img.sprite->surf->pixels);
+    return std::vector<uint32_t>(px, px + 40 * 30);
+  };
+  const std::vector<uint32_t> before = scaled_pixels();
+  LoadSpriteSliceImage(sl);
+  EXPECT_EQ(scaled_pixels(), before) << "nothing reloaded: nothing to rebuild";
+
+  // The lump changes on disk and the cache reloads the sprite into the same
+  // records: the slice's resized copy is stale and is made again.
+  std::string walkabouts;
+  for (int r = 0; r < kWalkabouts; ++r) {
+    std::vector<Pixels> frames;
+    for (int f = 0; f < 8; ++f) frames.push_back(walkabout_pixels(r, (f + 3) % 8));
+    walkabouts += fixtures::pt_record_bytes(frames, 20, 20);
+  }
+  write("game.pt4", walkabouts);
+  really_close_lazy_files();
+  sprite_update_cache_type(sprTypeWalkabout);
+  ASSERT_EQ(d.source, source) << "replaced in place";
+  EXPECT_EQ(source->reload_count, 1);
+
+  LoadSpriteSliceImage(sl);
+  Palette16* pal = palette16_load(-1, sprTypeWalkabout, 1);
+  Frame* want = frame_scaled32(&d.source[2], 40, 30, master_palette, pal);
+  palette16_unload(&pal);
+  ASSERT_NE(want, nullptr);
+  const auto* want_px = static_cast<const uint32_t*>(want->surf->pixels);
+  EXPECT_EQ(scaled_pixels(), std::vector<uint32_t>(want_px, want_px + 40 * 30));
+  EXPECT_NE(scaled_pixels(), before);
+  frame_unload(&want);
+  std::copy(saved, saved + 256, master_palette);
 }
 
 // ---- Dissolves ---------------------------------------------------------------------

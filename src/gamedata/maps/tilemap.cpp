@@ -49,6 +49,48 @@ bool report_bad(TilemapInfo& info, const std::string& filename, const std::strin
   return false;
 }
 
+// A layer larger than this is filled with zeros only where the file holds
+// its bytes: the repair path may pad a short file, but a header of a few
+// bytes must not make it allocate a gigabyte. Far above any map a game
+// ships whose file is merely cut short (the largest in-range width or
+// height of a smallest map stays below it).
+constexpr int64_t kPaddedLayerLimit = int64_t{1} << 20;
+
+// What GetTilemapInfo says of a header and length; "" when they are good.
+std::string header_problem(int32_t wide, int32_t high, int64_t length) {
+  const std::string size_text = xypair_size_str(XYPair{wide, high});
+  if (wide < kTilemapMinWidth || wide > kTilemapMaxSize || high < kTilemapMinHeight ||
+      high > kTilemapMaxSize)
+    return "Bad map size " + size_text;
+  const int64_t layers = (length - kTilemapHeaderBytes) / (int64_t{wide} * high);
+  if (layers <= 0)
+    return "Bad file length or map size; " + size_text + ", " + std::to_string(length) + " bytes";
+  if (layers > kTilemapMaxLayers) return "Too many layers: " + std::to_string(layers);
+  return "";
+}
+
+// The header against the file's length, checked before anything is
+// allocated: false, with GetTilemapInfo's message in the debug log, when the
+// file cannot hold even one layer of the (clamped) size and padding it would
+// exceed the limit above.
+bool layer_fits_file(const std::string& filename, int64_t length, int32_t w, int32_t h,
+                     int64_t layer_bytes) {
+  if (layer_bytes <= kPaddedLayerLimit || length - kTilemapHeaderBytes >= layer_bytes) return true;
+  TilemapInfo info;
+  std::string message = header_problem(w, h, length);
+  if (message.empty()) message = header_problem(clamp_width(w), clamp_height(h), length);
+  report_bad(info, filename, message);
+  return false;
+}
+
+// What a refused header reads as: one empty layer of the smallest size.
+void empty_smallest_layer(TileMap& layer) {
+  layer.wide = kTilemapMinWidth;
+  layer.high = kTilemapMinHeight;
+  layer.layernum = 0;
+  layer.data.assign(static_cast<size_t>(kTilemapMinWidth * kTilemapMinHeight), 0);
+}
+
 }  // namespace
 
 void LoadTilemap(TileMap& tilemap, const std::string& filename) {
@@ -56,9 +98,17 @@ void LoadTilemap(TileMap& tilemap, const std::string& filename) {
   tilemap.data.shrink_to_fit();
   const int fnum = open_for_reading(filename);
   // An unopened file reads as words of 0, which clamp to the smallest map.
-  tilemap.wide = clamp_width(fnum ? read_word(fnum, kWidthPos) : 0);
-  tilemap.high = clamp_height(fnum ? read_word(fnum, kHeightPos) : 0);
+  const int32_t w = fnum ? read_word(fnum, kWidthPos) : 0;
+  const int32_t h = fnum ? read_word(fnum, kHeightPos) : 0;
+  tilemap.wide = clamp_width(w);
+  tilemap.high = clamp_height(h);
   tilemap.layernum = 0;
+  if (fnum && !layer_fits_file(filename, file_length(fnum), w, h,
+                               int64_t{tilemap.wide} * tilemap.high)) {
+    file_close(fnum);
+    empty_smallest_layer(tilemap);
+    return;
+  }
   tilemap.data = read_layer(fnum, kTilemapHeaderBytes + 1, tilemap.wide, tilemap.high);
   if (fnum) file_close(fnum);
 }
@@ -83,6 +133,13 @@ bool LoadTilemaps(std::vector<TileMap>& layers, const std::string& filename, boo
   if (strict && (w != wc || h != hc)) {
     file_close(fnum);
     return false;
+  }
+  // (The strict path refuses such a file below, before allocating.)
+  if (!strict && !layer_fits_file(filename, length, w, h, layer_bytes)) {
+    file_close(fnum);
+    layers.resize(1);
+    empty_smallest_layer(layers[0]);
+    return true;
   }
   // Floor division: a file shorter than the header gives a count below 1.
   const int64_t body = length - kTilemapHeaderBytes;
@@ -119,19 +176,14 @@ bool GetTilemapInfo(const std::string& filename, TilemapInfo& info) {
   const int64_t length = file_length(fnum);
   file_close(fnum);
 
-  const std::string size_text = xypair_size_str(XYPair{info.wide, info.high});
-  if (info.wide < kTilemapMinWidth || info.wide > kTilemapMaxSize ||
-      info.high < kTilemapMinHeight || info.high > kTilemapMaxSize)
-    return report_bad(info, filename, "Bad map size " + size_text);
-
-  const int64_t layers = (length - kTilemapHeaderBytes) / (int64_t{info.wide} * info.high);
-  // Only a count that fits is stored; the message gives the real one.
-  info.layers = static_cast<int32_t>(std::clamp<int64_t>(layers, 0, INT32_MAX));
-  if (layers <= 0)
-    return report_bad(info, filename,
-                      "Bad file length or map size; " + size_text + ", " +
-                          std::to_string(length) + " bytes");
-  if (layers > kTilemapMaxLayers)
-    return report_bad(info, filename, "Too many layers: " + std::to_string(layers));
+  const bool sized = info.wide >= kTilemapMinWidth && info.wide <= kTilemapMaxSize &&
+                     info.high >= kTilemapMinHeight && info.high <= kTilemapMaxSize;
+  if (sized) {
+    const int64_t layers = (length - kTilemapHeaderBytes) / (int64_t{info.wide} * info.high);
+    // Only a count that fits is stored; the message gives the real one.
+    info.layers = static_cast<int32_t>(std::clamp<int64_t>(layers, 0, INT32_MAX));
+  }
+  const std::string problem = header_problem(info.wide, info.high, length);
+  if (!problem.empty()) return report_bad(info, filename, problem);
   return true;
 }

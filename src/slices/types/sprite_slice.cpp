@@ -26,6 +26,14 @@ constexpr int32_t kLastDissolveKind = 17;
 // A placeholder for a slice without a size; frame_new_placeholder draws
 // its diagonals in UI colour 3, "Selected".
 constexpr int32_t kPlaceholderSize = 16;
+// The most pixels a Sprite slice's own image (a placeholder or a scaled
+// copy) may have: a slice file may state any size, and one of a few bytes
+// must not ask for gigabytes. Far beyond any screen.
+constexpr int64_t kMaxSlicePixels = int64_t{4096} * 4096;
+
+bool size_too_large(const Slice* slice) {
+  return int64_t{slice->Width} * slice->Height > kMaxSlicePixels;
+}
 
 int32_t as_flag(bool value) { return value ? -1 : 0; }
 
@@ -64,10 +72,10 @@ void release_image(SpriteSliceData& dat) {
   dat.loaded = 0;
 }
 
-// Frames carry no reload counter yet: a sprite reloaded from disk is
-// replaced inside the same Frame records, which every holder then shows, so
-// only a resized copy of it can go stale, and nothing can tell that yet.
-int32_t source_reload_counter(const Frame*) { return 0; }
+// A sprite reloaded from disk is replaced inside the same Frame records,
+// which every holder then shows; only a resized copy of it goes stale, and
+// the array's reload count tells when.
+int32_t source_reload_counter(const Frame* source) { return source ? source->reload_count : 0; }
 
 int32_t frame_count(const SpriteSliceData& dat) {
   return dat.source ? std::max(dat.source->arraylen, 1) : 0;
@@ -362,9 +370,9 @@ void LoadSpriteSliceImage(Slice* slice, bool warn_if_missing) {
   dat->loaded = -1;
 
   if (!dat->img.sprite) {
-    const bool too_small = slice->Width < 1 || slice->Height < 1;
-    dat->img.sprite = frame_new_placeholder(too_small ? kPlaceholderSize : slice->Width,
-                                            too_small ? kPlaceholderSize : slice->Height);
+    const bool no_usable_size = slice->Width < 1 || slice->Height < 1 || size_too_large(slice);
+    dat->img.sprite = frame_new_placeholder(no_usable_size ? kPlaceholderSize : slice->Width,
+                                            no_usable_size ? kPlaceholderSize : slice->Height);
     if (!dat->img.sprite) return;
   }
 
@@ -382,6 +390,7 @@ void LoadSpriteSliceImage(Slice* slice, bool warn_if_missing) {
     return;
   }
   if (dat->img.sprite->w == slice->Width && dat->img.sprite->h == slice->Height) return;
+  if (size_too_large(slice)) return;   // drawn unscaled, as a size it cannot take is
   Frame* resized = frame_scaled32(&dat->source[dat->frame], slice->Width, slice->Height,
                                   master_palette, dat->img.pal);
   // A size the image cannot take (nothing to scale to) keeps it unscaled.

@@ -1,19 +1,23 @@
 // Sprite subcommands: export one sprite of a game's graphics, loaded through
-// the sprite cache as the player loads it, as an 8-bit BMP.
+// the sprite cache as the player loads it, as an 8-bit BMP (a 32-bit record
+// as a 32-bit BMP).
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
+#include "gfx/bmp.h"
 #include "gfx/frame.h"
 #include "gfx/frame_files.h"
 #include "gfx/palette.h"
 #include "gfx/sprite_lumps.h"
 #include "gfx/spritecache.h"
 #include "gfx/spriteset.h"
+#include "gfx/surface.h"
 #include "tools/enginetool/enginetool.h"
 
 namespace {
@@ -54,6 +58,65 @@ void sprite_bmp_palette(Frame* f, int32_t type, int32_t record, RGBcolor out[256
   palette16_unload(&pal);
 }
 
+// The frames side by side in one 8-bit sheet, written with the sprite's
+// palette; 0, or engine_fail's code.
+int export_sheet8(Frame* f, int32_t type, int32_t record, int32_t width, int32_t height,
+                  const std::string& out) {
+  Frame* sheet = frame_new(width, height, 1, true);
+  if (!sheet)
+    return engine_fail("no memory for a " + std::to_string(width) + "x" + std::to_string(height) +
+                       " sheet");
+  int rc = 0;
+  int32_t x0 = 0;
+  for (int32_t i = 0; i < f->arraylen && rc == 0; ++i) {
+    const Frame& fr = f[i];
+    if (!fr.image) {
+      rc = engine_fail("frame " + std::to_string(i) + " has no 8-bit image");
+      break;
+    }
+    for (int32_t y = 0; y < fr.h; ++y)
+      std::copy(fr.image + y * fr.pitch, fr.image + y * fr.pitch + fr.w,
+                sheet->image + y * sheet->pitch + x0);
+    x0 += fr.w;
+  }
+  if (rc == 0) {
+    RGBcolor palette[256];
+    sprite_bmp_palette(f, type, record, palette);
+    frame_export_bmp8(out, sheet, palette);
+  }
+  frame_unload(&sheet);
+  return rc;
+}
+
+// The same for a 32-bit record: a 32-bit sheet (transparent where no frame
+// is) written as a 32-bit BMP.
+int export_sheet32(Frame* f, int32_t width, int32_t height, const std::string& out) {
+  Surface* sheet = nullptr;
+  if (gfx_surfaceCreate(width, height, SURFACE_32BIT, SURFACE_USAGE_GRAPHICS, &sheet) != 0 || !sheet)
+    return engine_fail("no memory for a " + std::to_string(width) + "x" + std::to_string(height) +
+                       " sheet");
+  for (int32_t y = 0; y < height; ++y)
+    std::fill(sheet->colors32() + size_t(y) * sheet->pitch,
+              sheet->colors32() + size_t(y) * sheet->pitch + width, RGBcolor{});
+  int rc = 0;
+  int32_t x0 = 0;
+  for (int32_t i = 0; i < f->arraylen; ++i) {
+    const Frame& fr = f[i];
+    if (!fr.surf || fr.surf->format != SURFACE_32BIT) {
+      rc = engine_fail("frame " + std::to_string(i) + " has no 32-bit image");
+      break;
+    }
+    for (int32_t y = 0; y < fr.h; ++y) {
+      const RGBcolor* row = fr.surf->colors32() + size_t(y) * fr.surf->pitch;
+      std::copy(row, row + fr.w, sheet->colors32() + size_t(y) * sheet->pitch + x0);
+    }
+    x0 += fr.w;
+  }
+  if (rc == 0 && !surface_export_bmp32(out, sheet)) rc = engine_fail("could not write " + out);
+  gfx_surfaceDestroy(&sheet);
+  return rc;
+}
+
 int sprite_export(const EngineArgs& args) {
   int32_t type = 0, record = 0;
   if (!parse_int(args[2], type) || !parse_int(args[3], record))
@@ -71,29 +134,10 @@ int sprite_export(const EngineArgs& args) {
     height = std::max(height, f[i].h);
   }
   int rc = 0;
-  Frame* sheet = frame_new(width, height, 1, true);
-  if (!sheet) {
-    rc = engine_fail("no memory for a " + std::to_string(width) + "x" + std::to_string(height) +
-                     " sheet");
+  if (f->surf && f->surf->format == SURFACE_32BIT) {
+    rc = export_sheet32(f, width, height, args[4]);
   } else {
-    int32_t x0 = 0;
-    for (int32_t i = 0; i < f->arraylen && rc == 0; ++i) {
-      const Frame& fr = f[i];
-      if (!fr.image) {
-        rc = engine_fail("frame " + std::to_string(i) + " has no 8-bit image");
-        break;
-      }
-      for (int32_t y = 0; y < fr.h; ++y)
-        std::copy(fr.image + y * fr.pitch, fr.image + y * fr.pitch + fr.w,
-                  sheet->image + y * sheet->pitch + x0);
-      x0 += fr.w;
-    }
-    if (rc == 0) {
-      RGBcolor palette[256];
-      sprite_bmp_palette(f, type, record, palette);
-      frame_export_bmp8(args[4], sheet, palette);
-    }
-    frame_unload(&sheet);
+    rc = export_sheet8(f, type, record, width, height, args[4]);
   }
   frame_unload(&f);
   sprite_empty_cache();
@@ -102,7 +146,8 @@ int sprite_export(const EngineArgs& args) {
 
 const EngineCommand sprite_export_command(
     "sprite-export",
-    "DIR ARCHINYM TYPE RECORD OUT.bmp  (all frames of a sprite side by side, 8-bit, default palette)",
+    "DIR ARCHINYM TYPE RECORD OUT.bmp  (all frames of a sprite side by side, 8-bit with the default "
+    "palette, or 32-bit for a 32-bit record)",
     5, sprite_export);
 
 }  // namespace
