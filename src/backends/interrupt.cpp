@@ -144,7 +144,7 @@ bool interpreter_interrupt_check() {
   s.calls = 0;
   if (pacing_now() <= s.next_check) return false;
 
-  const bool pressed = interrupting_keypress();
+  const bool pressed = interrupt_hooks.keypress ? interrupt_hooks.keypress() : interrupting_keypress();
   if (pressed && ignore_next_interruption == 0) {
     debug("Script interpreter: received interruption");
     return script_interrupt();

@@ -58,6 +58,9 @@ int32_t stuck_script_menu_y(int32_t text_lines);
 // the exit runs exitprogram. Tests replace them.
 struct InterruptHooks {
   StuckScriptChoice (*run_dialog)(const std::vector<std::string>& lines) = nullptr;
+  // Replaces the look at the keyboard (fuzzing and tests bound endless
+  // scripts with it).
+  bool (*keypress)() = nullptr;
   void (*exit_program)(int exit_code) = nullptr;
 };
 extern InterruptHooks interrupt_hooks;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "backends/interrupt.h"
+#include "backends/pacing.h"
 #include "core/needs_script.h"
 #include "fixtures/lumps.h"
 #include "fixtures/script_assembler.h"
@@ -56,6 +58,15 @@ std::vector<std::string> fuzz_seeds() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     fuzz::setup();
+    // A script may loop for ever, as a game's can: a clock that runs a
+    // second per look and a key that is always down make the watchdog stop
+    // every script after a few hundred steps.
+    static double now = 0;
+    set_pacing_clock([] { return now += 1.0; }, [](int) {});
+    interrupt_hooks.keypress = [] { return true; };
+    interrupt_hooks.run_dialog = [](const std::vector<std::string>&) {
+      return StuckScriptChoice::StopAllScripts;
+    };
     tmpdir = fuzz::scratch_dir() + "/";
     makedir(script_temp_dir());
     return true;
