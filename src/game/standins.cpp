@@ -32,6 +32,7 @@ std::string game_short_name() { return ""; }
 
 int party_slot_hero_id(int) { return -1; }
 std::string party_slot_hero_name(int) { return ""; }
+void set_party_slot_hero_name(int, const std::string&) { NOT_YET("set_party_slot_hero_name"); }
 int party_slot_stat(int, int) { return 0; }
 int findhero(int, int, int) {
   NOT_YET("findhero");
