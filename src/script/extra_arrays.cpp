@@ -1,5 +1,6 @@
 #include "script/extra_arrays.h"
 
+#include <cstdint>
 #include <string>
 
 #include "core/array_convert.h"
@@ -25,7 +26,9 @@ int64_t estimated_total = 0;
 int32_t length_of(TypedArray array) { return array ? array_length(array) : 3; }
 
 void ensure_array(TypedArray* holder) {
-  if (!*holder) array_new(holder, 3, 2, &type_table_integer);
+  if (*holder) return;
+  array_new(holder, 3, 2, &type_table_integer);
+  estimated_total += 3;
 }
 
 void report(const std::string& message) {
@@ -93,8 +96,7 @@ TypedArray* extra_array_of_handle(int32_t handle) {
 
 int32_t expand_extra(TypedArray* holder, int32_t count) {
   if (!holder) return -1;
-  if (!bounds_check_arg(count, 0, max_extra_length, "extra array expansion count", "", serrBadOp))
-    return -1;
+  if (!bounds_check_arg(count, 0, INT32_MAX, "extra array expansion count", "", serrBadOp)) return -1;
   ensure_array(holder);
   const int32_t old_length = array_length(*holder);
   if (!growth_allowed(old_length, int64_t(old_length) + count, "expand")) return -1;
