@@ -65,8 +65,6 @@ void discard_temp_screenshots() {
 }
 
 // The script interpreter's side of the dialog; its stand-ins until it exists.
-void stop_script_timing() {}
-void start_script_timing() {}
 std::string script_call_chain() { return ""; }
 void enter_script_debugger() { debugline("script_interrupt: no script debugger yet"); }
 

@@ -6,3 +6,6 @@
 void killscriptthread();
 // Stops every script.
 void killallscripts();
+// Pause and resume the script profiler around the dialog.
+void stop_script_timing();
+void start_script_timing();

@@ -67,6 +67,8 @@ constexpr int active_party_slots() { return 4; }
 int party_slot_hero_id(int slot);
 // The current name of the hero in a party slot; empty for an empty slot.
 std::string party_slot_hero_name(int slot);
+// Renames the hero in a party slot; nothing for an empty slot.
+void set_party_slot_hero_name(int slot, const std::string& name);
 // Current value of stat 0..11 of the hero in a slot (0 HP, 1 MP...); 0 for an
 // empty slot.
 int party_slot_stat(int slot, int stat);

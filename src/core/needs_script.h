@@ -39,6 +39,10 @@ struct Plotstring {
 constexpr int plotstrings_count = 256;
 extern std::vector<Plotstring> plotstrings;
 
+// Sets (value non-zero) or clears general option bit 0..63 (the layout that
+// preference_bit reads); other bits are refused with a report.
+void set_preference_bit(int bit, int value);
+
 // Creates the shared IntStack with room for 8192 integers.
 void interpreter_setup();
 

@@ -59,6 +59,9 @@ std::string script_debugger_call_chain(bool) {
   return "";
 }
 bool script_debugger_active() { return false; }
+// Until the script log file exists, its lines go to the debug log.
+void script_log_out(const std::string& text) { debugline("script log: " + text); }
+std::string script_log_entry_text() { return ""; }
 void script_debugger_break() { NOT_YET("script_debugger_break"); }
 // ---- Map loading (gamedata/needs_debug.h) ------------------------------------------
 // No script log and no editor link exist yet: nothing is logged or backed up.

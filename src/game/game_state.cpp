@@ -31,6 +31,10 @@ std::string party_slot_hero_name(int slot) {
   return gam.hero[size_t(slot)].name;
 }
 
+void set_party_slot_hero_name(int slot, const std::string& name) {
+  if (valid_slot(slot)) gam.hero[size_t(slot)].name = name;
+}
+
 int party_slot_stat(int slot, int stat) {
   if (!valid_slot(slot) || gam.hero[size_t(slot)].id < 0 || stat < 0 || stat >= kHeroStats)
     return 0;

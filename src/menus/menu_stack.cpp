@@ -22,10 +22,21 @@ std::vector<MenuState> mstates;
 int32_t topmenu = -1;
 std::vector<int32_t> remembered_cursor;
 
-namespace {
 // Handles only grow, so a script never mistakes a new menu for an old one.
-int32_t last_menu_handle = 0;
-int32_t last_item_handle = 0;
+// Menu handles live in 0x08000001..0x0FFFFFFF and item handles in
+// 0x10000001..0x17FFFFFF, where scripts tell them apart by their top bits;
+// after the last one a counter starts over inside its own range.
+constexpr int32_t menu_handle_base = 0x08000000;
+constexpr int32_t item_handle_base = 0x10000000;
+constexpr int32_t handle_range_last = 0x07FFFFFF;
+int32_t last_menu_handle = menu_handle_base;
+int32_t last_item_handle = item_handle_base;
+
+namespace {
+int32_t next_handle(int32_t& counter, int32_t base) {
+  counter = counter - base >= handle_range_last ? base + 1 : counter + 1;
+  return counter;
+}
 
 bool valid_slot(int32_t slot) { return slot >= 0 && slot < static_cast<int32_t>(menus.size()); }
 }  // namespace
@@ -38,8 +49,8 @@ void reset_menu_stack() {
 }
 
 int32_t assign_handles_to_menu(MenuDef& menu) {
-  menu.handle = ++last_menu_handle;
-  for (MenuDefItem* item : menu.items) item->handle = ++last_item_handle;
+  menu.handle = next_handle(last_menu_handle, menu_handle_base);
+  for (MenuDefItem* item : menu.items) item->handle = next_handle(last_item_handle, item_handle_base);
   return menu.handle;
 }
 

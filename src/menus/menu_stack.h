@@ -13,6 +13,9 @@
 extern std::vector<std::unique_ptr<MenuDef>> menus;
 extern std::vector<MenuState> mstates;
 extern int32_t topmenu;   // -1: none open
+// The last menu and menu item handles given out.
+extern int32_t last_menu_handle;
+extern int32_t last_item_handle;
 // Per menu record: the list position selected when it was last closed.
 extern std::vector<int32_t> remembered_cursor;
 

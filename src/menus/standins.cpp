@@ -69,3 +69,11 @@ bool inn_screen(int32_t) {
 // The quit confirmation needs the party leader's walkabout: until the map
 // world has one, the answer is "No".
 void verify_quit() { NOT_YET("verify_quit"); }
+
+// ---- What the built-in script commands ask of menus (script/needs_menus.h) ----------
+// Menu items keep their script values in a plain list; until they carry an
+// "extra" array of their own, scripts cannot reach one through an item handle.
+TypedArray* script_menu_item_extra(int32_t, int32_t) {
+  NOT_YET("script_menu_item_extra");
+  return nullptr;
+}

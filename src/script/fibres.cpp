@@ -8,6 +8,7 @@
 #include "core/needs_script.h"
 #include "script/script_errors.h"
 #include "script/script_names.h"
+#include "script/script_profiling.h"
 #include "script/script_stack.h"
 
 std::vector<ScriptFibre*> mainFibreGroup;
@@ -54,6 +55,7 @@ void trigger_script(int32_t id, int32_t numargs, bool double_trigger_check,
   fibre->double_trigger_check = double_trigger_check;
   fibre->priority = priority;
   fibre->argc = numargs;
+  if (interpreter_active) log_script_trigger(*fibre);
   if (last_trigger_status != runscript_started) {
     delete_fibre(fibre);
     curvm.fibre = remembered;
@@ -99,8 +101,9 @@ void start_queued_fibres(std::vector<ScriptFibre*>& fibre_group) {
     }
     ScriptFibre* previous = curvm.fibre;
     curvm.fibre = fibre;
-    if (runscript(fibre->id, true, fibre->double_trigger_check, fibre->trigger_type) ==
-        runscript_started) {
+    last_trigger_status = runscript(fibre->id, true, fibre->double_trigger_check, fibre->trigger_type);
+    log_script_trigger(*fibre);
+    if (last_trigger_status == runscript_started) {
       for (int32_t a = 0; a < fibre->argc; ++a) set_script_arg(a, fibre->args[a]);
       fibre->root = curvm.inst;
       ++i;

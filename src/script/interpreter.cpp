@@ -13,6 +13,7 @@
 #include "script/fibres.h"
 #include "script/script_errors.h"
 #include "script/script_names.h"
+#include "script/script_profiling.h"
 #include "script/script_stack.h"
 #include "script/script_wait.h"
 
@@ -507,7 +508,7 @@ bool step_script() {
   if (F->state == stwait) return false;
 
   interpreter_active = true;
-  if (curvm.inst) curvm.inst->has_run = true;
+  log_script_resumed();
   interrupt_checks_start();
   bool result = false;
   for (;;) {

@@ -8,3 +8,32 @@
 // to quit the program.
 int script_error_dialog(const std::string& title, const std::string& body,
                         const std::vector<std::string>& choices);
+
+// ---- Open menus and text boxes, as the built-in commands reach them -------------
+#include <cstdint>
+
+#include "core/typedarray.h"
+
+// The open-menu index (searched from the bottom, 0, upward) whose menu has
+// handle; -1 when none.
+int32_t script_open_menu_of_handle(int32_t handle);
+// The open-menu index and item index of a menu item handle; false when no
+// open menu holds it.
+bool script_menu_item_of_handle(int32_t handle, int32_t& menu, int32_t& item);
+// The definition number of open menu slot (-1 for one built in code).
+int32_t script_open_menu_record(int32_t slot);
+// The "extra" array holder of an open menu's item, null when it has none.
+TypedArray* script_menu_item_extra(int32_t menu, int32_t item);
+
+// True while a text box is on screen; its number.
+bool script_textbox_showing();
+int32_t script_textbox_number();
+// Starts box at once, as a requested box would be.
+void script_show_textbox_now(int32_t box);
+// Closes the current box and carries out its after-actions.
+void script_advance_textbox();
+// True when mouse clicks advance the box on screen.
+bool script_mouse_advances_textbox();
+// Line (0..7) of text box number box as stored, before its codes are
+// expanded; the box number and line are already in range.
+std::string script_textbox_line(int32_t box, int32_t line);

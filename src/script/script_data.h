@@ -51,6 +51,15 @@ struct ScriptData {
   int32_t last_use = 0;
   // Profiling.
   int32_t starts = 0;
+  int32_t timing_count = 0;
+  int32_t calls_in_stack = 0;    // instances in the running call chain
+  double entry_time = 0;         // seconds
+  double self_time = 0;
+  double total_time = 0;
+  int32_t commands_run = 0;
+  double command_time = 0;
+  int32_t watched_count = 0;
+  double watched_time = 0;
   // Cache chain.
   ScriptData* next = nullptr;
   ScriptData** backptr = nullptr;

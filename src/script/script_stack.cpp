@@ -1,6 +1,7 @@
 // The script stack: starting a script on top of it, returning from it and
 // stopping scripts.
 #include "script/script_stack.h"
+#include "script/script_profiling.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -107,8 +108,10 @@ int32_t runscript(int32_t id, bool newcall, bool double_trigger_check,
     return runscript_failed;
   }
   if (newcall && curvm.frame) curvm.frame->state = -curvm.frame->state;
+  if (script_profiling && !newcall) script_timing_runscript(*script, false);
   nowscript = level;
   curvm.set_cur_script();
+  if (script_profiling && newcall) script_timing_runscript(*script, true);
   script_locals = heap + scrat[level].frames[0];
   reference_script(*script);
   return runscript_started;
@@ -149,6 +152,9 @@ bool script_return() {
   ScriptInst& inst = scriptinsts[nowscript];
   const int32_t value = f.ret;
   inst.scr->last_use = ++script_use_counter;
+  if (script_profiling) script_timing_return(inst, inst.calledby);
+  log_script_finished(inst);
+  forget_logged_script(&inst);
   if (!inst.calledby) {
     last_fibre_return_value = value;
     delete_fibre(inst.fibre);
@@ -184,6 +190,7 @@ void killallscripts() {
       // As dereference_script, without touching the last use.
       dereference_script(*inst.scr);
     }
+    forget_logged_script(&inst);
     inst = ScriptInst{};
     nowscript--;
     curvm.set_cur_script();
@@ -204,6 +211,7 @@ void killscriptthread() {
   debugline("Killing script fibre; last script = " + scriptname(curvm.frame->id));
   while (nowscript >= 0 && scriptinsts[nowscript].calledby) {
     dereference_script(*scriptinsts[nowscript].scr);
+    forget_logged_script(&scriptinsts[nowscript]);
     scriptinsts[nowscript] = ScriptInst{};
     nowscript--;
     curvm.set_cur_script();

@@ -2,10 +2,58 @@
 
 #include <string>
 
+#include "backends/keyqueries.h"
+#include "core/bitarray.h"
 #include "core/errors.h"
+#include "core/needs_backends.h"
+#include "core/needs_gamedata.h"
 #include "core/needs_script.h"
+#include "gamedata/maps/npc_instances.h"
+#include "gamedata/needs_game.h"
+#include "script/handles.h"
+#include "script/needs_menus.h"
 #include "script/script_errors.h"
+#include "script/script_keys.h"
 #include "script/script_stack.h"
+
+namespace {
+
+bool walker_moving(int32_t rank) { return herow[size_t(rank)].xgo != 0 || herow[size_t(rank)].ygo != 0; }
+
+bool camera_busy() { return gen[45] == 2 || gen[45] == 3; }
+
+bool all_still() {
+  for (int32_t rank = 0; rank < 4; ++rank)
+    if (walker_moving(rank)) return false;
+  const bool npcs_suspended = readbit(gen, 44, 0) != 0;
+  for (const NPCInst& n : npc) {
+    if (n.id <= 0) continue;
+    if (npcs_suspended && (n.xgo != 0 || n.ygo != 0)) return false;
+    if (n.pathing_mode != 0) return false;
+  }
+  return !camera_busy();
+}
+
+// The wait of waitforkey and waitforscancode; -1 waits for any key.
+void check_key_wait(int32_t key) {
+  if (script_textbox_showing() && script_mouse_advances_textbox()) {
+    const MouseInfo* mouse = readmousestate();
+    if (mouse && (mouse->clicks & 1)) {
+      script_stop_waiting(0);
+      return;
+    }
+  }
+  const bool alt = keyval(56) >= 2;
+  if (key == -1) {
+    int32_t k = any_key_scancode(true, false, 2);
+    if (alt) k = 56;
+    if (k != 0) script_stop_waiting(k);
+    return;
+  }
+  if (script_keyval(key) >= 2 || ((key == -7 || key == -9) && alt)) script_stop_waiting(0);
+}
+
+}  // namespace
 
 void script_start_waiting(int32_t waitarg, int32_t waitarg2) {
   if (!interpreter_active || !curvm.frame || !curvm.inst) {
@@ -46,6 +94,48 @@ void check_script_wait() {
     case 1:  // wait
       inst->waitarg--;
       if (inst->waitarg <= 0) script_stop_waiting(0);
+      break;
+    case 2:  // waitforall
+      if (all_still()) script_stop_waiting(0);
+      break;
+    case 3:  // waitforhero
+      if (inst->waitarg < 0 || inst->waitarg >= 4) {
+        showerror_at("waiting for nonexistant hero " + std::to_string(inst->waitarg), false, false);
+        script_stop_waiting(0);
+      } else if (!walker_moving(inst->waitarg)) {
+        script_stop_waiting(0);
+      }
+      break;
+    case 4: {  // waitfornpc
+      const int index = npcref_index(inst->waitarg);
+      if (index < 0 || current_map_number() != inst->waitarg2) {
+        script_stop_waiting(0);
+        break;
+      }
+      const NPCInst& n = npc[size_t(index)];
+      if (n.xgo == 0 && n.ygo == 0 && n.pathing_mode == 0) script_stop_waiting(0);
+      break;
+    }
+    case 9:    // waitforkey
+    case 244:  // waitforscancode
+      check_key_wait(inst->waitarg);
+      break;
+    case 15:  // usedoor
+    case 35:  // usenpc
+    case 61:  // teleporttomap
+    case 76:  // fadescreenin
+      script_stop_waiting(0);
+      break;
+    case 42:  // waitforcamera
+      if (!camera_busy()) script_stop_waiting(0);
+      break;
+    case 59:  // waitfortextbox
+      if (!script_textbox_showing()) {
+        script_stop_waiting(0);
+      } else if (readbit(gen, 44, 7)) {
+        scripterr_filtered("waitfortextbox skipped because suspendboxadvance was used", serrInfo);
+        script_stop_waiting(0);
+      }
       break;
     default:
       showerror_at("illegal wait substate " + std::to_string(command), false, false);

@@ -218,7 +218,7 @@ TEST(ScriptFiles, NamesTriggersAndCommandNames) {
 TEST(ScriptFiles, UnsupportedCommandsReportAndGiveZero) {
   ScriptEnv env;
   LogCapture log;
-  for (int32_t id : {14, 816, -1, 2}) {
+  for (int32_t id : {14, 816, -1, 771}) {
     command_result = 9;
     run_builtin_command(id);
     EXPECT_EQ(command_result, 0);

@@ -4,5 +4,6 @@
 
 void register_wait_commands();     // waiting, suspension and requests
 void register_global_commands();   // global variables
+void register_string_commands();   // string slots
 
 void register_all_command_families();

@@ -35,6 +35,6 @@ void cmd_writeglobal() {
 }  // namespace
 
 void register_global_commands() {
-  register_command(114, "readglobal", cmd_readglobal);
-  register_command(115, "writeglobal", cmd_writeglobal);
+  register_command(114, cmd_readglobal);
+  register_command(115, cmd_writeglobal);
 }

@@ -1,9 +1,12 @@
 // "enginetool script-run GAME ID [ARG...]": opens GAME (a ".rpgdir" folder
 // or ".rpg" file) with its scripts, triggers script ID with the arguments
 // and steps ticks until no fibre is left (at most 100000 ticks or 60
-// seconds: "stopped=limit"). Then prints "ticks=N", "return=V" and
-// "global I=V" for every global that is not 0. Script errors go to the log
-// (in the current folder) and stderr.
+// seconds: "stopped=limit"). Then prints "ticks=N", "return=V",
+// "global I=V" for every global that is not 0, "string I=TEXT" for every
+// string slot that is not empty, "showvalue=TEXT" when the shown value is
+// not empty, each main-loop request that is set ("textbox_request=V", ...)
+// and "gen 42=V", "gen 44=V" when not 0. Script errors go to the log (in
+// the current folder) and stderr.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -15,6 +18,9 @@
 #include "core/needs_script.h"
 #include "core/os.h"
 #include "core/strutil.h"
+#include "core/needs_gamedata.h"
+#include "game/main_loop_requests.h"
+#include "game/map_screen.h"
 #include "gamedata/game_opening.h"
 #include "gamedata/general_settings.h"
 #include "script/fibres.h"
@@ -74,6 +80,17 @@ int cmd_script_run(const EngineArgs& args) {
   std::printf("return=%d\n", last_fibre_return_value);
   for (int32_t g = 0; g < global_variables_count; ++g)
     if (global_variables[size_t(g)] != 0) std::printf("global %d=%d\n", g, global_variables[size_t(g)]);
+  for (size_t i = 0; i < plotstrings.size(); ++i)
+    if (!plotstrings[i].text.empty()) std::printf("string %zu=%s\n", i, plotstrings[i].text.c_str());
+  if (!shown_value_text.empty()) std::printf("showvalue=%s\n", shown_value_text.c_str());
+  const std::pair<const char*, int32_t> requests[] = {
+      {"textbox_request", textbox_request}, {"door_request", door_request},
+      {"door_request_fade", door_request_fade}, {"map_request", map_request},
+      {"leave_game_request", leave_game_request}, {"gameover_flag", gameover_flag}};
+  for (const auto& [name, value] : requests)
+    if (value != 0) std::printf("%s=%d\n", name, value);
+  for (size_t word : {size_t(42), size_t(44)})
+    if (gen[word] != 0) std::printf("gen %zu=%d\n", word, gen[word]);
 
   reset_script_state();
   close_general_reld();

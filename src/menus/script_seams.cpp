@@ -1,0 +1,51 @@
+// What the built-in script commands ask of the open menus and the text box
+// (script/needs_menus.h).
+#include <string>
+
+#include "core/needs_gamedata.h"
+#include "menus/menu_def.h"
+#include "menus/menu_stack.h"
+#include "menus/textbox.h"
+#include "script/needs_menus.h"
+
+int32_t script_open_menu_of_handle(int32_t handle) {
+  for (size_t i = 0; i < menus.size(); ++i)
+    if (menus[i]->handle == handle) return int32_t(i);
+  return -1;
+}
+
+bool script_menu_item_of_handle(int32_t handle, int32_t& menu, int32_t& item) {
+  for (size_t m = 0; m < menus.size(); ++m) {
+    const auto& items = menus[m]->items;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i]->handle == handle) {
+        menu = int32_t(m);
+        item = int32_t(i);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+int32_t script_open_menu_record(int32_t slot) {
+  if (slot < 0 || slot >= int32_t(menus.size())) return -1;
+  return menus[size_t(slot)]->record;
+}
+
+bool script_textbox_showing() { return txt.showing; }
+int32_t script_textbox_number() { return txt.box_number; }
+void script_show_textbox_now(int32_t box) { loadshowtextbox(box); }
+// With no box on screen there is nothing to close: the last box's
+// after-actions must not run again.
+void script_advance_textbox() {
+  if (txt.showing) after_textbox_actions();
+}
+bool script_mouse_advances_textbox() { return via_mouse_textbox_advance(); }
+
+std::string script_textbox_line(int32_t box, int32_t line) {
+  TextBox record;
+  LoadTextBox(record, box);
+  if (line < 0 || line >= int32_t(record.text.size())) return "";
+  return record.text[size_t(line)];
+}

@@ -1,0 +1,64 @@
+#include "script/script_timers.h"
+
+#include <string>
+
+#include "core/needs_gamedata.h"
+#include "core/needs_script.h"
+#include "core/numformat.h"
+#include "game/main_loop_requests.h"
+#include "gfx/fades.h"
+#include "script/fibres.h"
+
+std::array<ScriptTimer, script_timer_count> timers;
+
+namespace {
+
+constexpr int gameover_fade_colour = 45;   // UI colour "Fadeout: on death"
+
+void show_time(const ScriptTimer& t) {
+  if (t.string <= 0 || t.string > int32_t(plotstrings.size())) return;
+  plotstrings[size_t(t.string - 1)].text = seconds2str(t.count, " %m: %S");
+}
+
+void expire(int32_t index, ScriptTimer& t) {
+  t.speed = ~t.speed;
+  t.finish_tick = main_loop_tick_counter;
+  if (t.trigger <= 0) return;
+  if (t.arguments) {
+    const std::vector<int32_t>& args = *t.arguments;
+    trigger_script(t.trigger, int32_t(args.size()), false, "timer", "", mainFibreGroup, 0);
+    for (size_t i = 0; i < args.size(); ++i) trigger_script_arg(int32_t(i), args[i], "arg");
+  } else {
+    trigger_script(t.trigger, 1, false, "timer", "", mainFibreGroup, 0);
+    trigger_script_arg(0, index, "id");
+  }
+}
+
+}  // namespace
+
+void dotimers(int context) {
+  for (int32_t i = 0; i < script_timer_count; ++i) {
+    ScriptTimer& t = timers[size_t(i)];
+    if (t.speed <= 0) continue;
+    if (context == 2 && (t.flags & timer_flag_menus) == 0) continue;
+    if (t.string > 0 && t.string <= int32_t(plotstrings.size()) &&
+        plotstrings[size_t(t.string - 1)].text.empty())
+      show_time(t);
+    t.ticks++;
+    if (t.ticks < t.speed) continue;
+    t.ticks = 0;
+    t.count--;
+    if (t.string > 0 && t.count >= 0) show_time(t);
+    if (t.count >= 0) continue;
+    if (t.trigger == timer_trigger_gameover) {
+      t.speed = ~t.speed;
+      t.finish_tick = main_loop_tick_counter;
+      fadeout_to_master_colour(uilook[gameover_fade_colour], 500);
+      gameover_flag = -1;
+      return;
+    }
+    expire(i, t);
+  }
+}
+
+void reset_timers() { timers.fill(ScriptTimer{}); }
