@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/main_loop_requests.h"
+
 // The chosen game (core/needs_game.h holds game_path, game_chosen and
 // game_in_place; workingdir is storage's).
 // The game came from the game browser (not reset per pass).
@@ -12,7 +14,7 @@ extern bool game_from_browser;
 // The game came from a script's run-game request.
 extern bool game_from_run_request;
 // A game a script asked to run; empty for none. Consumed by the next pass.
-extern std::string run_game_request;
+
 // The plain command-line arguments have had their one pass.
 extern bool commandline_used;
 
