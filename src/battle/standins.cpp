@@ -6,6 +6,8 @@
 #include "core/standin.h"
 #include "core/needs_battle.h"
 #include "menus/needs_battle.h"
+#include "game/needs_battle.h"
+#include "gamedata/attack_records.h"
 
 int battle_slot_current_hp(const BattleSlot&) {
   NOT_YET("battle_slot_current_hp");
@@ -16,4 +18,12 @@ int battle_slot_current_hp(const BattleSlot&) {
 bool battle_fight(int32_t) {
   NOT_YET("battle_fight");
   return false;
+}
+
+// ---- What the party code asks of battles (game/needs_battle.h) ----------------------
+// The classes that reach fallen combatants are fixed; the stored targets of a
+// battle do not exist outside one.
+bool attack_target_class_test(const AttackData& attack, bool include_stored) {
+  const int32_t t = attack.value(3);
+  return t == 4 || t == 10 || t == 14 || t == 15 || t == 16 || (include_stored && t == 9);
 }

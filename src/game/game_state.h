@@ -108,3 +108,5 @@ int rank_to_party_slot(int rank);
 int average_party_level();
 // Gives the filled active slots, in order, to walkers 0, 1, 2...
 void update_hero_cat_slots();
+// The hero id of caterpillar rank r, -1 when no hero has that rank.
+int rank_hero_id(int rank);

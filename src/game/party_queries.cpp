@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/needs_game.h"
 #include "game/game_state.h"
+#include "menus/needs_game.h"
 
 namespace {
 
@@ -100,4 +101,16 @@ void update_hero_cat_slots() {
     herow[rank].sl = gam.hero[size_t(s)].sl;
     ++rank;
   }
+}
+
+int rank_hero_id(int rank) {
+  const int slot = rank_to_party_slot(rank);
+  return slot < 0 ? -1 : gam.hero[size_t(slot)].id;
+}
+
+bool party_slot_portrait(int32_t slot, int32_t& portrait, int32_t& palette) {
+  if (slot < 0 || slot > kLastPartySlot || !filled(slot)) return false;
+  portrait = gam.hero[size_t(slot)].portrait_pic;
+  palette = gam.hero[size_t(slot)].portrait_pal;
+  return true;
 }

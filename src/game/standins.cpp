@@ -40,12 +40,6 @@ int npc_instance_id(int) { return 0; }
 // Plain state until the map world owns it; no main loop carries out a fade-in.
 
 void queue_fade_in(int, bool) { NOT_YET("queue_fade_in"); }
-// No hero carries equipment yet: every element deals normal damage.
-void calc_hero_elementals(std::array<float, 64>& elementals, int) {
-  NOT_YET("calc_hero_elementals");
-  elementals.fill(1.0f);
-}
-
 
 // ---- The current map (gamedata/needs_game.h) -------------------------------------
 // Plain state until the map world owns it.
@@ -112,23 +106,10 @@ bool quit_game_request = false;
 int32_t load_game_request = 0;
 bool free_camera_mode = false;
 void cancel_mouse_walk() {}
-void evalherotags() { NOT_YET("evalherotags"); }
-void evalitemtags() { NOT_YET("evalitemtags"); }
-bool getitem(int32_t) {
-  NOT_YET("getitem");
-  return false;
-}
-void deplete_item(int32_t) { NOT_YET("deplete_item"); }
-void add_remove_hero_by_textbox(int32_t, int32_t, int32_t) {
-  NOT_YET("add_remove_hero_by_textbox");
-}
 void usedoor(int32_t) { NOT_YET("usedoor"); }
 void restore_sayer_direction(int32_t) { NOT_YET("restore_sayer_direction"); }
 void after_battle_map_refresh() { NOT_YET("after_battle_map_refresh"); }
 void set_last_battle_result(bool) { NOT_YET("set_last_battle_result"); }
-void innrestore_free() { NOT_YET("innrestore_free"); }
-int32_t rank_in_party(int32_t) { return -1; }
-bool party_slot_portrait(int32_t, int32_t&, int32_t&) { return false; }
 int32_t leader_walk_speed() { return 4; }
 // ---- Modal screens (menus/needs_game.h) --------------------------------------------------
 // No fade-in is ever queued yet, and nothing forbids leaving.

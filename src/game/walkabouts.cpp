@@ -10,6 +10,7 @@
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "game/caterpillar.h"
+#include "game/game_state.h"
 #include "game/map_screen.h"
 #include "gamedata/maps/map_slices.h"
 #include "gamedata/maps/npc_defs.h"
@@ -18,6 +19,7 @@
 #include "gfx/vpages.h"
 #include "gfx/frame.h"
 #include "slices/slice.h"
+#include "slices/slice_context.h"
 #include "slices/slice_lookup_codes.h"
 #include "slices/slice_search.h"
 #include "slices/types/sprite_slice.h"
@@ -25,13 +27,10 @@
 
 namespace {
 
-constexpr int kPartySlots = 41;
 constexpr int kGmapWalkaboutYOffset = 11;
 constexpr int kGmapEdgeMode = 5;
 constexpr int kOptionCaterpillarShown = 1;
 constexpr int kOptionOldFrameIds = 61;
-
-std::array<Slice*, kPartySlots> hero_containers{};
 
 int32_t gmap_at(int index) {
   return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
@@ -70,14 +69,29 @@ Slice*& hero_walkabout_container(int slot) {
     none = nullptr;
     return none;
   }
-  return hero_containers[slot];
+  return gam.hero[size_t(slot)].sl;
 }
 
-Slice* create_hero_walkabout(int slot) {
+Slice* hero_walkabout_parent(int slot) {
   Slice* parent = slot >= 4 ? SliceTable.Reserve
                             : (gmap_at(16) == 2 ? SliceTable.Walkabout : SliceTable.HeroLayer);
   if (!parent) parent = hero_layer(party_slot_to_rank(slot));
-  return new_walkabout_container(parent);
+  return parent;
+}
+
+Slice* create_hero_walkabout(int slot) {
+  Slice* container = new_walkabout_container(hero_walkabout_parent(slot));
+  if (slot >= 0 && slot < kPartySlots) {
+    container->Context = new HeroSliceContext(slot);
+    const HeroState& hero = gam.hero[size_t(slot)];
+    set_walkabout_sprite(container, hero.pic, hero.pal);
+  }
+  return container;
+}
+
+void walkabouts_reload_hero_sprites() {
+  for (const HeroState& hero : gam.hero)
+    if (hero.sl) set_walkabout_sprite(hero.sl, hero.pic, hero.pal);
 }
 
 Slice* create_npc_walkabout(int index) {
@@ -148,7 +162,7 @@ void update_walkabout_hero_slices() {
     int slot = -1;
     for (int s = 0, seen = 0; s < 4; ++s)
       if (party_slot_hero_id(s) >= 0 && seen++ == rank) slot = s;
-    Slice* container = slot >= 0 ? hero_containers[slot] : nullptr;
+    Slice* container = slot >= 0 ? gam.hero[size_t(slot)].sl : nullptr;
     if (!container) {
       debug("null container slice in set_walkabout_vis");
       continue;
@@ -158,7 +172,7 @@ void update_walkabout_hero_slices() {
     container->Visible = rank == 0 || preference_bit(kOptionCaterpillarShown) ? 1 : 0;
   }
   for (int slot = kPartySlots - 1; slot >= 0; --slot) {
-    Slice* container = hero_containers[slot];
+    Slice* container = gam.hero[size_t(slot)].sl;
     if (!container) continue;
     if (slot >= 4) {
       if (SliceTable.Reserve) SetSliceParent(container, SliceTable.Reserve);

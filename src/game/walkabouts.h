@@ -21,3 +21,8 @@ void update_walkabout_pos(Slice* container, int32_t x, int32_t y, int32_t z);
 void update_walkabout_slices();
 void update_walkabout_hero_slices();
 void update_walkabout_npc_slices();
+// The layer a party slot's walkabout lives in: the hero layer for 0..3, the
+// reserve slice for the others.
+Slice* hero_walkabout_parent(int slot);
+// Every party walkabout shows its hero's walkabout picture and palette again.
+void walkabouts_reload_hero_sprites();

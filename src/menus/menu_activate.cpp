@@ -140,8 +140,8 @@ bool activate_menu_item(MenuDefItem& item, int32_t slot) {
   if (open_menu >= 0) add_open_menu(open_menu, false);
   if (text_box > 0) loadshowtextbox(text_box);
   if (tags_changed) {
-    evalherotags();
-    evalitemtags();
+    eval_hero_tags();
+    eval_item_tags();
     watch_npc_visibility_tags();
     update_menu_items();
     update_achievements_from_tags();

@@ -16,11 +16,12 @@ extern bool free_camera_mode;
 void cancel_mouse_walk();
 // Re-evaluate the automatic hero and item tags (NPC visibility is
 // watch_npc_visibility_tags of gamedata/needs_game.h).
-void evalherotags();
-void evalitemtags();
-// Adds one of item id (returns false when the inventory is full) or removes one.
-bool getitem(int32_t item_id);
-void deplete_item(int32_t item_id);
+void eval_hero_tags();
+void eval_item_tags();
+// Adds count of item (-1 when all fitted, else 0; what fitted stays in) or
+// removes up to count of it.
+int getitem(int32_t item, int32_t count, int quietly);
+void deplete_item(int32_t item, int32_t count);
 // The party changes of a text box; refusals are reported by the owner.
 void add_remove_hero_by_textbox(int32_t add_remove, int32_t swap, int32_t lock);
 // The party goes through door n of the current map.
@@ -31,10 +32,11 @@ void restore_sayer_direction(int32_t npc);
 void after_battle_map_refresh();
 // Keeps what the last battle returned in the game state.
 void set_last_battle_result(bool won);
-// Restores the party without charge, as a free inn does.
-void innrestore_free();
+// Restores HP, MP and level MP of the active party: mode -2 as the game's
+// inn option says (a free inn), 0 the living only, other values everyone.
+void innrestore(int mode);
 // The active-party slot of the rank-th present hero (-1 none).
-int32_t rank_in_party(int32_t rank);
+int rank_to_party_slot(int rank);
 // The portrait sprite and palette of the hero in party slot (false: none).
 bool party_slot_portrait(int32_t slot, int32_t& portrait, int32_t& palette);
 // The leader's walking speed in pixels per tick.

@@ -13,6 +13,7 @@
 #include "menus/shop_screens.h"
 #include "menus/value_editors.h"
 #include "script/needs_menus.h"
+#include "game/needs_menus.h"
 
 int bare_textbox_fullwidth(const std::string& text, int colour, int page, int y, bool shrink) {
   return bare_textbox(text, colour, page, y, -1, shrink, false, 1);
@@ -76,4 +77,19 @@ void verify_quit() { NOT_YET("verify_quit"); }
 TypedArray* script_menu_item_extra(int32_t, int32_t) {
   NOT_YET("script_menu_item_extra");
   return nullptr;
+}
+
+// ---- What the party code asks of the menus (game/needs_menus.h) ---------------------
+// No naming screen or inn prompt exists yet: nothing is renamed, nobody pays.
+bool rename_hero_screen(int32_t, int32_t) {
+  NOT_YET("rename_hero_screen");
+  return false;
+}
+bool inn_menu(int32_t, int32_t) {
+  NOT_YET("inn_menu");
+  return false;
+}
+std::string attack_cost_info(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+  NOT_YET("attack_cost_info");
+  return "";
 }

@@ -30,8 +30,8 @@ void refresh_after_tags() {
 }
 
 void close_textbox() {
-  evalitemtags();
-  evalherotags();
+  eval_item_tags();
+  eval_hero_tags();
   watch_npc_visibility_tags();
   refresh_after_tags();
   if (txt.sayer >= 0) restore_sayer_direction(txt.sayer);
@@ -73,15 +73,15 @@ void after_textbox_actions() {
     random_battle_countdown = random_vary_percent(100, 60);
   }
   if (holds(box.item_condition) && box.item_change != 0) {
-    if (box.item_change > 0) getitem(box.item_change - 1);
-    else deplete_item(-box.item_change - 1);
-    evalitemtags();
+    if (box.item_change > 0) getitem(box.item_change - 1, 1, 0);
+    else deplete_item(-box.item_change - 1, 1);
+    eval_item_tags();
     refresh_after_tags();
   }
   if (holds(box.shop_condition)) {
     if (box.shop_or_inn > 0) shop(box.shop_or_inn - 1);
     else if (box.shop_or_inn < 0) inn_screen(-box.shop_or_inn);
-    else innrestore_free();
+    else innrestore(-2);
   }
   if (holds(box.hero_condition))
     add_remove_hero_by_textbox(box.hero_add_remove, box.hero_swap, box.hero_lock);

@@ -82,7 +82,7 @@ bool portrait_of(const TextBox& box, int32_t& sprite, int32_t& palette) {
       sprite = box.portrait_id;
       palette = box.portrait_palette;
       return sprite >= 0;
-    case 2: slot = rank_in_party(box.portrait_id); break;
+    case 2: slot = rank_to_party_slot(box.portrait_id); break;
     case 3: slot = box.portrait_id; break;
     case 4: slot = findhero(box.portrait_id); break;
     default: return false;

@@ -16,6 +16,7 @@
 #include "gamedata/global_strings.h"
 #include "gamedata/names.h"
 #include "gamedata/record_sizes.h"
+#include "game/game_state.h"
 #include "storage/filelayer.h"
 #include "storage/reload.h"
 #include "support/game_folder.h"
@@ -180,8 +181,13 @@ TEST_F(GameTexts, HeroEffectsWithoutAnyLine) {
   gen[89] = 0;
   EXPECT_EQ(hero_elemental_effects_text(0), "No Elemental Effects");
   gen[89] = 8;
+  // A hero of normal multipliers everywhere who carries nothing.
+  reset_game_state_records();
+  gam.hero[0].id = 0;
+  gam.hero[0].elementals.fill(1.0f);
   EXPECT_EQ(hero_elemental_effects_text(0), "No Elemental Effects")
-      << "every multiplier is 1 while no hero carries equipment";
+      << "every multiplier is 1 while the hero carries no equipment";
+  reset_game_state_records();
 }
 
 // ---- Element and stat nodes --------------------------------------------------------------
