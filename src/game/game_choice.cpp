@@ -15,7 +15,7 @@ bool game_chosen = false;
 bool game_in_place = false;
 bool game_from_browser = false;
 bool game_from_run_request = false;
-std::string run_game_request;
+
 bool commandline_used = false;
 
 std::vector<std::string> choose_game_from_arguments(const std::vector<std::string>& args,
