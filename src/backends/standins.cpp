@@ -29,5 +29,4 @@ std::string gfxbackend;
 
 // ---- Of the input modules built later (setkeys calls these) ---------------------------
 
-void check_global_keys() { NOT_YET("check_global_keys"); }
 void live_reload_check() {}   // no editor link yet: nothing can have changed

@@ -25,6 +25,7 @@
 #include "game/commandline.h"
 #include "game/game_choice.h"
 #include "game/startup.h"
+#include "gfx/font.h"
 #include "gfx/gfxio.h"
 #include "gfx/gfxstate.h"
 #include "storage/folders.h"
@@ -78,6 +79,8 @@ void load_engine_defaults() {
   RGBcolor pal[256];
   default_master_palette(pal);
   DefaultUIColors(pal, uilook, boxlook);
+  get_default_game_font(game_font_bits);
+  setfont(game_font_bits);
   if (graphics_layer_up()) setpal(pal);
 }
 

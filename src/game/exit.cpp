@@ -2,6 +2,8 @@
 #include <string>
 
 #include "backends/audio.h"
+#include "backends/needs_game.h"
+#include "backends/window_settings.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/intstack.h"
@@ -45,6 +47,12 @@ void exitprogram(bool fade_out, int exit_code) {
   unload_all_fonts();
   debugline("End.");
   terminate_program(exit_code);
+}
+
+void exit_saving_settings(int exit_code) {
+  // The fullscreen state of a game in progress is not remembered yet.
+  if (game_path.empty()) save_window_settings();
+  exitprogram(false, exit_code);
 }
 
 void fatal_exit() { exitprogram(false, 1); }

@@ -1,5 +1,8 @@
 #include "game/main_loop_requests.h"
 
+#include "game/game_state.h"
+#include "menus/needs_game.h"
+
 int32_t textbox_request = 0;
 int32_t door_request = 0;
 int32_t door_request_fade = 0;
@@ -8,21 +11,44 @@ int32_t map_request = 0;
 int32_t npc_use_request = 0;
 int32_t load_request = 0;
 std::string load_request_arg;
-int32_t leave_game_request = 0;
-int32_t restart_request = 0;
+bool death_check_request = false;
+bool gameover_flag = false;
+bool leave_game_request = false;
+bool restart_request = false;
 std::vector<int32_t> restart_args;
 std::string run_game_request;
-int32_t gameover_flag = 0;
-int32_t death_check_request = 0;
-int32_t main_loop_tick_counter = 0;
+bool player_chose_quit = false;
+
+bool fade_in_pending = false;
+int32_t fade_in_delay = 0;
+bool fade_in_cancelable = false;
+bool fading_in = false;
+int32_t music_change_countdown = 0;
+int32_t music_change_song = -1;
+bool gameplay_paused = false;
+bool camera_pan_mode = false;
+bool text_input_wanted = false;
+int32_t gameplay_tick_count = 0;
+
+// What the menus and text boxes change of the game (menus/needs_game.h).
+
+int32_t& party_money = gold;
+bool& quit_game_request = leave_game_request;
+int32_t& load_game_request = load_request;
+bool& free_camera_mode = camera_pan_mode;
+
+void usedoor(int32_t door) {
+  door_request = door + 1;
+  door_request_fade = -1;
+}
 
 void clear_main_loop_requests() {
   textbox_request = door_request = door_request_fade = battle_request = 0;
   map_request = npc_use_request = load_request = 0;
   load_request_arg.clear();
-  leave_game_request = restart_request = 0;
+  death_check_request = gameover_flag = leave_game_request = restart_request = false;
   restart_args.clear();
   run_game_request.clear();
-  gameover_flag = death_check_request = 0;
-  main_loop_tick_counter = 0;
+  player_chose_quit = false;
+  gameplay_tick_count = 0;
 }

@@ -11,6 +11,7 @@
 #include "core/needs_gfx.h"
 #include "core/needs_script.h"
 #include "game/game_slices.h"
+#include "game/needs_menus.h"
 #include "game/walkabouts.h"
 #include "gamedata/maps/tile_animations.h"
 #include "gamedata/needs_game.h"
@@ -95,6 +96,7 @@ void draw_game_screen() {
     clear_page(dpage, gmap.size() > kGmapHarmFlashColour ? gmap[kGmapHarmFlashColour] : 0);
     harm_tile_flash = false;
   }
+  draw_open_menus(dpage);
   const int32_t page_w = page ? page->w : 320, page_h = page ? page->h : 200;
   if (!shown_value_text.empty()) {
     const XYPair size = textsize(shown_value_text, page_w);

@@ -36,11 +36,6 @@ void report_leaked_global_nodes() { NOT_YET("report_leaked_global_nodes"); }
 
 int npc_instance_id(int) { return 0; }
 
-// ---- What a door changes (gamedata/needs_game.h) ------------------------------
-// Plain state until the map world owns it; no main loop carries out a fade-in.
-
-void queue_fade_in(int, bool) { NOT_YET("queue_fade_in"); }
-
 // ---- The current map (gamedata/needs_game.h) -------------------------------------
 // Plain state until the map world owns it.
 std::vector<TileMap> maptiles;
@@ -57,14 +52,7 @@ void cancel_hero_pathfinding(int) { NOT_YET("cancel_hero_pathfinding"); }
 void update_hero_pathing(int) { NOT_YET("update_hero_pathing"); }
 void update_npc_zones(int) { NOT_YET("update_npc_zones"); }
 void check_pathing_targets() { NOT_YET("check_pathing_targets"); }
-void map_entry_scripts(bool) { NOT_YET("map_entry_scripts"); }
 
-// ---- The camera (game/map_screen.h) -----------------------------------------------------
-// No camera mode is followed yet; the camera is only kept within the map.
-void update_camera() {
-  NOT_YET("update_camera");
-  limitcamera(camera_x, camera_y);
-}
 
 // ---- The map world of the mouse controls: no map is loaded --------------------------
 
@@ -100,26 +88,11 @@ int32_t& pathing_state_word() {
 }
 
 // ---- What the menus and text boxes ask of the game (menus/needs_game.h) ----------------
-// No game runs: the party is empty and has no money, no map or door exists.
-int32_t party_money = 0;
-bool quit_game_request = false;
-int32_t load_game_request = 0;
-bool free_camera_mode = false;
+// The party changes, items and tags of text boxes are not built yet.
 void cancel_mouse_walk() {}
-void usedoor(int32_t) { NOT_YET("usedoor"); }
 void restore_sayer_direction(int32_t) { NOT_YET("restore_sayer_direction"); }
 void after_battle_map_refresh() { NOT_YET("after_battle_map_refresh"); }
 void set_last_battle_result(bool) { NOT_YET("set_last_battle_result"); }
 int32_t leader_walk_speed() { return 4; }
-// ---- Modal screens (menus/needs_game.h) --------------------------------------------------
-// No fade-in is ever queued yet, and nothing forbids leaving.
-bool fade_in_pending() { return false; }
-void check_fade_in() {}
+// Nothing forbids leaving yet.
 bool exit_allowed() { return true; }
-// ---- Opening a game (game/device_setup.h) ------------------------------------------
-// Nothing can open a game yet: the chosen game ends the run.
-void open_chosen_game() {
-  NOT_YET("open_chosen_game");
-  debugline("Chosen game " + game_path + " cannot be opened yet");
-  exitprogram(false, 0);
-}

@@ -5,12 +5,12 @@
 #include <string>
 
 // The party's money.
-extern int32_t party_money;
+extern int32_t& party_money;
 // The main loop's requests: quit the game; load save slot N - 1 (0 none).
-extern bool quit_game_request;
-extern int32_t load_game_request;
+extern bool& quit_game_request;
+extern int32_t& load_game_request;
 // The debug free-camera mode stops menu input.
-extern bool free_camera_mode;
+extern bool& free_camera_mode;
 
 // The hero is walking to a mouse target: stop and delete its marker slice.
 void cancel_mouse_walk();
@@ -45,8 +45,11 @@ int32_t leader_walk_speed();
 // The pending fade-in that a modal screen runs when it is due, and whether
 // the player may leave.
 // True while a fade-in queued by the game flow has not run yet.
-bool fade_in_pending();
+extern bool fade_in_pending;
 // Runs the queued fade-in when its delay is over.
 void check_fade_in();
 // Whether the player may leave the game from here.
 bool exit_allowed();
+// Counts play time (and takes the checkpoint shots); every interactive loop
+// calls it once per frame.
+void play_time_tick();

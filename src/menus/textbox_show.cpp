@@ -19,6 +19,7 @@
 #include "menus/needs_savegame.h"
 #include "menus/needs_script.h"
 #include "menus/textbox.h"
+#include "gamedata/needs_game.h"
 #include "slices/slice.h"
 #include "slices/slice_lookup_codes.h"
 #include "slices/slice_search.h"
@@ -35,7 +36,8 @@ constexpr int kUiHover = 37;
 // Beyond this many redirections a chain is treated as a cycle.
 constexpr int kMaxRedirections = 100;
 
-Slice* no_layer() { return nullptr; }
+// The game's text-box layer, when its slice tree exists.
+Slice* game_textbox_layer() { return SliceTable.TextboxLayer; }
 
 bool blank(const std::string& line) {
   return line.find_first_not_of(' ') == std::string::npos;
@@ -92,7 +94,7 @@ bool portrait_of(const TextBox& box, int32_t& sprite, int32_t& palette) {
 }
 }  // namespace
 
-Slice* (*textbox_layer)() = no_layer;
+Slice* (*textbox_layer)() = game_textbox_layer;
 
 void reset_textbox_state() {
   if (txt.slices) DeleteSlice(&txt.slices, 0);

@@ -56,8 +56,9 @@ bool title_screen() {
   bool go_on = true;
   while (true) {
     setwait(speedcontrol);
+    play_time_tick();
     setkeys();
-    if (!fade_in_pending()) {
+    if (!fade_in_pending) {
       if ((keyval(kCancelKey) & 4) && exit_allowed()) {
         go_on = false;
         break;

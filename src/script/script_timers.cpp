@@ -22,7 +22,7 @@ void show_time(const ScriptTimer& t) {
 
 void expire(int32_t index, ScriptTimer& t) {
   t.speed = ~t.speed;
-  t.finish_tick = main_loop_tick_counter;
+  t.finish_tick = gameplay_tick_count;
   if (t.trigger <= 0) return;
   if (t.arguments) {
     const std::vector<int32_t>& args = *t.arguments;
@@ -52,7 +52,7 @@ void dotimers(int context) {
     if (t.count >= 0) continue;
     if (t.trigger == timer_trigger_gameover) {
       t.speed = ~t.speed;
-      t.finish_tick = main_loop_tick_counter;
+      t.finish_tick = gameplay_tick_count;
       fadeout_to_master_colour(uilook[gameover_fade_colour], 500);
       gameover_flag = -1;
       return;

@@ -13,6 +13,7 @@
 
 #include "core/os.h"
 #include "game/device_setup.h"
+#include "game/game_flow.h"
 #include "game/tmpdir.h"
 #include "storage/folders.h"
 #include "support/scoped_env.h"
@@ -74,6 +75,26 @@ TEST_F(TmpdirUpkeep, ALiveRunsFolderIsPrivateAndItsKeepAliveLocked) {
   EXPECT_FALSE(os_file_lock_is_free(keepalive));
   release_keepalive_file();
   EXPECT_TRUE(os_file_lock_is_free(keepalive));
+}
+
+// Quitting a game for another one remakes the folder as start-up made it.
+TEST_F(TmpdirUpkeep, RecreatingTheFolderEmptiesItKeepsItPrivateAndLocksItsKeepAliveAgain) {
+  create_run_tmpdir();
+  write_keepalive_file();
+  const std::string keepalive = tmpdir + "keepalive.tmp";
+  fs::create_directories(tmpdir + "playing.tmp");
+  write_file(tmpdir + "playing.tmp/game.gen", "old");
+  write_file(tmpdir + "stray.txt", "old");
+  chmod(tmpdir.c_str(), 0755);
+
+  recreate_run_tmpdir();
+  struct stat st;
+  ASSERT_EQ(stat(tmpdir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_FALSE(fs::exists(tmpdir + "playing.tmp"));
+  EXPECT_FALSE(fs::exists(tmpdir + "stray.txt"));
+  EXPECT_TRUE(fs::exists(keepalive));
+  EXPECT_FALSE(os_file_lock_is_free(keepalive));
 }
 
 TEST_F(TmpdirUpkeep, DeadRunsAreJudgedByKeepAliveDateLockNameAndOwnership) {

@@ -587,3 +587,22 @@ TEST(GameInfo, PrintsWhatWasRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only the game folder's plain files are copied: a link would bring a file
+// from elsewhere into the game, a folder is no lump.
+TEST_F(GameFolders, AGameFolderIsCopiedAsPlainFilesOnly) {
+  const std::string folder = dir.at("linked.rpgdir");
+  fs::create_directories(folder + "/sub");
+  ASSERT_TRUE(fixtures::write_file_bytes(folder + "/game.gen", "gen"));
+  ASSERT_TRUE(fixtures::write_file_bytes(dir.at("secret.txt"), "secret"));
+  fs::create_symlink(dir.at("secret.txt"), folder + "/linked.lmp");
+  game_path = folder;
+  make_game_lumps_available();
+  EXPECT_EQ(fixtures::read_file_bytes(workingdir + "game.gen"), "gen");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(workingdir + "linked.lmp")));
+  EXPECT_FALSE(fs::exists(workingdir + "sub"));
+}
+
+}  // namespace

@@ -174,9 +174,12 @@ TEST_F(ErrorScreen, KeyWaitWithAHeldKeyNeedsANewPress) {
   EXPECT_EQ(wait_for_any_key(false, 4, false), kSpace) << "holding A does not end the wait";
 }
 
+// A pending close request: the wait's first input update sees it, and the
+// global keys end the program through the exit routine.
 TEST_F(ErrorScreen, KeyWaitEndsOnACloseRequest) {
   setquitflag(true);
-  EXPECT_EQ(wait_for_any_key(false, 4, true), 0);
+  EXPECT_EXIT(wait_for_any_key(false, 4, true), testing::ExitedWithCode(255), "");
+  setquitflag(false);
 }
 
 TEST_F(ErrorScreen, KeyWaitRepresentsTheLastPage) {

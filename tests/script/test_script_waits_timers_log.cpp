@@ -142,7 +142,7 @@ TEST(ScriptTimers, CountingExpiryStringsAndMenus) {
   reset_timers();
   // Count 0, speed 1: expires on its first tick.
   timers[2] = ScriptTimer{.count = 0, .speed = 1, .trigger = 5};
-  main_loop_tick_counter = 77;
+  gameplay_tick_count = 77;
   dotimers(0);
   EXPECT_EQ(timers[2].speed, ~1);
   EXPECT_EQ(timers[2].finish_tick, 77);

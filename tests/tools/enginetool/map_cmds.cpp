@@ -33,6 +33,8 @@
 #include "gfx/frame.h"
 #include "gfx/frame_files.h"
 #include "gfx/gfxio.h"
+#include "gfx/palette.h"
+#include "gfx/spritecache.h"
 #include "gfx/vpages.h"
 #include "slices/slice.h"
 #include "slices/slice_layout.h"
@@ -57,6 +59,7 @@ void open_tool_game(const std::string& path) {
 void close_tool_game() {
   delete_game_slices();
   unloadmaptilesets(maptilesets);
+  palette16_empty_cache();
   close_general_reld();
   killdir(tmpdir, true);
   tmpdir.clear();
@@ -79,6 +82,9 @@ bool load_tool_map(const std::string& game, const std::string& map_arg, int& map
   open_tool_game(game);
   if (map > gen[0]) return false;
   set_gfxio_defaults();
+  // As the player's opening does: nothing cached from before the game.
+  sprite_empty_cache();
+  palette16_reload_cache();
   load_master_and_uicolors(gen[kGenMasterPalette]);
   setdrawpalette(master_palette);
   load_global_npcs();

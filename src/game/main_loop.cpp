@@ -1,0 +1,291 @@
+// The main loop: one tick of the game per pass. Whatever replaces the map or
+// the whole game is left as a request that a later pass carries out at its
+// fixed point.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "backends/audio.h"
+#include "backends/needs_game.h"
+#include "backends/keyqueries.h"
+#include "backends/pacing.h"
+#include "backends/sfx.h"
+#include "core/bitarray.h"
+#include "core/debuglog.h"
+#include "core/needs_backends.h"
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
+#include "core/needs_gfx.h"
+#include "core/random.h"
+#include "game/needs_menus.h"
+#include "menus/needs_game.h"
+#include "game/needs_script.h"
+#include "game/commandline.h"
+#include "game/exit.h"
+#include "game/game_flow.h"
+#include "game/game_state.h"
+#include "game/main_loop_requests.h"
+#include "game/map_screen.h"
+#include "game/needs_debug.h"
+#include "game/tmpdir.h"
+#include "gamedata/maps/doors.h"
+#include "gamedata/maps/map_preparation.h"
+#include "gamedata/needs_debug.h"
+#include "gamedata/needs_game.h"
+#include "gfx/fades.h"
+#include "gfx/palette.h"
+#include "slices/slice_motion.h"
+
+namespace {
+
+constexpr int kGenSuspend = 44;
+constexpr int kSuspendPlayer = 1;
+constexpr int kSuspendBoxAdvance = 7;
+constexpr int kSuspendTimers = 11;
+constexpr int kSuspendWorld = 13;
+constexpr int kGenDeathScript = 42;
+constexpr int kGenPlayDays = 51;
+constexpr int kGenPlayHours = 52;
+constexpr int kGenPlayMinutes = 53;
+constexpr int kGenPlaySeconds = 54;
+constexpr int kGenMenuScript = 196;
+constexpr int kGenMenuSound = 173;
+constexpr int kGmapNoMenu = 379;
+constexpr int kOptionSkipTitle = 11;
+constexpr int kOptionSkipLoad = 12;
+constexpr int kOptionKeepMusic = 40;
+constexpr int kUIFadeoutDeath = 45;
+
+// No save slot can be written yet.
+bool save_slots_used() { return false; }
+
+bool suspended(int bit) { return readbit(gen, kGenSuspend, bit) != 0; }
+
+int32_t gmap_at(int index) {
+  return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
+}
+
+bool leader_standing() { return herow[0].xgo == 0 && herow[0].ygo == 0; }
+
+double clock_seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The play time's last counted second; below 0 until the first call.
+double play_time_second = -1;
+
+// The leader's step from the direction keys: of the held ones, the last in
+// the order right, left, down, up wins.
+void direction_keys() {
+  struct Dir { int code; int xgo, ygo, dir; };
+  static const Dir order[] = {{-5, -20, 0, 1}, {-4, 20, 0, 3}, {-3, 0, -20, 2}, {-2, 0, 20, 0}};
+  const Dir* winner = nullptr;
+  for (const Dir& d : order)
+    if (keyval(d.code) > 0) winner = &d;
+  if (!winner) return;
+  herow[0].xgo = winner->xgo;
+  herow[0].ygo = winner->ygo;
+  cats[0].dir = winner->dir;
+}
+
+void open_main_menu_on_key() {
+  if (textbox_showing() || fade_in_pending || camera_pan_mode || suspended(kSuspendPlayer) ||
+      gmap_at(kGmapNoMenu) > 0 || vstate.active)
+    return;
+  if (!game_menu_key() || !leader_standing()) return;
+  if (gen[kGenMenuScript] >= 1) {
+    trigger_script(gen[kGenMenuScript], 0, false, "", "", mainFibreGroup, 0);
+  } else if (find_menu_id(0) < 0) {
+    add_open_menu(0, false);
+    if (gen[kGenMenuSound] != 0) {
+      stopsfx(gen[kGenMenuSound] - 1);
+      play_sfx_by_id(gen[kGenMenuSound] - 1, 0, 1.0f);
+    }
+  }
+}
+
+void gameplay_step() {
+  start_queued_fibres(mainFibreGroup);
+  execute_script_fibres(mainFibreGroup);
+  ++gameplay_tick_count;
+  if (textbox_request >= 1) loadshowtextbox(textbox_request);
+  textbox_request = 0;
+  if (door_request >= 1) usedoor(door_request - 1, door_request_fade != 0);
+  door_request = 0;
+  if (battle_request >= 1) {
+    // No battles can be fought yet: the map stays as it is.
+    debug("Battle " + std::to_string(battle_request - 1) + " cannot be fought yet");
+    battle_request = 0;
+    gameover_flag = false;
+  }
+  if (map_request) {
+    map_request = 0;
+    prepare_map_no_battle(false, false);
+    random_battle_countdown = random_vary_percent(100, 60);
+  }
+  npc_use_request = 0;
+  if (fading_in) return;
+  open_main_menu_on_key();
+  if (player_can_act() && leader_standing()) direction_keys();
+  if (textbox_showing() && textbox_all_printed() && !suspended(kSuspendBoxAdvance) && game_use_key())
+    after_textbox_actions();
+  if (!suspended(kSuspendWorld)) hero_step(0);
+  AdvanceSlice(SliceTable.Root);
+}
+
+void music_countdown() {
+  // Map preparation queues its music change in the same way.
+  if (queued_music_change.countdown > 0) {
+    music_change_countdown = queued_music_change.countdown;
+    music_change_song = queued_music_change.song;
+    queued_music_change.countdown = 0;
+  }
+  if (music_change_countdown == 1) {
+    if (music_change_song < 0)
+      stopsong();
+    else
+      wanted_song_play(music_change_song);
+  }
+  music_change_countdown = std::max(music_change_countdown - 1, 0);
+}
+
+}  // namespace
+
+void play_time_tick() {
+  const double now = clock_seconds();
+  if (play_time_second < 0) {
+    play_time_second = std::floor(now);
+  } else if (now >= play_time_second + 1) {
+    play_time_second = std::floor(now);
+    if (++gen[kGenPlaySeconds] >= 60) {
+      gen[kGenPlaySeconds] = 0;
+      if (++gen[kGenPlayMinutes] >= 60) {
+        gen[kGenPlayMinutes] = 0;
+        write_keepalive_file();
+        if (++gen[kGenPlayHours] >= 24) {
+          gen[kGenPlayHours] = 0;
+          gen[kGenPlayDays] = std::min(gen[kGenPlayDays] + 1, 32767);
+        }
+      }
+    }
+  }
+  if (cmdline.autosnap > 0 && get_tickcount() % cmdline.autosnap == 0) write_checkpoint();
+}
+
+void queue_fade_in(int delay_ticks, bool cancelable) {
+  fade_in_pending = true;
+  fade_in_delay = delay_ticks;
+  fade_in_cancelable = cancelable;
+  if (delay_ticks == 0) setdrawpalette(master_palette);
+}
+
+void check_fade_in() {
+  if (!fade_in_pending) return;
+  if (fade_in_delay > 0) {
+    if (--fade_in_delay == 0) setdrawpalette(master_palette);
+    return;
+  }
+  fade_in_pending = false;
+  script_log_out_if_enabled("\nFading in the screen");
+  if (graphics_layer_up()) fadein(500);
+  setkeys(false);
+}
+
+bool player_is_busy() {
+  return textbox_showing() || fade_in_pending || camera_pan_mode || suspended(kSuspendPlayer) ||
+         vstate.active;
+}
+
+bool player_can_act() {
+  if (player_is_busy()) return false;
+  if (top_menu_suspends_player()) return false;
+  return !suspended(kSuspendWorld);
+}
+
+bool party_all_dead() {
+  for (int slot = 0; slot < 4; ++slot) {
+    const HeroState& h = gam.hero[size_t(slot)];
+    if (h.id >= 0 && (h.cur[0] > 0 || h.max[0] < 1)) return false;
+  }
+  return true;
+}
+
+bool main_loop_tick() {
+  setwait(speedcontrol, 0);
+  if (!gameplay_paused) play_time_tick();
+  setkeys(text_input_wanted);
+  if (!gameplay_paused) {
+    update_menu_items();
+    top_menu_keys();
+    if (topmenu >= 0 && !top_menu_allows_gameplay()) {
+      // The world stands still under the menu; its requests wait.
+    } else {
+      gameplay_step();
+    }
+  }
+  if (load_request >= 1) {
+    debugline("  Loadgame requested; resetgame");
+    if (!preference_bit(kOptionKeepMusic)) {
+      music_change_countdown = 2;
+      music_change_song = -1;
+    }
+    // No save slot can be read yet: the request is dropped.
+    debug("Save slot " + std::to_string(load_request - 1) + " cannot be loaded yet");
+    load_request = 0;
+    load_request_arg.clear();
+  }
+  if (death_check_request) {
+    gameover_flag = gameover_flag || party_all_dead();
+    death_check_request = false;
+  }
+  if (gameover_flag) {
+    discard_textbox();
+    if (gen[kGenDeathScript] < 1) {
+      if (graphics_layer_up()) fadeout_to_master_colour(uilook[kUIFadeoutDeath], 500);
+      leave_game_request = true;
+    } else {
+      trigger_script(gen[kGenDeathScript], 0, false, "death", "", mainFibreGroup, 0);
+      gameover_flag = false;
+      queue_fade_in(1, true);
+    }
+  }
+  draw_game_screen();
+  if (!run_game_request.empty() || leave_game_request || restart_request) return false;
+  if (fading_in) {
+    if (graphics_layer_up()) {
+      setvispage(dpage, false);
+      fadein(500);
+    }
+    setkeys(false);
+    fading_in = false;
+    fade_in_pending = false;
+    script_log_out_if_enabled("\nFading in the screen");
+  } else {
+    setvispage(dpage, true);
+  }
+  std::swap(vpage, dpage);
+  if (!gameplay_paused) {
+    music_countdown();
+    check_fade_in();
+  }
+  dowait();
+  return true;
+}
+
+void main_loop() {
+  while (main_loop_tick()) {
+  }
+}
+
+bool after_main_loop() {
+  resetgame();
+  reset_sound_slots();
+  if (!run_game_request.empty()) return false;
+  if (restart_request) return true;
+  if (preference_bit(kOptionSkipTitle) && (!save_slots_used() || player_chose_quit || preference_bit(kOptionSkipLoad)))
+    return !exit_allowed();
+  return true;
+}

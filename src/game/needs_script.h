@@ -1,0 +1,30 @@
+// What the game flow asks of the script interpreter (src/script), declared
+// as the interpreter defines it: loading a game's scripts, triggering them
+// into the main fibre group and running that group once per tick.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScriptFibre;
+extern std::vector<ScriptFibre*> mainFibreGroup;
+
+void trigger_script(int32_t id, int32_t numargs, bool double_trigger_check,
+                    const std::string& trigger_type, const std::string& trigger_loc,
+                    std::vector<ScriptFibre*>& fibre_group, int32_t priority);
+void trigger_script_arg(int32_t argno, int32_t value, const char* argname);
+// The trigger when it is not 0, else the default; a negative result is none.
+int32_t trigger_or_default(int32_t trigger, int32_t default_trigger);
+void start_queued_fibres(std::vector<ScriptFibre*>& fibre_group);
+void execute_script_fibres(std::vector<ScriptFibre*>& fibre_group);
+// Frees every fibre of mainFibreGroup.
+void free_fibre_group();
+void killallscripts();
+
+// The game's script names, archive and source-file list.
+void load_script_names();
+void load_qlp();
+void read_srcfiles_txt();
+// The script cache emptied; the script stack back to no script running.
+void reset_script_state();
+void reset_script_stack_state();

@@ -1,0 +1,21 @@
+// The menus and text boxes as the game flow sees them (game/needs_menus.h).
+#include <string>
+
+#include "game/needs_menus.h"
+#include "menus/menu_def.h"
+#include "menus/menu_stack.h"
+#include "menus/textbox.h"
+
+bool textbox_showing() { return txt.showing; }
+bool textbox_all_printed() { return txt.fully_shown; }
+
+bool top_menu_suspends_player() {
+  return topmenu >= 0 && size_t(topmenu) < menus.size() && menus[size_t(topmenu)] &&
+         menus[size_t(topmenu)]->suspend_player != 0;
+}
+
+void start_game_menus(const std::string& folder) {
+  menu_files.menus_file = folder + "menus.bin";
+  menu_files.items_file = folder + "menuitem.bin";
+  reset_menu_stack();
+}

@@ -1,0 +1,34 @@
+// The state a new game starts from, and the title's load menu while no save
+// slot can be read.
+#include <cstdint>
+
+#include "core/needs_gamedata.h"
+#include "core/needs_script.h"
+#include "game/caterpillar.h"
+#include "game/game_state.h"
+#include "game/needs_savegame.h"
+#include "gamedata/needs_game.h"
+
+namespace {
+constexpr int kGenStartingGold = 96;
+constexpr int kGenStartX = 102;
+constexpr int kGenStartY = 103;
+}  // namespace
+
+int32_t lastsaveslot = 0;
+
+void init_new_game_state() {
+  lastsaveslot = 0;
+  inventory.assign(kInventorySlots, InventorySlot{});
+  gold = gen[kGenStartingGold];
+  for (HeroWalker& w : herow) w.speed = 4;
+  cats[0].x = gen[kGenStartX] * 20;
+  cats[0].y = gen[kGenStartY] * 20;
+  cats[0].z = 0;
+  cats[0].dir = 2;
+  reset_cats();
+  for (Plotstring& s : plotstrings) s.colour = -1;
+}
+
+// No save slot can be read yet: the menu answers "new game" at once.
+int32_t pick_load_slot(int32_t, int32_t) { return -1; }

@@ -1,0 +1,103 @@
+// Starting again: what the wipe of a game in progress empties and keeps,
+// and the per-game start values it ends with.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
+#include "core/needs_script.h"
+#include "fixtures/game_data.h"
+#include "fixtures/lumps.h"
+#include "game/game_flow.h"
+#include "game/game_state.h"
+#include "game/main_loop_requests.h"
+#include "menus/needs_game.h"
+#include "gamedata/maps/doors.h"
+#include "gamedata/needs_game.h"
+#include "slices/slice_handles.h"
+#include "support/game_folder.h"
+
+namespace {
+
+class ResetGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<int16_t> words(500, 0);
+    words[104] = 1;   // the starting map
+    words[97] = 2;    // highest shop
+    ASSERT_TRUE(fixtures::write_file_bytes(dir.at("game.gen"), fixtures::bsave_bytes(words)));
+    reset_game_state_records();
+  }
+  void TearDown() override { reset_game_state_records(); }
+  fixtures::TempDir dir{"qnd_reset_game"};
+  GameInFolder game{dir.path()};
+};
+
+// Only a slot that held a hero gets "(deleted)": an empty slot's name was
+// marked when its hero left and must not grow again at every reset.
+TEST_F(ResetGame, EmptiesEveryPartySlotAndMarksOnlyTheHeroesThatWereThere) {
+  HeroState& bob = gam.hero[0];
+  bob.id = 3;
+  bob.name = "Bob";
+  bob.lev = 7;
+  bob.cur[0] = 30;
+  bob.equip = {2, 3, 4, 5, 6};
+  bob.learnmask = {1, 2, 3, 4, 5, 6};
+  bob.exp_mult = 1.5;
+  bob.portrait_pic = 4;
+  bob.portrait_pal = 5;
+  bob.auto_battle = -1;
+  HeroState& gone = gam.hero[5];
+  gone.id = -1;
+  gone.name = "Ann(deleted)";
+
+  gold = 500;
+  tag_bits[3] = 1;
+  global_variables[10] = 9;
+  plotslices_reuse_count = 12;
+  resetgame();
+  resetgame();
+
+  EXPECT_EQ(bob.id, -1);
+  EXPECT_EQ(bob.name, "Bob(deleted)");
+  EXPECT_EQ(gone.name, "Ann(deleted)");
+  EXPECT_EQ(bob.lev, 0);
+  EXPECT_EQ(bob.cur[0], 0);
+  EXPECT_EQ(bob.equip, (std::array<int32_t, 5>{-1, -1, -1, -1, -1}));
+  // What a hero added later sets itself stays until then.
+  EXPECT_EQ(bob.learnmask, (std::array<int32_t, 6>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(bob.exp_mult, 1.5);
+  EXPECT_EQ(bob.portrait_pic, 4);
+  EXPECT_EQ(bob.portrait_pal, 5);
+  EXPECT_EQ(bob.auto_battle, -1);
+  EXPECT_EQ(party_hero_count(), 0);
+
+  EXPECT_EQ(gold, 0);
+  EXPECT_EQ(tag_bits[3], 0);
+  EXPECT_EQ(global_variables[10], 0);
+  EXPECT_EQ(plotslices_reuse_count, 0);
+  // The start values of a new game: the starting map, a shop table per shop.
+  EXPECT_EQ(gam.map, 1);
+  EXPECT_EQ(doors_current_map, 1);
+  EXPECT_EQ(gam.shop_stock.size(), 3u);
+}
+
+// The menus' money and requests are the game's own.
+TEST(GameRequests, TheMenusAndTextBoxesChangeTheGamesOwnState) {
+  party_money = 40;
+  EXPECT_EQ(gold, 40);
+  quit_game_request = true;
+  EXPECT_TRUE(leave_game_request);
+  load_game_request = 3;
+  EXPECT_EQ(load_request, 3);
+  usedoor(int32_t{4});
+  EXPECT_EQ(door_request, 5);
+  party_money = 0;
+  quit_game_request = false;
+  load_game_request = 0;
+  door_request = 0;
+}
+
+}  // namespace
