@@ -1,5 +1,4 @@
-// The least forms of the party on the map: a hero joining, the leader's
-// step with its walls and step events, the camera following the leader,
+// The least forms of the party on the map: the leader's step with its walls and step events, the camera following the leader,
 // and the scripts a map entry starts.
 #include <algorithm>
 #include <string>
@@ -77,41 +76,6 @@ void follow_history() {
 }
 
 }  // namespace
-
-void addhero(int32_t hero, int32_t slot, int32_t level, int32_t, int32_t) {
-  if (slot < 0 || slot >= kPartySlots) return;
-  if (hero < 0 || hero > gen[kGenMaxHero]) {
-    showerror_at("Can't add hero " + std::to_string(hero) + ", no such hero!", false, false);
-    if (party_hero_count() > 0) return;
-    hero = 0;
-  }
-  HeroDef def(hero);
-  loadherodata(def, hero);
-  if (level < 0) level = def.default_level >= 0 ? def.default_level : average_party_level();
-  HeroState& h = gam.hero[size_t(slot)];
-  h.id = hero;
-  h.name = def.name;
-  h.equip = {def.default_weapon, -1, -1, -1, -1};
-  for (int i = 0; i < kHeroStats; ++i) h.base[size_t(i)] = h.max[size_t(i)] = h.cur[size_t(i)] = def.stats_at_zero[size_t(i)];
-  h.lev = level;
-  h.lev_gain = 0;
-  h.exp_mult = def.exp_mult;
-  h.exp_cur = 0;
-  h.locked = 0;
-  h.battle_pic = def.battle_pic;
-  h.battle_pal = def.battle_pal;
-  h.pic = def.walk_pic;
-  h.pal = def.walk_pal;
-  h.portrait_pic = def.portrait_pic;
-  h.portrait_pal = def.portrait_pal;
-  h.def_wep = def.default_weapon + 1;
-  h.auto_battle = def.default_auto_battle ? -1 : 0;
-  Slice* container = create_hero_walkabout(slot);
-  set_walkabout_sprite(container, h.pic, h.pal);
-  hero_walkabout_container(slot) = container;
-  h.sl = container;
-  update_hero_cat_slots();
-}
 
 void hero_step(int32_t force) {
   HeroWalker& w = herow[0];
