@@ -54,7 +54,7 @@ void dotimers(int context) {
       t.speed = ~t.speed;
       t.finish_tick = gameplay_tick_count;
       fadeout_to_master_colour(uilook[gameover_fade_colour], 500);
-      gameover_flag = -1;
+      gameover_flag = true;
       return;
     }
     expire(i, t);

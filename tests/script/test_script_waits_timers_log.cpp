@@ -177,11 +177,11 @@ TEST(ScriptTimers, CountingExpiryStringsAndMenus) {
   reset_timers();
   timers[0] = ScriptTimer{.count = 0, .speed = 1, .trigger = -2};
   timers[1] = ScriptTimer{.count = 5, .speed = 10};
-  gameover_flag = 0;
+  gameover_flag = false;
   dotimers(0);
-  EXPECT_EQ(gameover_flag, -1);
+  EXPECT_TRUE(gameover_flag);
   EXPECT_EQ(timers[1].ticks, 0);
-  gameover_flag = 0;
+  gameover_flag = false;
   reset_timers();
   plotstrings[7].text.clear();
 }

@@ -110,7 +110,7 @@ void cmd_teleporttomap() {
 }
 
 void cmd_gameover() {
-  leave_game_request = -1;
+  leave_game_request = true;
   script_start_waiting(0, 0);
 }
 
