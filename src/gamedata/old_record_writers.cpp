@@ -32,9 +32,9 @@ std::string kept_header(const std::string& filename) {
   return bytes;
 }
 
-int32_t tile_of(int32_t pixels) {
-  return int32_t(std::nearbyint(double(pixels) / 20.0));  // default rounding: halves to even
-}
+// Computed in floating point and rounded to nearest, halves to even (the
+// default rounding mode).
+int32_t rounded(double value) { return int32_t(std::nearbyint(value)); }
 
 }  // namespace
 
@@ -74,7 +74,7 @@ void save_npc_locations(NPCTable instances, const std::string& filename) {
   for (int i = 0; i < kMaxNPCInstances; ++i) {
     const NPCInst* inst = i < int(instances.size()) ? &instances[size_t(i)] : nullptr;
     const int32_t values[6] = {
-        inst ? tile_of(inst->x) : 0, inst ? tile_of(inst->y) + 1 : 1, inst ? inst->id : 0,
+        inst ? rounded(inst->x / 20.0) : 0, inst ? rounded(inst->y / 20.0 + 1) : 1, inst ? inst->id : 0,
         inst ? inst->dir : 0,        inst ? inst->frame : 0,          inst ? inst->pool : 0};
     for (int a = 0; a < 6; ++a)
       put_word(bytes, kArrayHeaderBytes + (a * kMaxNPCInstances + i) * 2, values[a]);
