@@ -28,3 +28,9 @@ void zero_out_pre_july_8_1999_general_map_data_garbage();
 // The edit password in the current storage form: gen(5) = 257, a check value
 // in gen(92) (0 for none). The text is never logged or kept.
 void store_password(std::string& password);
+
+// Once per game (fix bit 31): a game with a script named
+// "tryingtomovedirection" gets the option "Use old direction key
+// tiebreaking". The upgrader's last step before it saves.
+void check_old_direction_key();
+inline void check_direction_key_tiebreak() { check_old_direction_key(); }

@@ -4,6 +4,7 @@
 // the faults that stop an upgrade before it changes anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -362,6 +363,141 @@ TEST_F(Upgrader, DirectionKeyOptionFollowsTheScriptNames) {
   EXPECT_FALSE(readbit(gen, 222, 9)) << "no script of that name";
   clear_stored_fixbits();
   EXPECT_TRUE(getfixbit(31));
+}
+
+// ---- Steps one at a time ----------------------------------------------------------
+
+// A current game whose fix bits are all set except the given ones.
+fixtures::GameData game_needing_fixes(const std::vector<int>& unset) {
+  fixtures::GameData current = fixtures::lacking_lumps_game(true);
+  std::vector<int> set;
+  for (int bit = 0; bit <= 33; ++bit)
+    if (std::find(unset.begin(), unset.end(), bit) == unset.end()) set.push_back(bit);
+  current.fixbits = fixtures::fixbits_bytes(set, 5);
+  return current;
+}
+
+TEST_F(Upgrader, MapWithoutDoorLinksIsNotGivenAnotherMapsLinks) {
+  fixtures::GameData current = game_needing_fixes({7});
+  // Map 1 has every lump but its door links.
+  std::vector<fixtures::Lump> map1;
+  for (const fixtures::Lump& lump : current.extra)
+    if (lump.name.size() == 8 && lump.name.substr(6) == "00" && lump.name != "game.d00")
+      map1.push_back({lump.name.substr(0, 6) + "01", lump.data});
+  current.extra.insert(current.extra.end(), map1.begin(), map1.end());
+  current.gen[0] = 1;
+  install(current);
+  run();
+  EXPECT_TRUE(logged("rpgfix:Disable redundant blank door links..."));
+  EXPECT_FALSE(fs::exists(lump("d01")));
+  const std::string links = file("game.d00");
+  EXPECT_EQ(word_at(links, 7), 0) << "the first blank link stays";
+  EXPECT_EQ(word_at(links, 7 + 2), 0) << "a link that leads somewhere stays";
+  EXPECT_EQ(word_at(links, 7 + 4), -1) << "a later blank link is disabled";
+}
+
+TEST_F(Upgrader, SongNamesAreLimitedInNumberAndLength) {
+  fixtures::GameData current = fixtures::lacking_lumps_game(true);
+  std::string names;
+  for (int s = 0; s < 150; ++s) names += std::string(40, char('A' + s % 26)) + ",";
+  for (fixtures::Lump& lump : current.extra)
+    if (lump.name == "game.sng") lump.data = names;
+  install(current);
+  run();
+  bload_array(lump("gen"), gen, "gen");
+  EXPECT_EQ(gen[172], 99);
+  const std::string songs = file("songdata.bin");
+  ASSERT_EQ(songs.size(), 100u * 32);
+  EXPECT_EQ(word_at(songs, 0), 30);
+  EXPECT_EQ(songs.substr(2, 30), std::string(30, 'A'));
+  EXPECT_EQ(word_at(songs, 99 * 32), 30);
+}
+
+TEST_F(Upgrader, VehicleTemplateLumpIsUnpackedAsideAndDeleted) {
+  install(fixtures::lacking_lumps_game(true));
+  fixtures::write_file_bytes(dir.at("tmp/quendaro.veh"), "someone else's");
+  run();
+  EXPECT_EQ(file("tmp/quendaro.veh"), "someone else's") << "not taken nor deleted";
+  const std::string vehicles = file("game.veh");
+  ASSERT_EQ(vehicles.size(), 2u * 80);
+  EXPECT_EQ(vehicles.substr(1, 4), "Boat");
+  for (const auto& entry : fs::directory_iterator(dir.at("tmp")))
+    EXPECT_TRUE(entry.path().filename() == "quendaro.veh" || entry.path().filename() == "quendaro.new")
+        << entry.path() << " left behind";
+  bload_array(lump("gen"), gen, "gen");
+  EXPECT_EQ(gen[55], 1);
+}
+
+TEST_F(Upgrader, EditPasswordIsStoredWithoutItsText) {
+  fixtures::GameData current = fixtures::lacking_lumps_game(true);
+  // The third form: "Secret" rotated by 3 from byte 14, marked by gen(5) 256.
+  const std::string rotated = "Vhfuhw";
+  current.gen[5] = 256;
+  current.gen[6] = 3;
+  for (size_t i = 0; i < rotated.size(); ++i) {
+    const size_t byte = 14 + i;
+    current.gen[byte / 2] = int16_t(uint16_t(current.gen[byte / 2]) |
+                                    uint16_t(uint8_t(rotated[i])) << (8 * (byte % 2)));
+  }
+  install(current);
+  run();
+  EXPECT_TRUE(logged("rpgfix:Updating PW3 password storage format"));
+  bload_array(lump("gen"), gen, "gen");
+  EXPECT_EQ(gen[5], 257);
+  EXPECT_NE(gen[92], 0);
+  for (int w = 6; w <= 15; ++w) EXPECT_EQ(gen[w], 0) << "old storage word " << w;
+  EXPECT_FALSE(logged("Secret"));
+  for (const auto& [name, bytes] : folder_bytes(dir.path()))
+    EXPECT_EQ(bytes.find("Secret"), std::string::npos) << name;
+}
+
+TEST_F(Upgrader, HandPointsAndStunAttacks) {
+  fixtures::GameData current = game_needing_fixes({1, 2});
+  std::string heroes(2 * 858, '\0');
+  current.gen[35] = 1;
+  std::string attack(80, '\0');
+  attack[2 * 18] = 14;   // a stun attack
+  attack[2 * 5] = 5;     // whose word 11 is negative
+  attack[2 * 11] = char(0xFF);
+  attack[2 * 11 + 1] = char(0xFF);
+  for (fixtures::Lump& lump : current.extra) {
+    if (lump.name == "game.dt0") lump.data = heroes;
+    if (lump.name == "game.dt6") lump.data = attack;
+  }
+  install(current);
+  run();
+  const std::string dt0 = file("game.dt0");
+  EXPECT_EQ(word_at(dt0, 2 * 297), 24);
+  EXPECT_EQ(word_at(dt0, 858 + 2 * 299), -20);
+  const std::string ext = file("attack.bin");
+  EXPECT_EQ(word_at(ext, 2 * (65 - 40)) & (1 << 12), 1 << 12) << "target-disabling bit";
+}
+
+TEST_F(Upgrader, OneHeroWithHandPointsLeavesEveryHeroAlone) {
+  fixtures::GameData current = game_needing_fixes({1});
+  std::string heroes(2 * 858, '\0');
+  heroes[858 + 2 * 298] = 3;
+  current.gen[35] = 1;
+  for (fixtures::Lump& lump : current.extra)
+    if (lump.name == "game.dt0") lump.data = heroes;
+  install(current);
+  run();
+  EXPECT_EQ(file("game.dt0"), heroes);
+  clear_stored_fixbits();
+  EXPECT_TRUE(getfixbit(1));
+}
+
+TEST_F(Upgrader, BackdropOptionByStartVersion) {
+  for (int version : {16, 18}) {
+    SCOPED_TRACE(version);
+    fixtures::GameData current = fixtures::lacking_lumps_game(true);
+    current.gen[95] = int16_t(version);
+    install(current);
+    run();
+    bload_array(lump("gen"), gen, "gen");
+    EXPECT_EQ(bool(readbit(gen, 177, 23)), version <= 17);
+    EXPECT_EQ(gen[95], 23);
+  }
 }
 
 }  // namespace
