@@ -32,6 +32,7 @@
 #include "storage/filelayer.h"
 #include "storage/folders.h"
 #include "storage/lumpfile.h"
+#include "storage/records.h"
 #include "storage/reload.h"
 #include "storage/settings.h"
 
@@ -209,6 +210,29 @@ void record_sizes_second() {
   updaterecordslength(upgrade_file("uicolors.bin"), 7);
 }
 
+// UI colour 17 of palette p as stored, when that is cheap to tell: -1 when
+// only the full reader (which fills in every colour the data lacks) can say.
+int32_t stored_ui_colour_17(int32_t p, int32_t record_size) {
+  if (Reload::Node* settings = Reload::GetChildByName(get_general_reld(), "uicolors")) {
+    for (Reload::Node* pal = Reload::FirstChild(settings); pal; pal = Reload::NextSibling(pal)) {
+      if (Reload::NodeName(pal) != "forpalette" || Reload::GetInteger(pal) != p) continue;
+      for (Reload::Node* look = Reload::FirstChild(pal, "uilook"); look;
+           look = Reload::NextSibling(look, "uilook"))
+        if (Reload::GetInteger(look) == 17) return int32_t(Reload::GetChildInteger(look, "col"));
+      return -1;
+    }
+    if (Reload::FirstChild(settings)) return -1;
+  }
+  int fh = 0;
+  if (record_size < 36 ||
+      OPENFILE(upgrade_file("uicolors.bin"), FOR_BINARY | ACCESS_READ, fh) != FILE_OK)
+    return -1;
+  const int64_t at = int64_t(p) * record_size + 34;
+  const int32_t value = at + 2 <= file_length(fh) ? read_short_at(fh, at + 1) : -1;
+  file_close(fh);
+  return value;
+}
+
 void ui_colours() {
   int64_t length = 0;
   int fh = 0;
@@ -235,6 +259,7 @@ void ui_colours() {
     }
   }
   for (int32_t p = 0; p <= gen[79]; ++p) {
+    if (stored_ui_colour_17(p, size) > 0) continue;  // set already: nothing to write
     loadpalette(pal, p);
     LoadUIColors(colours, boxes, p, pal);
     if (colours[17] == 0) {
