@@ -100,6 +100,15 @@ void upgrade(bool show_on_screen) {
   upgrade_console_enabled = show_on_screen;
   upgrade_message_timing = run.time;
 
+  // Only the player's own copy is ever upgraded: a game read in place (the
+  // editor's folder) is the game itself.
+  if (!game_path.empty() && paths_equal(add_trailing_slash(normalize_path(workingdir)),
+                                        add_trailing_slash(normalize_path(game_path)))) {
+    debug("Not upgrading " + game_path + ": the game is read in place, not from a working copy");
+    upgrade_console_enabled = false;
+    upgrade_message_timing = false;
+    return;
+  }
   // 2: nothing may be changed in a folder that cannot take it all.
   if (!diriswriteable(workingdir)) {
     showerror_at("Upgrade failure: " + workingdir + " not writeable", true, false);

@@ -330,6 +330,28 @@ TEST_F(Upgrader, UnwritableWorkingFolderIsFatalBeforeAnyChange) {
   for (const auto& [name, bytes] : before) EXPECT_TRUE(after.at(name) == bytes) << name;
 }
 
+TEST_F(Upgrader, MissingWorkingFolderIsFatalBeforeAnyChange) {
+  install(fixtures::format_0_game());
+  const auto before = folder_bytes(dir.path());
+  workingdir = dir.at("gone") + "/";
+  EXPECT_EXIT(run(), testing::ExitedWithCode(1), "Upgrade failure: .*gone/ not writeable");
+  workingdir = dir.path() + "/";
+  const auto after = folder_bytes(dir.path());
+  for (const auto& [name, bytes] : before) EXPECT_TRUE(after.at(name) == bytes) << name;
+}
+
+TEST_F(Upgrader, TheGameItselfIsNeverUpgraded) {
+  install(fixtures::format_0_game());
+  const auto before = folder_bytes(dir.path());
+  game_path = dir.path();
+  run();
+  game_path.clear();
+  const auto after = folder_bytes(dir.path());
+  EXPECT_EQ(before.size(), after.size());
+  for (const auto& [name, bytes] : before) EXPECT_TRUE(after.at(name) == bytes) << name;
+  EXPECT_TRUE(logged("the game is read in place, not from a working copy"));
+}
+
 TEST_F(Upgrader, DoorsWithoutHeaderAreFatal) {
   fixtures::GameData old = fixtures::format_0_game();
   for (fixtures::Lump& lump : old.extra)
