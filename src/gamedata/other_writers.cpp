@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/needs_game.h"  // game_lump_prefix, game_short_name
 #include "gamedata/game_title.h"
+#include "gamedata/lump_rewrite.h"
 #include "gamedata/maps/tilesetdata.h"
 #include "gamedata/old_record_writers.h"  // printable_ascii_text
 #include "gamedata/record_sizes.h"
@@ -68,7 +69,12 @@ void SaveUIColors(const UIColors& colours, const BoxStyles& boxes, int palette) 
   if (OPENFILE(add_trailing_slash(workingdir) + "uicolors.bin", FOR_BINARY | ACCESS_READ_WRITE, fh) !=
       FILE_OK)
     return;
-  for (int w = 0; w < 63; ++w) write_int16_at(fh, int64_t(palette) * size + 2 * w + 1, words[size_t(w)]);
+  std::string bytes;
+  for (int32_t word : words) {
+    bytes += char(word & 0xFF);
+    bytes += char((word >> 8) & 0xFF);
+  }
+  file_write(fh, int64_t(palette) * size + 1, bytes.data(), int64_t(bytes.size()));
   file_close(fh);
 }
 
@@ -108,11 +114,20 @@ void save_tile_animations(int32_t tileset, std::span<TileAnimPattern, 2> pattern
 }
 
 void savedefaultpals(int sprite_type, std::span<const int32_t> palettes, int last) {
+  const std::string path =
+      add_trailing_slash(workingdir) + "defpal" + std::to_string(sprite_type) + ".bin";
+  std::string bytes;
+  for (int i = 0; i <= last; ++i) {
+    const int32_t value = i < int(palettes.size()) ? palettes[size_t(i)] : 0;
+    bytes += char(value & 0xFF);
+    bytes += char((value >> 8) & 0xFF);
+  }
+  // Rewriting the same bytes would only cost the opening time.
+  std::string stored;
+  if (read_lump_bytes(path, stored) && stored == bytes) return;
   int fh = 0;
-  const std::string path = add_trailing_slash(workingdir) + "defpal" + std::to_string(sprite_type) + ".bin";
   if (OPENFILE(path, FOR_BINARY | ACCESS_WRITE, fh) != FILE_OK) return;
-  for (int i = 0; i <= last; ++i)
-    write_int16_at(fh, 2 * i + 1, i < int(palettes.size()) ? palettes[size_t(i)] : 0);
+  if (!bytes.empty()) file_write(fh, 1, bytes.data(), int64_t(bytes.size()));
   file_close(fh);
 }
 

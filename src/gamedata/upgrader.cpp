@@ -117,6 +117,9 @@ void upgrade(bool show_on_screen) {
   // 3..5
   debugline(run.full ? "Full game data upgrade..." : "Partial game data upgrade...");
   log_versions();
+  // The general document as it was, so that an unchanged one is not written
+  // (and synced) again at the end.
+  Reload::Node* general_before = Reload::clonenodetree(get_general_reld());
   debugline("archinym creation info: " + read_archinym_version());
   sprite_empty_cache();
   run.sfx_existed = isfile(upgrade_file("sfxdata.bin"));
@@ -131,8 +134,14 @@ void upgrade(bool show_on_screen) {
     upgrade_1997_maps();
   }
   fix_map_count();
-  // 12
-  for (int kind = 0; kind < binsize_kinds; ++kind) setbinsize(kind, getbinsize(kind));
+  // 12: a table that holds every entry already would be written back as it is.
+  int64_t binsize_length = 0;
+  if (int fh = 0; OPENFILE(upgrade_file("binsize.bin"), FOR_BINARY | ACCESS_READ, fh) == FILE_OK) {
+    binsize_length = file_length(fh);
+    file_close(fh);
+  }
+  if (binsize_length < current_binsize_length)
+    for (int kind = 0; kind < binsize_kinds; ++kind) setbinsize(kind, getbinsize(kind));
   // 13, 14
   if (!getfixbit(20)) {
     setfixbit(20, true);
@@ -184,7 +193,10 @@ void upgrade(bool show_on_screen) {
   // 71
   gen[86] = 0;
   bsave_aside(game_lump_prefix + ".gen", gen, 1000);
-  save_general_reld_if_open();
+  if (!real_isfile(upgrade_file("general.reld")) || !general_before ||
+      !Reload::Ext::CompareNodes(get_general_reld(), general_before))
+    save_general_reld_if_open();
+  Reload::freenode(general_before);
   upgrade_console_enabled = false;
   upgrade_message_timing = false;
 }

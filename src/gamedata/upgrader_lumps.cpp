@@ -60,7 +60,9 @@ void record_upgrader_version() {
     Reload::Node* names = Reload::appendchildnode(root, "buttonnames");
     for (int code = 0; code < 3; ++code) Reload::appendchildnode_int(names, "code", code);
   }
-  save_general_reld_if_open();
+  // The document stays open and is written once, with the general data, at
+  // the end of the run: each write is synced to the disk, and a working copy
+  // whose upgrade was cut short is never played.
 }
 
 void default_font() {
