@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/debuglog.h"
+#include "core/numformat.h"
 #include "core/needs_backends.h"  // setvispage
 #include "core/needs_game.h"      // vpage
 #include "core/needs_gamedata.h"  // uilook
@@ -16,6 +17,7 @@
 #include "gfx/vpages.h"
 
 bool upgrade_console_enabled = false;
+bool upgrade_message_timing = false;
 
 namespace {
 
@@ -34,7 +36,8 @@ struct Console {
   bool fresh_line = false;  // a new line was started since the last print
 };
 Console console;
-double last_message_time = -1.0;
+double last_message_time = 0.0;
+double time_on_messages = 0.0;
 
 // Moves the area's content up by kScrollStep rows and clears the rows it
 // leaves at the bottom.
@@ -88,23 +91,33 @@ void upgrade_console_print(const std::string& text) {
 }
 
 void upgrade_message(const std::string& text) {
+  if (upgrade_console_enabled && !console.started) {
+    console.started = true;
+    init_upgrade_console(20, 0);
+    upgrade_console_print("Auto-updating game");
+  }
+  if (upgrade_message_timing) {
+    const double now = timer_seconds();
+    time_on_messages -= now;
+    if (last_message_time != 0.0)
+      debugline("...done in " + format_fixed_decimals((now - last_message_time) * 1000, 1) + "ms");
+  }
   debugline("rpgfix:" + text);
   if (upgrade_console_enabled) {
-    if (!console.started) {
-      console.started = true;
-      init_upgrade_console(20, 0);
-      upgrade_console_print("Auto-updating game");
-    }
     if (console.x != console.margin) new_line();
     upgrade_console_print(text);
   }
-  const double now = timer_seconds();
-  if (last_message_time >= 0)
-    debugline("...done in " + std::to_string(std::lround((now - last_message_time) * 1000)) + "ms");
-  last_message_time = now;
+  if (upgrade_message_timing) {
+    const double now = timer_seconds();
+    last_message_time = now;
+    time_on_messages += now;
+  }
 }
+
+double upgrade_message_seconds() { return time_on_messages; }
 
 void reset_upgrade_console() {
   console = Console{};
-  last_message_time = -1.0;
+  last_message_time = 0.0;
+  time_on_messages = 0.0;
 }

@@ -198,14 +198,29 @@ TEST_F(UpgradeStepDeath, GameWithoutMapsEnds) {
 
 // ---- The upgrade console --------------------------------------------------------------
 
-TEST_F(UpgradeStep, MessagesAreLoggedAndTimed) {
+TEST_F(UpgradeStep, MessagesAreLoggedAndTimedOnlyWhenAsked) {
   upgrade_message("first");
   upgrade_message("second");
   EXPECT_TRUE(logged("rpgfix:first"));
   EXPECT_TRUE(logged("rpgfix:second"));
-  EXPECT_EQ(read_file(dir.at("g_debug.txt")).find("...done in"),
-            log().find("...done in", log().find("rpgfix:second")))
-      << "no time is logged before the first message";
+  EXPECT_FALSE(logged("...done in")) << "no timing without it being asked for";
+
+  reset_upgrade_console();
+  upgrade_message_timing = true;
+  upgrade_message("third");
+  upgrade_message("fourth");
+  upgrade_message_timing = false;
+  const std::string text = log();
+  const size_t third = text.find("rpgfix:third");
+  const size_t done = text.find("...done in", third);
+  ASSERT_NE(done, std::string::npos);
+  EXPECT_EQ(text.find("...done in", text.find("rpgfix:second")), done)
+      << "the first timed message has no time before it";
+  EXPECT_LT(done, text.find("rpgfix:fourth")) << "the time comes before the message's line";
+  const size_t ms = text.find("ms", done);
+  const std::string value = text.substr(done + 11, ms - done - 11);
+  EXPECT_NE(value.find('.'), std::string::npos) << value;
+  EXPECT_GE(upgrade_message_seconds(), 0.0);
 }
 
 TEST_F(UpgradeStep, ConsoleDrawsBelowItsTopMarginAndScrollsWithinIt) {

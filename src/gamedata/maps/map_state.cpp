@@ -1,6 +1,8 @@
 // Reading and writing the current map's map-state files.
 #include "gamedata/maps/map_state.h"
 
+#include "gamedata/old_record_writers.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -201,24 +203,6 @@ void savemapstate_gmap(int map, const std::string& prefix) {
     for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<uint8_t>(u >> (8 * b)));
   }
   if (!bytes.empty()) file_write(fnum, 1, bytes.data(), static_cast<int64_t>(bytes.size()));
-  file_close(fnum);
-}
-
-void savenpcd(const std::string& filename, const NPCDefPool& pool) {
-  const int fnum = open_for_writing(filename);
-  if (!fnum) return;
-  const int record_words = std::max(getbinsize(kNPCDefKind) / 2, 0);
-  std::vector<uint8_t> bytes(static_cast<size_t>(kNPCDefHeaderBytes), 0);
-  for (const NPCDef& def : pool) {
-    for (int w = 0; w < record_words; ++w) {
-      int32_t word = w < kNPCDefWords ? def.words[w] : 0;
-      // The stored form of the fastest speed, which older formats could not hold.
-      if (w == npcd_speed && word == 10) word = 3;
-      bytes.push_back(static_cast<uint8_t>(word & 0xFF));
-      bytes.push_back(static_cast<uint8_t>((word >> 8) & 0xFF));
-    }
-  }
-  file_write(fnum, 1, bytes.data(), static_cast<int64_t>(bytes.size()));
   file_close(fnum);
 }
 

@@ -45,6 +45,5 @@ void savemapstate_zonemap(int map, const std::string& prefix);
 // save_npc_instances_tmp.
 void savemapstate(int map, int flags, const std::string& prefix);
 
-// Writes a definition pool as a definition file (what loadnpcd reads): a
-// zero 7-byte header, then one record of getbinsize(9) bytes per definition.
-void savenpcd(const std::string& filename, const NPCDefPool& pool);
+// savenpcd, which writes a definition pool as a definition file, is in
+// gamedata/old_record_writers.h.
