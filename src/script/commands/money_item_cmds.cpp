@@ -58,11 +58,11 @@ void cmd_deleteitem() {
 }
 
 void cmd_getmoney() { gold = add_wrap(gold, command_arg(0)); }
-void cmd_losemoney() { gold = wrap32(std::max<int64_t>(int64_t(gold) - command_arg(0), 0)); }
+void cmd_losemoney() { gold = std::max(wrap32(int64_t(gold) - command_arg(0)), 0); }
 void cmd_paymoney() {
-  const int64_t left = int64_t(gold) - command_arg(0);
+  const int32_t left = wrap32(int64_t(gold) - command_arg(0));
   if (left < 0) return;
-  gold = wrap32(left);
+  gold = left;
   command_result = 1;
 }
 void cmd_inventory() { command_result = count_item(command_arg(0)); }
