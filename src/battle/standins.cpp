@@ -7,6 +7,8 @@
 #include "core/needs_battle.h"
 #include "menus/needs_battle.h"
 #include "game/needs_battle.h"
+#include "game/hero_stats.h"
+#include "script/needs_battle.h"
 #include "gamedata/attack_records.h"
 
 int battle_slot_current_hp(const BattleSlot&) {
@@ -26,4 +28,15 @@ bool battle_fight(int32_t) {
 bool attack_target_class_test(const AttackData& attack, bool include_stored) {
   const int32_t t = attack.value(3);
   return t == 4 || t == 10 || t == 14 || t == 15 || t == 16 || (include_stored && t == 9);
+}
+
+// ---- The game-world commands (script/needs_battle.h): no battle has been fought ----
+BattleRewards last_battle_rewards;
+std::string battle_statnames(int32_t stat) {
+  NOT_YET("battle_statnames");
+  return stat >= 0 && stat < 12 ? StatCodeName(stat) : "";
+}
+int32_t outside_battle_attack(int32_t, int32_t, int32_t) {
+  NOT_YET("outside_battle_attack");
+  return 0;
 }

@@ -14,6 +14,7 @@
 #include "gamedata/maps/map_slices.h"
 #include "game/map_screen.h"
 #include "game/device_setup.h"
+#include "game/world_seams.h"
 
 int vpage = 0;
 int dpage = 1;
@@ -96,3 +97,26 @@ void set_last_battle_result(bool) { NOT_YET("set_last_battle_result"); }
 int32_t leader_walk_speed() { return 4; }
 // Nothing forbids leaving yet.
 bool exit_allowed() { return true; }
+// ---- Movement, pathing and vehicles for the script commands (game/world_seams.h) ----
+// Nothing moves yet: no wall stops a step, no path is followed or found.
+bool check_wall(int32_t, int32_t, int32_t&, int32_t&, bool, bool) {
+  NOT_YET("check_wall");
+  return false;
+}
+int32_t move_box_with_walls(int32_t x, int32_t y, XYPair& out, int32_t, int32_t, int32_t dx, int32_t dy,
+                            bool, bool) {
+  NOT_YET("move_box_with_walls");
+  out = XYPair{int32_t(uint32_t(x) + uint32_t(dx)), int32_t(uint32_t(y) + uint32_t(dy))};
+  return 0;
+}
+bool hero_is_pathing(int) { return false; }
+int hero_pathing_target_npc(int) { return -1; }
+void path_hero_to_tile(int, XYPair, int32_t) { NOT_YET("path_hero_to_tile"); }
+void path_hero_to_npc(int, int, int32_t, int32_t) { NOT_YET("path_hero_to_npc"); }
+void mount_npc_vehicle(int) { NOT_YET("mount_npc_vehicle"); }
+void request_dismount() { NOT_YET("request_dismount"); }
+bool astar_path_to_extra(TypedArray*, int, XYPair, XYPair, int32_t, bool, bool) {
+  NOT_YET("AStarPathfinder");
+  return false;
+}
+int32_t zones_changed_request = 0;

@@ -212,3 +212,10 @@ void update_walkabout_slices() {
   update_walkabout_hero_slices();
   update_walkabout_npc_slices();
 }
+
+void change_hero_speed(int rank, int32_t speed) {
+  if (rank < 0 || rank > 3) return;
+  const int32_t old_speed = herow[size_t(rank)].speed;
+  herow[size_t(rank)].speed = speed;
+  if (rank == 0 && old_speed != speed) interpolatecat(old_speed);
+}

@@ -6,6 +6,7 @@
 #include "menus/menu_def.h"
 #include "menus/menu_stack.h"
 #include "menus/textbox.h"
+#include "menus/box_styles.h"
 #include "script/needs_menus.h"
 
 int32_t script_open_menu_of_handle(int32_t handle) {
@@ -48,4 +49,8 @@ std::string script_textbox_line(int32_t box, int32_t line) {
   LoadTextBox(record, box);
   if (line < 0 || line >= int32_t(record.text.size())) return "";
   return record.text[size_t(line)];
+}
+
+int32_t script_special_slice_ticks(Slice* container, int32_t frame_group) {
+  return special_slice_ticks(container, frame_group);
 }

@@ -93,3 +93,16 @@ std::string attack_cost_info(int32_t, int32_t, int32_t, int32_t, int32_t, int32_
   NOT_YET("attack_cost_info");
   return "";
 }
+// ---- The game-world commands' screens (script/needs_menus.h): nothing to pick or use --
+int32_t script_pick_hero(const std::string&, bool) {
+  NOT_YET("pick_hero");
+  return -1;
+}
+bool menu_use_item(int32_t, int32_t&, const std::string&) {
+  NOT_YET("menu_use_item");
+  return false;
+}
+bool is_shop_empty(int32_t, int32_t) {
+  NOT_YET("is_shop_empty");
+  return true;
+}

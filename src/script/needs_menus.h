@@ -14,6 +14,8 @@ int script_error_dialog(const std::string& title, const std::string& body,
 
 #include "core/typedarray.h"
 
+struct Slice;
+
 // The open-menu index (searched from the bottom, 0, upward) whose menu has
 // handle; -1 when none.
 int32_t script_open_menu_of_handle(int32_t handle);
@@ -37,3 +39,14 @@ bool script_mouse_advances_textbox();
 // Line (0..7) of text box number box as stored, before its codes are
 // expanded; the box number and line are already in range.
 std::string script_textbox_line(int32_t box, int32_t line);
+
+// ---- Party screens and item use for the game-world commands -------------------------
+// The hero picker with prompt; the chosen party slot, -1 when cancelled.
+int32_t script_pick_hero(const std::string& prompt, bool allow_cancel);
+// Frame ticks of a walkabout container's animation for a direction.
+int32_t script_special_slice_ticks(Slice* container, int32_t frame_group);
+// An item used as from the item menu; true when used, the text box it named
+// in textbox.
+bool menu_use_item(int32_t item, int32_t& textbox, const std::string& caption);
+// True when the shop has nothing to show.
+bool is_shop_empty(int32_t shop, int32_t mode);

@@ -4,4 +4,11 @@ void register_all_command_families() {
   register_wait_commands();
   register_global_commands();
   register_string_commands();
+  register_party_commands();
+  register_hero_stat_commands();
+  register_npc_commands();
+  register_map_commands();
+  register_money_item_commands();
+  register_later_map_commands();
+  register_later_party_commands();
 }

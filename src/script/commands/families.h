@@ -5,5 +5,12 @@
 void register_wait_commands();     // waiting, suspension and requests
 void register_global_commands();   // global variables
 void register_string_commands();   // string slots
+void register_party_commands();       // party slots and the caterpillar
+void register_hero_stat_commands();   // hero stats, levels, equipment, spells
+void register_npc_commands();         // NPC instances and definitions
+void register_map_commands();         // map, camera, tiles, map state
+void register_money_item_commands();  // money, items, tags, timers, clock, input
+void register_later_map_commands();   // map, NPC, zone, door, pathing, camera (ids 438 on)
+void register_later_party_commands(); // party, items, enemies, attacks, shops (ids 438 on)
 
 void register_all_command_families();

@@ -1,0 +1,22 @@
+// What the game-world commands ask of the battle system (src/battle): the
+// rewards of the last won battle, the battle stat names and attacks used
+// outside battle.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct FoundItem {
+  int32_t item = 0;
+  int32_t count = 0;
+};
+struct BattleRewards {
+  int32_t gold = 0;
+  int32_t exp = 0;
+  std::array<FoundItem, 17> found{};
+};
+extern BattleRewards last_battle_rewards;
+// The name of battle stat 0..15.
+std::string battle_statnames(int32_t stat);
+// Non-zero when the attack was used from attacker on target (-1: none).
+int32_t outside_battle_attack(int32_t attack, int32_t attacker, int32_t target);
