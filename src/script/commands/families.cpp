@@ -4,4 +4,10 @@ void register_all_command_families() {
   register_wait_commands();
   register_global_commands();
   register_string_commands();
+  register_slice_tree_commands();
+  register_slice_geometry_commands();
+  register_slice_content_commands();
+  register_slice_arrangement_commands();
+  register_sprite_commands();
+  register_script_data_commands();
 }

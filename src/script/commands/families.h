@@ -5,5 +5,11 @@
 void register_wait_commands();     // waiting, suspension and requests
 void register_global_commands();   // global variables
 void register_string_commands();   // string slots
+void register_slice_tree_commands();         // creating, walking and reordering slices
+void register_slice_geometry_commands();     // position, size, layout, motion, blending
+void register_slice_content_commands();      // rectangle, sprite and text settings
+void register_slice_arrangement_commands();  // grid, ellipse, scroll, select, panel, line
+void register_sprite_commands();             // the older sprite commands
+void register_script_data_commands();        // script info, errors, traces, extra data, arithmetic
 
 void register_all_command_families();
