@@ -46,3 +46,14 @@ int sprite_slice_frameid(SpriteSliceData* sprite, Slice* slice);
 void sprite_slice_set_frame(SpriteSliceData* sprite, Slice* slice, int index);
 // The frame's index, or -1 when there is none (then nothing changes).
 int sprite_slice_set_frameid(SpriteSliceData* sprite, Slice* slice, int frameid, bool exact);
+
+// Replaces the text codes (core/textcodes.h) of every Text slice in the tree
+// under and including slice, depth first. save_slot < 0 reads the running
+// game. With from_template the slice's unexpanded text is the source (an
+// empty one is first filled with the current text, so the codes stay for
+// later expansions).
+using EmbedSliceCodeCallback = void (*)(const std::string& code, std::string& replacement,
+                                        void* arg1, void* arg2, void* arg3);
+void embedslicetext(Slice* slice, int save_slot = -1, bool from_template = false,
+                    EmbedSliceCodeCallback callback = nullptr, void* arg1 = nullptr,
+                    void* arg2 = nullptr, void* arg3 = nullptr);

@@ -15,3 +15,6 @@ void script_debugger_break();
 void script_log_out(const std::string& text);
 // The prefix of a log line for the current script stack.
 std::string script_log_entry_text();
+
+// Writes a checkpoint line of an automatic test run.
+void write_checkpoint();

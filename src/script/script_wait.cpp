@@ -15,6 +15,8 @@
 #include "script/script_errors.h"
 #include "script/script_keys.h"
 #include "script/script_stack.h"
+#include "slices/slice_motion.h"
+#include "slices/types/sprite_slice.h"
 
 namespace {
 
@@ -129,6 +131,16 @@ void check_script_wait() {
     case 42:  // waitforcamera
       if (!camera_busy()) script_stop_waiting(0);
       break;
+    case 508: {  // wait for slice: until it stops moving or is gone
+      Slice* slice = get_handle_slice_quick(inst->waitarg, 0);
+      if (!slice || !SliceIsMoving(slice)) script_stop_waiting(0);
+      break;
+    }
+    case 575: {  // wait for dissolve
+      Slice* slice = get_handle_slice_quick(inst->waitarg, 0);
+      if (!slice || !SpriteSliceIsDissolving(slice)) script_stop_waiting(0);
+      break;
+    }
     case 59:  // waitfortextbox
       if (!script_textbox_showing()) {
         script_stop_waiting(0);

@@ -11,4 +11,10 @@ void register_all_command_families() {
   register_money_item_commands();
   register_later_map_commands();
   register_later_party_commands();
+  register_slice_tree_commands();
+  register_slice_geometry_commands();
+  register_slice_content_commands();
+  register_slice_arrangement_commands();
+  register_sprite_commands();
+  register_script_data_commands();
 }

@@ -12,5 +12,11 @@ void register_map_commands();         // map, camera, tiles, map state
 void register_money_item_commands();  // money, items, tags, timers, clock, input
 void register_later_map_commands();   // map, NPC, zone, door, pathing, camera (ids 438 on)
 void register_later_party_commands(); // party, items, enemies, attacks, shops (ids 438 on)
+void register_slice_tree_commands();         // creating, walking and reordering slices
+void register_slice_geometry_commands();     // position, size, layout, motion, blending
+void register_slice_content_commands();      // rectangle, sprite and text settings
+void register_slice_arrangement_commands();  // grid, ellipse, scroll, select, panel, line
+void register_sprite_commands();             // the older sprite commands
+void register_script_data_commands();        // script info, errors, traces, extra data, arithmetic
 
 void register_all_command_families();

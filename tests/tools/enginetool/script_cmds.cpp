@@ -5,7 +5,8 @@
 // "global I=V" for every global that is not 0, "string I=TEXT" for every
 // string slot that is not empty, "showvalue=TEXT" when the shown value is
 // not empty, each main-loop request that is set ("textbox_request=V", ...)
-// and "gen 42=V", "gen 44=V" when not 0. Script errors go to the log (in
+// and "gen 42=V", "gen 44=V" when not 0. The game's slice tree is built, so
+// slice commands have their script layer. Script errors go to the log (in
 // the current folder) and stderr.
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,9 @@
 #include "core/strutil.h"
 #include "core/needs_gamedata.h"
 #include "game/main_loop_requests.h"
+#include "game/game_slices.h"
+#include "gamedata/needs_game.h"
+#include "slices/slice_motion.h"
 #include "game/map_screen.h"
 #include "gamedata/game_opening.h"
 #include "gamedata/general_settings.h"
@@ -42,6 +46,7 @@ void open_game_with_scripts(const std::string& path) {
   load_qlp();
   read_srcfiles_txt();
   interpreter_setup();
+  setup_game_slices();
 }
 
 int cmd_script_run(const EngineArgs& args) {
@@ -73,6 +78,8 @@ int cmd_script_run(const EngineArgs& args) {
     }
     start_queued_fibres(mainFibreGroup);
     execute_script_fibres(mainFibreGroup);
+    // Slices move once a tick, as in the main loop.
+    if (SliceTable.Root) AdvanceSlice(SliceTable.Root);
     ticks++;
   }
   if (limit) std::printf("stopped=limit\n");
@@ -93,6 +100,7 @@ int cmd_script_run(const EngineArgs& args) {
     if (gen[word] != 0) std::printf("gen %zu=%d\n", word, gen[word]);
 
   reset_script_state();
+  delete_game_slices();
   close_general_reld();
   killdir(tmpdir, true);
   tmpdir.clear();
