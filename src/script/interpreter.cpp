@@ -439,6 +439,503 @@ bool evaluating_rule() {
   }
 }
 
+
+// ---- The fast path ---------------------------------------------------------------------
+//
+// The same machine as evaluating_rule and evaluate_node_args above, with the
+// frame's position, argument number and nesting, the value stack's top and
+// command_result held in locals while nothing outside the interpreter runs.
+// Before anything that can report, run a command, call a script or change
+// the script stack, the locals are written back, and read again after it:
+// every other piece of code sees exactly the state the plain machine leaves.
+// What the plain machine hands back to the step loop between two decisions
+// (a pause) is only taken on here while the frame stays current and keeps
+// evaluating; everything else returns to the step loop.
+//
+// The frequent operators are computed here; the rare ones, and every case
+// that would report, go through script_math and the variable accessors.
+
+// Evaluates a node that the loader marked straight (see script_data.h):
+// the same value and the same variable writes, in the same order, as
+// stepping through it node by node. Nothing in such a subtree can report,
+// wait or call out, so no step state needs to exist while it runs.
+int32_t eval_straight(const int32_t* c, int32_t node, int32_t* frame_heap, int32_t* globals) {
+  const int32_t kind = c[node], id = c[node + 1], argc = c[node + 2];
+  const int32_t* const args = c + node + 3;
+  auto arg = [&](int32_t i) -> int32_t {
+    const int32_t a = args[i];
+    switch (c[a]) {
+      case tyNumber: return c[a + 1];
+      case tyLocal: return script_locals[c[a + 1]];
+      case tyGlobal: return globals[c[a + 1]];
+      default: return eval_straight(c, a, frame_heap, globals);
+    }
+  };
+  if (kind == tyFlow) {
+    if (id == flowif) {
+      if (arg(0) != 0) arg(1);
+      else arg(2);
+      return 0;
+    }
+    for (int32_t i = 0; i < argc; ++i) arg(i);
+    return 0;
+  }
+  if (id == 20 || id == 21) {
+    const int32_t a0 = arg(0);
+    if (id == 20 ? a0 == 0 : a0 != 0) return id == 21;
+    return arg(1) != 0;
+  }
+  const int32_t a0 = argc > 0 ? arg(0) : 0;
+  const int32_t a1 = argc > 1 ? arg(1) : 0;
+  for (int32_t i = 2; i < argc; ++i) arg(i);
+  // The variable operators' reference is a constant the loader checked.
+  auto var = [&]() -> int32_t& { return uint32_t(a0) <= 50000u ? globals[a0] : frame_heap[-1 - a0]; };
+  switch (id) {
+    case 2: return a1 == -1 ? 0 : a0 % a1;
+    case 3: return a1 == -1 ? int32_t(0u - uint32_t(a0)) : a0 / a1;
+    case 4: return int32_t(uint32_t(a0) * uint32_t(a1));
+    case 5: return int32_t(uint32_t(a0) - uint32_t(a1));
+    case 6: return int32_t(uint32_t(a0) + uint32_t(a1));
+    case 7: return a0 ^ a1;
+    case 8: return a0 | a1;
+    case 9: return a0 & a1;
+    case 10: return a0 == a1;
+    case 11: return a0 != a1;
+    case 12: return a0 < a1;
+    case 13: return a0 > a1;
+    case 14: return a0 <= a1;
+    case 15: return a0 >= a1;
+    case 16: var() = a1; return a1;
+    case 17: return var() = int32_t(uint32_t(var()) + uint32_t(a1));
+    case 18: return var() = int32_t(uint32_t(var()) - uint32_t(a1));
+    case 19: return a0 == 0;
+    case 22: return (a0 != 0) != (a1 != 0);
+    case 23: return a0 < 0 ? int32_t(0u - uint32_t(a0)) : a0;
+    default: return a0 < 0 ? -1 : a0 > 0 ? 1 : 0;   // 24, the last one marked
+  }
+}
+
+enum class Run { step_loop, done };
+
+// The helpers below are small and used in the one hot loop.
+#define QND_INLINE __attribute__((always_inline))
+
+Run run_evaluating() {
+  ScriptFrame* const f = F;
+  const int32_t* const c = code;
+  const int32_t code_size = f->scr->code_size;
+  const int32_t own_locals = f->scr->locals;
+  int32_t* const frame_heap = heap + f->frames[0];
+  int32_t* const globals = global_variables.data();
+  const uint8_t* const straight = f->scr->straight_height.data();
+  const int32_t straight_size = int32_t(f->scr->straight_height.size());
+
+  int32_t ptr, argn, depth, cr;
+  int32_t* top;
+  int32_t* bottom;
+  int32_t* limit;
+  bool moved = false;   // ptr assigned since the last write-back
+
+  auto sync_in = [&]() QND_INLINE {
+    ptr = f->ptr;
+    argn = f->curargn;
+    depth = f->depth;
+    cr = command_result;
+    top = scrst.top;
+    bottom = scrst.bottom;
+    limit = bottom + scrst.capacity;
+    moved = false;
+  };
+  auto sync_out = [&]() QND_INLINE {
+    f->ptr = ptr;
+    f->curargn = argn;
+    f->depth = depth;
+    if (moved) current_node = ptr;
+    command_result = cr;
+    scrst.top = top;
+  };
+  auto push = [&](int32_t v) QND_INLINE {
+    if (top < limit) {
+      *top++ = v;
+      return;
+    }
+    scrst.top = top;
+    scrst_push_slow(v);
+    top = scrst.top;
+    bottom = scrst.bottom;
+    limit = bottom + scrst.capacity;
+  };
+  auto pop = [&]() QND_INLINE -> int32_t { return top > bottom ? *--top : 0; };
+  auto drop = [&](int32_t n) QND_INLINE {
+    const int32_t d = int32_t(top - bottom);
+    top -= n < d ? (n > 0 ? n : 0) : d;
+  };
+  auto peek = [&](int32_t from_top) QND_INLINE -> int32_t {
+    return int32_t(top - bottom) > from_top ? top[-1 - from_top] : 0;
+  };
+  // The variable accessors, inline for the references that cannot report.
+  auto read_var = [&](int32_t ref, int32_t& v) QND_INLINE {
+    if (uint32_t(ref) <= 50000u) {
+      v = globals[ref];
+      return;
+    }
+    if (ref < 0 && ref >= -256 && -1 - ref < own_locals && curvm.frame == f) {
+      v = frame_heap[-1 - ref];
+      return;
+    }
+    sync_out();
+    v = read_script_var(ref);
+    sync_in();
+  };
+  auto write_var = [&](int32_t ref, int32_t v) QND_INLINE {
+    if (uint32_t(ref) <= 50000u) {
+      globals[ref] = v;
+      return;
+    }
+    if (ref < 0 && ref >= -256 && -1 - ref < own_locals && curvm.frame == f) {
+      frame_heap[-1 - ref] = v;
+      return;
+    }
+    sync_out();
+    write_script_var(ref, v);
+    sync_in();
+  };
+  auto pauses = [&](int32_t node) QND_INLINE {
+    const int32_t kind = c[node], id = c[node + 1];
+    if (kind == tyFlow) return id == flowif || id > 6;
+    return kind == tyMath && (id == 20 || id == 21);
+  };
+  // Operator id on its argc values at args; false when it went through
+  // script_math (which may have reported or stopped the scripts).
+  auto math = [&](int32_t id, const int32_t* args, int32_t argc) QND_INLINE {
+    const int32_t a0 = argc > 0 ? args[0] : 0;
+    const int32_t a1 = argc > 1 ? args[1] : 0;
+    switch (id) {
+      case 2:
+        if (a1 == 0) break;
+        cr = a1 == -1 ? 0 : a0 % a1;
+        return;
+      case 3:
+        if (a1 == 0 || a1 == -1) break;
+        cr = a0 / a1;
+        return;
+      case 4: cr = int32_t(uint32_t(a0) * uint32_t(a1)); return;
+      case 5: cr = int32_t(uint32_t(a0) - uint32_t(a1)); return;
+      case 6: cr = int32_t(uint32_t(a0) + uint32_t(a1)); return;
+      case 7: cr = a0 ^ a1; return;
+      case 8: cr = a0 | a1; return;
+      case 9: cr = a0 & a1; return;
+      case 10: cr = a0 == a1; return;
+      case 11: cr = a0 != a1; return;
+      case 12: cr = a0 < a1; return;
+      case 13: cr = a0 > a1; return;
+      case 14: cr = a0 <= a1; return;
+      case 15: cr = a0 >= a1; return;
+      case 16: write_var(a0, a1); cr = a1; return;
+      case 17:
+      case 18: {
+        int32_t v = 0;
+        read_var(a0, v);
+        v = id == 17 ? int32_t(uint32_t(v) + uint32_t(a1)) : int32_t(uint32_t(v) - uint32_t(a1));
+        write_var(a0, v);
+        cr = v;
+        return;
+      }
+      case 19: cr = a0 == 0; return;
+      case 20:
+      case 21: cr = a1 != 0; return;
+      case 22: cr = (a0 != 0) != (a1 != 0); return;
+      case 23: cr = a0 < 0 ? int32_t(0u - uint32_t(a0)) : a0; return;
+      case 24: cr = a0 < 0 ? -1 : a0 > 0 ? 1 : 0; return;
+      default: break;
+    }
+    sync_out();
+    script_math(id, args, argc);
+    sync_in();
+  };
+  // Hands the decision to the plain machine; the state it leaves is taken
+  // up again at the next pause.
+  auto plain_rule = [&]() QND_INLINE -> bool {
+    sync_out();
+    const bool go_on = evaluating_rule();
+    sync_in();
+    return go_on;
+  };
+
+  sync_in();
+  for (;;) {
+    {
+      // One decision of the node whose next argument or rule is due.
+      const int32_t node = ptr;
+      const int32_t kind = c[node];
+      const int32_t id = c[node + 1];
+      const int32_t k = c[node + 2];
+      const int32_t n = argn;
+      if (n < k) {
+        if (n == 0) goto eval_args;
+        if (kind == tyFlow) {
+          switch (id) {
+            case flowif:
+              if (n == 1) {
+                if (peek(0) == 0) {
+                  argn = 2;
+                  push(0);
+                  if (2 < k) goto eval_args;
+                  goto pause;
+                }
+                goto eval_args;
+              }
+              if (n == 2) {
+                drop(2);
+                cr = 0;
+                goto finish;
+              }
+              if (!plain_rule()) return Run::done;
+              goto pause;
+            case flowwhile:
+              if (n != 1) {
+                if (!plain_rule()) return Run::done;
+                goto pause;
+              }
+              if (peek(0) == 0) {
+                drop(1);
+                cr = 0;
+                goto finish;
+              }
+              goto eval_args;
+            case flowfor:
+              if (n == 1 || n == 3) goto eval_args;
+              if (n == 2) {
+                write_var(peek(1), peek(0));
+                if (f->state != stabort) goto eval_args;
+                goto pause;
+              }
+              if (n == 4) {
+                const int32_t end = peek(1), step = peek(0);
+                int32_t v = 0;
+                read_var(peek(3), v);
+                if (f->state == stabort) goto pause;
+                if ((step > 0 && v > end) || (step < 0 && v < end)) {
+                  drop(4);
+                  cr = 0;
+                  goto finish;
+                }
+                goto eval_args;
+              }
+              if (!plain_rule()) return Run::done;
+              goto pause;
+            case flowswitch:
+              if (!plain_rule()) return Run::done;
+              goto pause;
+            default:
+              goto eval_args;
+          }
+        }
+        if (kind == tyMath && (id == 20 || id == 21)) {
+          const bool decided = id == 20 ? peek(0) == 0 : peek(0) != 0;
+          if (!decided) goto eval_args;
+          cr = id == 20 ? 0 : 1;
+          drop(n);
+          goto finish;
+        }
+        goto eval_args;
+      }
+
+      // Every argument is evaluated.
+      switch (kind) {
+        case tyMath:
+          drop(k);
+          math(id, top, k);
+          if (f->state != stabort) goto finish;
+          goto pause;
+        case tyFunction: {
+          drop(k);
+          sync_out();
+          command_args = top;
+          command_argc = k;
+          f->state = stdone;
+          run_builtin_command(id);
+          f->saved_result = command_result;
+          sync_in();
+          goto pause;
+        }
+        case tyFlow:
+          break;
+        default:
+          // Script calls and corrupt kinds.
+          if (!plain_rule()) return Run::done;
+          goto pause;
+      }
+      switch (id) {
+        case flowwhile:
+        case flowfor:
+          if (n != (id == flowfor ? 5 : 2)) {
+            if (!plain_rule()) return Run::done;
+            goto pause;
+          }
+          // interpreter_interrupt_check only counts until its 250th call.
+          if (interrupt_check_state.calls < 249) {
+            interrupt_check_state.calls++;
+          } else {
+            sync_out();
+            const bool interrupted = interpreter_interrupt_check();
+            sync_in();
+            if (interrupted) goto pause;
+          }
+          if (id == flowwhile) {
+            drop(2);
+            argn = 0;
+            goto pause;
+          } else {
+            drop(1);
+            const int32_t ref = peek(3), step = peek(0);
+            int32_t v = 0;
+            read_var(ref, v);
+            if (f->state == stabort) goto pause;
+            write_var(ref, int32_t(uint32_t(v) + uint32_t(step)));
+            argn = 4;
+            goto pause;
+          }
+        case flowreturn:
+          f->ret = pop();
+          goto finish;
+        case flowbreak:
+        case flowcontinue:
+        case flowexit:
+        case flowexitreturn:
+        case flowswitch:
+          if (!plain_rule()) return Run::done;
+          goto pause;
+        default:
+          cr = 0;
+          drop(k);
+          goto finish;
+      }
+    }
+
+  finish:
+    // finish_node: the value goes up as an argument of the parent.
+    if (--depth < 0) {
+      f->state = streturn;
+      goto pause;
+    }
+    {
+      const int32_t n = pop();
+      const int32_t parent = pop();
+      ptr = parent;
+      moved = true;
+      argn = n + 1;
+      push(cr);
+      if (!(argn < c[ptr + 2] && !pauses(ptr))) {
+        f->state = stevaluating;
+        goto pause;
+      }
+    }
+
+  eval_args:
+    // evaluate_node_args.
+    f->state = stevaluating;
+    {
+      bool check_pause = false;
+      for (;;) {
+        const int32_t node = ptr;
+        const int32_t argc = c[node + 2];
+        if (argn < argc) {
+          if (check_pause && pauses(node)) break;
+          const int32_t arg = c[node + 3 + argn];
+          const int32_t kind = c[arg];
+          const int32_t id = c[arg + 1];
+          switch (kind) {
+            case tyNumber: push(id); break;
+            case tyLocal: push(script_locals[id]); break;
+            case tyGlobal:
+              if (uint32_t(id) > 50000) {
+                sync_out();
+                corrupt_stop("Illegal global variable id " + std::to_string(uint32_t(id)));
+                return Run::step_loop;
+              }
+              push(globals[id]);
+              break;
+            case tyNonlocal: {
+              const int32_t at = nonlocal_index(id);
+              if (at < 0) {
+                sync_out();
+                corrupt_stop("Script data is corrupt: illegal nonlocal variable " + std::to_string(id));
+                return Run::step_loop;
+              }
+              push(heap[at]);
+              break;
+            }
+            default:
+              if (kind <= 0) {
+                sync_out();
+                corrupt_stop("Illegal statement type " + std::to_string(kind));
+                return Run::step_loop;
+              }
+              if (arg < straight_size && straight[arg] != 0 && depth + straight[arg] <= code_size &&
+                  curvm.frame == f) {
+                // As entering the node, stepping through it and handing its value up.
+                cr = eval_straight(c, arg, frame_heap, globals);
+                push(cr);
+                moved = true;
+                argn++;
+                check_pause = true;
+                continue;
+              }
+              // enter_node
+              push(ptr);
+              push(argn);
+              if (++depth > code_size) {
+                sync_out();
+                corrupt_stop("Script data is corrupt: nodes nest deeper than the code of " +
+                             scriptname(f->id) + " is long");
+                return Run::step_loop;
+              }
+              ptr = arg;
+              moved = true;
+              argn = 0;
+              cr = 0;
+              if (c[arg + 2] == 0) goto pause;
+              check_pause = false;
+              continue;
+          }
+          argn++;
+          check_pause = true;
+          continue;
+        }
+        if (c[node] != tyMath) break;
+        drop(argc);
+        math(c[node + 1], top, argc);
+        if (f->state == stabort) break;
+        // finish_node_value
+        if (--depth < 0) {
+          f->state = streturn;
+          break;
+        }
+        const int32_t n = pop();
+        const int32_t parent = pop();
+        ptr = parent;
+        moved = true;
+        argn = n + 1;
+        push(cr);
+        check_pause = true;
+      }
+    }
+
+  pause:
+    // Where the plain machine returns to the step loop.
+    if (curvm.frame != f) {
+      sync_out();
+      return Run::step_loop;
+    }
+    if (f->state == stdone) goto finish;
+    if (f->state != stevaluating) {
+      sync_out();
+      return Run::step_loop;
+    }
+  }
+}
+
 }  // namespace
 
 int32_t read_script_var(int32_t reference) {
@@ -529,7 +1026,7 @@ bool step_script() {
         finish_node();
         continue;
       case stevaluating:
-        if (!evaluating_rule()) goto done;
+        if (run_evaluating() == Run::done) goto done;
         continue;
       case streturn:
         if (script_return()) {

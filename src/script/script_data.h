@@ -46,6 +46,10 @@ struct ScriptData {
   int32_t varnames_table = 0;
   int32_t nesting_depth = 0;
   int32_t parent = 0;
+  // Per code word: for a node whose whole subtree the interpreter may
+  // evaluate in one go (it can neither report, wait nor call out), the
+  // subtree's height; 0 for every other word. Filled when the code loads.
+  std::vector<uint8_t> straight_height;
   std::string trigger_name;
   int32_t refcount = 0;
   int32_t last_use = 0;

@@ -99,6 +99,102 @@ bool check_code_tree(const ScriptData& s) {
   return true;
 }
 
+// Marks the nodes whose subtree can be evaluated straight through: only
+// operators and blocks that can never report (a divisor or a variable
+// reference is a constant known good), leaves that need no check, no cycle,
+// and a height that keeps the evaluator's recursion short.
+constexpr int32_t max_straight_height = 32;
+
+bool straight_leaf(const ScriptData& s, int32_t kind, int32_t id) {
+  if (kind == tyNumber) return true;
+  if (kind == tyLocal) return id >= 0 && id < s.locals;
+  return kind == tyGlobal && uint32_t(id) <= 50000u;
+}
+
+bool is_leaf_kind(int32_t kind) {
+  return kind == tyNumber || kind == tyGlobal || kind == tyLocal || kind == tyNonlocal || kind <= 0;
+}
+
+// Whether node's own operation qualifies (its arguments are checked apart).
+bool straight_operation(const ScriptData& s, int32_t node) {
+  const std::vector<int32_t>& c = s.code;
+  const int32_t kind = c[size_t(node)], id = c[size_t(node) + 1], argc = c[size_t(node) + 2];
+  auto constant_arg = [&](int32_t i, int32_t& value) {
+    if (i >= argc) return false;
+    const int32_t arg = c[size_t(node + 3 + i)];
+    if (c[size_t(arg)] != tyNumber) return false;
+    value = c[size_t(arg) + 1];
+    return true;
+  };
+  int32_t v = 0;
+  if (kind == tyFlow) return id == flowdo || id == flowbegin || id == flowend || id == flowthen ||
+                             id == flowelse || (id == flowif && argc == 3);
+  if (kind != tyMath) return false;
+  switch (id) {
+    case 2: case 3: return constant_arg(1, v) && v != 0;
+    case 16: case 17: case 18:
+      return constant_arg(0, v) &&
+             (uint32_t(v) <= 50000u || (v < 0 && v >= -256 && -1 - v < s.locals));
+    case 20: case 21: return argc == 2;
+    case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13:
+    case 14: case 15: case 19: case 22: case 23: case 24:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The tree is already checked (every reachable argument lies in the code).
+void mark_straight_nodes(ScriptData& s) {
+  const std::vector<int32_t>& c = s.code;
+  std::vector<uint8_t> height(c.size(), 0);
+  // 0 unseen, 1 on the walk, 2 done.
+  std::vector<uint8_t> mark(c.size(), 0);
+  struct Step { int32_t node; int32_t next; };
+  std::vector<Step> walk{{0, 0}};
+  mark[0] = 1;
+  constexpr uint8_t not_straight = 255;
+  while (!walk.empty()) {
+    Step& top = walk.back();
+    const int32_t node = top.node;
+    const int32_t argc = c[size_t(node) + 2];
+    if (top.next < argc) {
+      const int32_t arg = c[size_t(node + 3 + top.next)];
+      top.next++;
+      if (is_leaf_kind(c[size_t(arg)])) continue;
+      if (mark[size_t(arg)] == 1) {
+        height[size_t(arg)] = not_straight;   // a cycle
+        continue;
+      }
+      if (mark[size_t(arg)] == 0) {
+        mark[size_t(arg)] = 1;
+        walk.push_back({arg, 0});
+      }
+      continue;
+    }
+    walk.pop_back();
+    mark[size_t(node)] = 2;
+    bool straight = height[size_t(node)] != not_straight && straight_operation(s, node);
+    int32_t h = 1;
+    for (int32_t i = 0; straight && i < argc; ++i) {
+      const int32_t arg = c[size_t(node + 3 + i)];
+      const int32_t kind = c[size_t(arg)];
+      if (is_leaf_kind(kind)) {
+        straight = straight_leaf(s, kind, c[size_t(arg) + 1]);
+      } else {
+        const uint8_t ah = height[size_t(arg)];
+        // An argument still on the walk (0) is part of a cycle.
+        straight = ah != 0 && ah != not_straight && mark[size_t(arg)] == 2;
+        h = std::max(h, ah + 1);
+      }
+    }
+    height[size_t(node)] = straight && h <= max_straight_height ? uint8_t(h) : not_straight;
+  }
+  for (uint8_t& h : height)
+    if (h == not_straight) h = 0;
+  s.straight_height = std::move(height);
+}
+
 }  // namespace
 
 std::string script_temp_dir() { return tmpdir + "scripts/"; }
@@ -282,6 +378,7 @@ bool load_script_code_bytes(ScriptData& s, const std::string& b) {
     s.code.clear();
     return false;
   }
+  mark_straight_nodes(s);
   s.code_loaded = true;
   return true;
 }
