@@ -69,4 +69,3 @@ void script_log_out_if_enabled(const std::string&) {}
 bool editor_test_play() { return false; }
 void make_map_backups() { NOT_YET("make_map_backups"); }
 
-void write_checkpoint() { NOT_YET("write_checkpoint"); }

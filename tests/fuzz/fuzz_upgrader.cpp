@@ -1,4 +1,4 @@
-// libFuzzer-style harness of the game-data upgrader as a reader of game
+// Fuzz harness of the game-data upgrader as a reader of game
 // files: a current game that lacks lumps is written afresh, then the input
 // replaces one of its lumps (chosen by the first byte) and the distribution
 // settings document, and the upgrader runs over it. It must neither crash
@@ -14,11 +14,22 @@
 #include "core/needs_gamedata.h"
 #include "fixtures/lumps.h"
 #include "fixtures/old_games.h"
+#include "fuzz/fuzz_harness.h"
 #include "gamedata/general_settings.h"
 #include "gamedata/record_sizes.h"
 #include "gamedata/upgrader.h"
 #include "storage/folders.h"
 #include "storage/records.h"
+
+// The first byte picks the lump that the rest replaces: the fixture game's
+// own lumps, a few hundred bytes of each, behind their index.
+std::vector<std::string> fuzz_seeds() {
+  std::vector<std::string> seeds;
+  const auto game = fixtures::lacking_lumps_game(true);
+  for (size_t i = 0; i < game.extra.size() && seeds.size() < 8; ++i)
+    seeds.push_back(std::string(1, static_cast<char>(i)) + game.extra[i].data.substr(0, 300));
+  return seeds;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path dir =

@@ -462,5 +462,4 @@ void register_later_map_commands() {
   register_command(642, read_suspend_bit<11>);
   register_command(620, [] { run_game_from_string(); });
   register_command(627, [] { command_result = string_names_game(); });
-  register_command(568, [] { command_result = calling_script_id(command_arg(0)); });
 }
