@@ -21,8 +21,10 @@
 #include "core/os.h"
 #include "core/paths.h"
 #include "core/random.h"
+#include "gamedata/upgrader.h"
 #include "game/needs_script.h"
 #include "game/commandline.h"
+#include "game/game_choice.h"
 #include "game/device_setup.h"
 #include "game/game_flow.h"
 #include "game/game_slices.h"
@@ -71,9 +73,6 @@ void draw_loading_screen() {
   setvispage(vpage, false);
 }
 
-// The game data as it is stays as it is: nothing to convert in this build.
-void upgrade() {}
-
 void load_game_scripts() {
   load_script_names();
   load_qlp();
@@ -108,7 +107,11 @@ void open_chosen_game() {
   game_instance_token = std::to_string(random_below(2147483647));
   check_game_format();
   load_game_font();
-  if (!running_under_editor()) upgrade();
+  // The editor's own folder is never upgraded by the player.
+  if (!running_under_editor()) {
+    upgrade_options = UpgradeOptions{cmdline.full_upgrade, cmdline.time_upgrade};
+    upgrade(!game_from_run_request);
+  }
   require_current_format();
 
   set_music_volume(static_cast<float>(gen[kGenMusicVolume] * 0.01));

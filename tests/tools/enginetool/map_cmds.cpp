@@ -18,6 +18,7 @@
 #include "game/game_slices.h"
 #include "game/map_layer_draw.h"
 #include "game/map_screen.h"
+#include "gamedata/upgrader.h"
 #include "gamedata/game_opening.h"
 #include "gamedata/general_settings.h"
 #include "gamedata/maps/doors.h"
@@ -54,6 +55,9 @@ void open_tool_game(const std::string& path) {
   tmpdir = create_temp_dir();
   workingdir = tmpdir + "playing.tmp/";
   open_game_data(path);
+  // The player plays its upgraded copy; the map is shown as it sees it.
+  upgrade_options = UpgradeOptions{};
+  upgrade(false);
 }
 
 void close_tool_game() {
