@@ -2,7 +2,9 @@
 // as an Exif segment may say, co-sited) and YCbCr to RGB conversion.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <new>
+#include <utility>
 
 #include "gfx/jpeg_decoder.h"
 
@@ -10,7 +12,83 @@ namespace {
 
 uint8_t clip(int x) { return static_cast<uint8_t>(std::clamp(x, 0, 255)); }
 
-// Doubles a plane across (when across) or down, in place.
+// One output line of the vertical filter: out[x] = the clipped
+// (sum of weight k x in_k[x] + round) >> shift over up to four input lines,
+// all `n` samples wide. The same sums jpeg_double_line forms down a column.
+void filter_line(uint8_t* out, int n, const uint8_t* const in[4], const int w[4], int round, int shift) {
+  const uint8_t *a = in[0], *b = in[1], *c = in[2], *d = in[3];
+  const int wa = w[0], wb = w[1], wc = w[2], wd = w[3];
+  for (int x = 0; x < n; ++x)
+    out[x] = clip((wa * a[x] + wb * b[x] + wc * c[x] + wd * d[x] + round) >> shift);
+}
+
+// jpeg_double_line down every column of an n-line plane, a line at a time:
+// output line o is formed from input lines with the filter's taps.
+void double_down(const uint8_t* src, ptrdiff_t srcstride, int width, int n, uint8_t* dst,
+                 ptrdiff_t dststride, bool cosited) {
+  auto line = [&](int i) { return src + static_cast<ptrdiff_t>(i) * srcstride; };
+  auto out = [&](int o) { return dst + static_cast<ptrdiff_t>(o) * dststride; };
+  // Taps as (line, weight) pairs; unused taps weigh 0 on line 0.
+  auto emit = [&](int o, std::initializer_list<std::pair<int, int>> taps) {
+    const uint8_t* in[4] = {line(0), line(0), line(0), line(0)};
+    int w[4] = {0, 0, 0, 0};
+    int k = 0;
+    for (const auto& t : taps) {
+      in[k] = line(t.first);
+      w[k++] = t.second;
+    }
+    if (cosited)
+      filter_line(out(o), width, in, w, 8, 4);
+    else
+      filter_line(out(o), width, in, w, 64, 7);
+  };
+  auto copy = [&](int o, int i) { std::memcpy(out(o), line(i), static_cast<size_t>(width)); };
+  if (!cosited) {
+    emit(0, {{0, 139}, {1, -11}});
+    emit(1, {{0, 104}, {1, 27}, {2, -3}});
+    emit(2, {{0, 28}, {1, 109}, {2, -9}});
+    for (int i = 0; i <= n - 4; ++i) {
+      emit(3 + 2 * i, {{i, -9}, {i + 1, 111}, {i + 2, 29}, {i + 3, -3}});
+      emit(4 + 2 * i, {{i, -3}, {i + 1, 29}, {i + 2, 111}, {i + 3, -9}});
+    }
+    emit(2 * n - 3, {{n - 1, 28}, {n - 2, 109}, {n - 3, -9}});
+    emit(2 * n - 2, {{n - 1, 104}, {n - 2, 27}, {n - 3, -3}});
+    emit(2 * n - 1, {{n - 1, 139}, {n - 2, -11}});
+  } else {
+    copy(0, 0);
+    emit(1, {{0, 8}, {1, 9}, {2, -1}});
+    copy(2, 1);
+    for (int i = 0; i <= n - 4; ++i) {
+      emit(3 + 2 * i, {{i + 1, 9}, {i + 2, 9}, {i, -1}, {i + 3, -1}});
+      copy(4 + 2 * i, i + 2);
+    }
+    emit(2 * n - 3, {{n - 1, 8}, {n - 2, 9}, {n - 3, -1}});
+    copy(2 * n - 2, n - 1);
+    emit(2 * n - 1, {{n - 1, 17}, {n - 2, -1}});
+  }
+}
+
+// jpeg_double_line on one contiguous line (the filter's interior at speed).
+void double_across(const uint8_t* p, int n, uint8_t* o, bool cosited) {
+  if (n < 4) return jpeg_double_line(p, 1, n, o, 1, cosited);
+  if (!cosited) {
+    o[0] = clip((139 * p[0] - 11 * p[1] + 64) >> 7);
+    o[1] = clip((104 * p[0] + 27 * p[1] - 3 * p[2] + 64) >> 7);
+    o[2] = clip((28 * p[0] + 109 * p[1] - 9 * p[2] + 64) >> 7);
+    for (int i = 0; i <= n - 4; ++i) {
+      const int a = p[i], b = p[i + 1], c = p[i + 2], d = p[i + 3];
+      o[3 + 2 * i] = clip((-9 * a + 111 * b + 29 * c - 3 * d + 64) >> 7);
+      o[4 + 2 * i] = clip((-3 * a + 29 * b + 111 * c - 9 * d + 64) >> 7);
+    }
+    o[2 * n - 3] = clip((28 * p[n - 1] + 109 * p[n - 2] - 9 * p[n - 3] + 64) >> 7);
+    o[2 * n - 2] = clip((104 * p[n - 1] + 27 * p[n - 2] - 3 * p[n - 3] + 64) >> 7);
+    o[2 * n - 1] = clip((139 * p[n - 1] - 11 * p[n - 2] + 64) >> 7);
+  } else {
+    jpeg_double_line(p, 1, n, o, 1, true);
+  }
+}
+
+// Doubles a plane across (when across) or down, into a new plane.
 bool double_plane(JpegComponent& c, bool across, bool cosited) {
   const int w = across ? c.width * 2 : c.width;
   const int h = across ? c.height : c.height * 2;
@@ -22,17 +100,45 @@ bool double_plane(JpegComponent& c, bool across, bool cosited) {
   }
   if (across) {
     for (int y = 0; y < c.height; ++y)
-      jpeg_double_line(c.pixels.data() + static_cast<size_t>(y) * c.stride, 1, c.width,
-                       out.data() + static_cast<size_t>(y) * w, 1, cosited);
+      double_across(c.pixels.data() + static_cast<size_t>(y) * c.stride, c.width,
+                    out.data() + static_cast<size_t>(y) * w, cosited);
   } else {
-    for (int x = 0; x < c.width; ++x)
-      jpeg_double_line(c.pixels.data() + x, c.stride, c.height, out.data() + x, w, cosited);
+    double_down(c.pixels.data(), c.stride, c.width, c.height, out.data(), w, cosited);
   }
   c.pixels = std::move(out);
   c.width = w;
   c.height = h;
   c.stride = w;
   return true;
+}
+
+// YCbCr to RGB by tables. With luma scaled by 256, the rounding term and
+// the chroma products shift down on their own: (256 y + t) >> 8 = y + (t >> 8).
+struct YccTables {
+  int16_t red[256];          // by Cr
+  int16_t blue[256];         // by Cb
+  int16_t green[256 * 256];  // by Cb * 256 + Cr
+  uint8_t clip[1024];        // clip[v + 384] = v held to 0..255
+  YccTables() {
+    for (int i = 0; i < 256; ++i) {
+      red[i] = static_cast<int16_t>((128 + 359 * (i - 128)) >> 8);
+      blue[i] = static_cast<int16_t>((128 + 454 * (i - 128)) >> 8);
+      for (int j = 0; j < 256; ++j)
+        green[i * 256 + j] = static_cast<int16_t>((128 - 88 * (i - 128) - 183 * (j - 128)) >> 8);
+    }
+    for (int v = 0; v < 1024; ++v) clip[v] = static_cast<uint8_t>(std::clamp(v - 384, 0, 255));
+  }
+};
+
+void ycc_line(const uint8_t* py, const uint8_t* pcb, const uint8_t* pcr, size_t n, uint8_t* out) {
+  static const YccTables t;
+  const uint8_t* clip = t.clip + 384;
+  for (size_t x = 0; x < n; ++x, out += 3) {
+    const int luma = py[x], cb = pcb[x], cr = pcr[x];
+    out[0] = clip[luma + t.red[cr]];
+    out[1] = clip[luma + t.green[cb << 8 | cr]];
+    out[2] = clip[luma + t.blue[cb]];
+  }
 }
 
 // The converted image into ctx->rgb; an error code, or 0.
@@ -54,18 +160,9 @@ int convert(JpegDecoder* ctx) {
   uint8_t* out = ctx->rgb.data();
   if (ctx->ncomp == 3) {
     const JpegComponent &cy = ctx->comp[0], &ccb = ctx->comp[1], &ccr = ctx->comp[2];
-    for (size_t y = 0; y < h; ++y) {
-      const uint8_t* py = cy.pixels.data() + y * cy.stride;
-      const uint8_t* pcb = ccb.pixels.data() + y * ccb.stride;
-      const uint8_t* pcr = ccr.pixels.data() + y * ccr.stride;
-      for (size_t x = 0; x < w; ++x) {
-        const int luma = (py[x] << 8) + 128;
-        const int cb = pcb[x] - 128, cr = pcr[x] - 128;
-        *out++ = clip((luma + 359 * cr) >> 8);
-        *out++ = clip((luma - 88 * cb - 183 * cr) >> 8);
-        *out++ = clip((luma + 454 * cb) >> 8);
-      }
-    }
+    for (size_t y = 0; y < h; ++y, out += 3 * w)
+      ycc_line(cy.pixels.data() + y * cy.stride, ccb.pixels.data() + y * ccb.stride,
+               ccr.pixels.data() + y * ccr.stride, w, out);
   } else {
     const JpegComponent& c = ctx->comp[0];
     for (size_t y = 0; y < h; ++y, out += w) std::memcpy(out, c.pixels.data() + y * c.stride, w);
