@@ -341,6 +341,14 @@ void decode_dht(JpegDecoder* ctx) {
       h.maxcode[codelen] = code;
       skip(ctx, currcnt);
     }
+    for (int look = 0; look < (1 << kJpegFastBits); ++look) {
+      const int e = h.fast[look];
+      const int len = e >> 8, size = e & 15;
+      if (!e || !size || len + size > kJpegFastBits) continue;
+      int v = (look >> (kJpegFastBits - len - size)) & ((1 << size) - 1);
+      if (v < (1 << (size - 1))) v += (-1 * (1 << size)) + 1;
+      h.fast_ac[look] = static_cast<int32_t>(static_cast<uint32_t>(v) << 16) | ((e & 0xF0) << 4) | (len + size);
+    }
   }
   if (ctx->length) ctx->error = UJ_SYNTAX_ERROR;
 }
@@ -417,32 +425,61 @@ void decode_exif(JpegDecoder* ctx) {
 }
 
 // One block into the plane at out; false on damage (the error is in bits).
+// block is all zeros on entry and is left so.
 bool decode_block(BitReader& bits, const JpegHuffman& dc, const JpegHuffman& ac, const uint8_t* q,
-                  int& dcpred, int stride, uint8_t* out) {
-  alignas(32) int block[64] = {};
+                  int& dcpred, int stride, uint8_t* out, int* block) {
   const int dcsym = bits.decode(dc);
   if (dcsym < 0) return false;
   dcpred = std::clamp(dcpred + bits.extend(dcsym & 15), -kDcPredLimit, kDcPredLimit);
   block[0] = std::clamp(dcpred * q[0], -kCoefLimit, kCoefLimit);
+  uint8_t set[64];   // where coefficients were put, to clear them after
+  int nset = 0;
   int sum = std::abs(block[0]);   // of the coefficients' magnitudes
+  auto put = [&](int coef, int value) {
+    const int v = std::clamp(value * q[coef], -kCoefLimit, kCoefLimit);
+    const int at = jpeg_zigzag[coef];
+    block[at] = v;
+    set[nset++] = static_cast<uint8_t>(at);
+    sum += std::abs(v);
+  };
+  auto clear = [&] {
+    block[0] = 0;
+    for (int i = 0; i < nset; ++i) block[set[i]] = 0;
+  };
   int coef = 0;
   do {
+    bits.need(16);
+    const int32_t f = ac.fast_ac[bits.peek(kJpegFastBits)];
+    if (f) {
+      bits.count -= f & 0xFF;
+      coef += ((f >> 8) & 0xFF) + 1;
+      if (coef > 63) {
+        bits.error = UJ_SYNTAX_ERROR;
+        clear();
+        return false;
+      }
+      put(coef, f >> 16);
+      continue;
+    }
     const int code = bits.decode(ac);
-    if (code < 0) return false;
+    if (code < 0) {
+      clear();
+      return false;
+    }
     if (!code) break;   // end of block
     if (!(code & 0x0F) && code != 0xF0) {
       bits.error = UJ_SYNTAX_ERROR;
+      clear();
       return false;
     }
     const int value = bits.extend(code & 15);
     coef += (code >> 4) + 1;
     if (coef > 63) {
       bits.error = UJ_SYNTAX_ERROR;
+      clear();
       return false;
     }
-    const int v = std::clamp(value * q[coef], -kCoefLimit, kCoefLimit);
-    block[jpeg_zigzag[coef]] = v;
-    sum += std::abs(v);
+    put(coef, value);
   } while (coef < 63);
   if (sum == std::abs(block[0])) {
     // Only the DC term (or zeros besides): one flat value, as the full
@@ -454,6 +491,7 @@ bool decode_block(BitReader& bits, const JpegHuffman& dc, const JpegHuffman& ac,
   } else {
     idct_block<int64_t>(block, out, stride);
   }
+  clear();
   return true;
 }
 
@@ -494,6 +532,7 @@ void decode_scan(JpegDecoder* ctx) {
     ctx->bufbits = bits.count;
     if (bits.error) ctx->error = bits.error;
   };
+  int block[64] = {};
   int rstcount = ctx->rstinterval, nextrst = 0;
   for (int mby = 0; mby < ctx->mbheight; ++mby) {
     for (int mbx = 0; mbx < ctx->mbwidth; ++mbx) {
@@ -506,7 +545,7 @@ void decode_scan(JpegDecoder* ctx) {
           for (int sbx = 0; sbx < c.ssx; ++sbx) {
             const size_t offset = (static_cast<size_t>(mby * c.ssy + sby) * c.stride +
                                    static_cast<size_t>(mbx) * c.ssx + sbx) * 8;
-            if (!decode_block(bits, dc, ac, q, c.dcpred, c.stride, c.pixels.data() + offset) ||
+            if (!decode_block(bits, dc, ac, q, c.dcpred, c.stride, c.pixels.data() + offset, block) ||
                 bits.error) {
               if (!bits.error) bits.error = UJ_SYNTAX_ERROR;
               return finish();

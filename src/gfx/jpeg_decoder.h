@@ -41,6 +41,10 @@ struct JpegHuffman {
   // By the next kJpegFastBits bits: (length << 8) | value of the code they
   // begin with, or 0 when that code is longer (or there is none).
   uint16_t fast[1 << kJpegFastBits] = {};
+  // By the same bits, for a code with a coded number (a size of 1..15)
+  // whose code and number both end within them: (number << 16) |
+  // (zero run << 8) | bits used; 0 otherwise.
+  int32_t fast_ac[1 << kJpegFastBits] = {};
   // By length 1..16: one past the last code of that length, and what to add
   // to a code of that length to find its value's place in `values`. With
   // maxcode all 0 (a table never defined) no code is found.

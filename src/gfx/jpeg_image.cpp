@@ -14,12 +14,20 @@ uint8_t clip(int x) { return static_cast<uint8_t>(std::clamp(x, 0, 255)); }
 
 // One output line of the vertical filter: out[x] = the clipped
 // (sum of weight k x in_k[x] + round) >> shift over up to four input lines,
-// all `n` samples wide. The same sums jpeg_double_line forms down a column.
+// all `n` samples wide; the same sums jpeg_double_line forms down a column.
+// The taps' sums stay within 16 bits once 32 << shift is added (they lie
+// between -3060 and 35764 at most), so the lines are filtered 16 bits a lane
+// and the offset taken off after the shift.
 void filter_line(uint8_t* out, int n, const uint8_t* const in[4], const int w[4], int round, int shift) {
   const uint8_t *a = in[0], *b = in[1], *c = in[2], *d = in[3];
-  const int wa = w[0], wb = w[1], wc = w[2], wd = w[3];
-  for (int x = 0; x < n; ++x)
-    out[x] = clip((wa * a[x] + wb * b[x] + wc * c[x] + wd * d[x] + round) >> shift);
+  const uint16_t wa = static_cast<uint16_t>(w[0]), wb = static_cast<uint16_t>(w[1]),
+                 wc = static_cast<uint16_t>(w[2]), wd = static_cast<uint16_t>(w[3]);
+  const uint16_t bias = static_cast<uint16_t>(round + (32 << shift));
+  for (int x = 0; x < n; ++x) {
+    const uint16_t sum = static_cast<uint16_t>(wa * a[x] + wb * b[x] + wc * c[x] + wd * d[x] + bias);
+    const int16_t v = static_cast<int16_t>((sum >> shift) - 32);
+    out[x] = static_cast<uint8_t>(std::clamp<int16_t>(v, 0, 255));
+  }
 }
 
 // jpeg_double_line down every column of an n-line plane, a line at a time:
