@@ -120,32 +120,35 @@ bool double_plane(JpegComponent& c, bool across, bool cosited) {
   return true;
 }
 
-// YCbCr to RGB by tables. With luma scaled by 256, the rounding term and
-// the chroma products shift down on their own: (256 y + t) >> 8 = y + (t >> 8).
-struct YccTables {
-  int16_t red[256];          // by Cr
-  int16_t blue[256];         // by Cb
-  int16_t green[256 * 256];  // by Cb * 256 + Cr
-  uint8_t clip[1024];        // clip[v + 384] = v held to 0..255
-  YccTables() {
-    for (int i = 0; i < 256; ++i) {
-      red[i] = static_cast<int16_t>((128 + 359 * (i - 128)) >> 8);
-      blue[i] = static_cast<int16_t>((128 + 454 * (i - 128)) >> 8);
-      for (int j = 0; j < 256; ++j)
-        green[i * 256 + j] = static_cast<int16_t>((128 - 88 * (i - 128) - 183 * (j - 128)) >> 8);
-    }
-    for (int v = 0; v < 1024; ++v) clip[v] = static_cast<uint8_t>(std::clamp(v - 384, 0, 255));
-  }
-};
-
+// One line of YCbCr to RGB: clip((256 y + 128 + k x chroma) >> 8) for each
+// channel. 256 y and any multiple of 256 x chroma shift down exactly, so
+// with k split as 256 m + r only r x chroma (at most 20608 in magnitude)
+// is left to the shift, and the whole sum fits 16-bit lanes:
+//   R = y + cr + ((128 + 103 cr) >> 8)             (359 = 256 + 103)
+//   G = y - cr + ((128 - 88 cb + 73 cr) >> 8)      (-183 = -256 + 73)
+//   B = y + cb + ((128 + 198 cb) >> 8)             (454 = 256 + 198)
 void ycc_line(const uint8_t* py, const uint8_t* pcb, const uint8_t* pcr, size_t n, uint8_t* out) {
-  static const YccTables t;
-  const uint8_t* clip = t.clip + 384;
-  for (size_t x = 0; x < n; ++x, out += 3) {
-    const int luma = py[x], cb = pcb[x], cr = pcr[x];
-    out[0] = clip[luma + t.red[cr]];
-    out[1] = clip[luma + t.green[cb << 8 | cr]];
-    out[2] = clip[luma + t.blue[cb]];
+  constexpr size_t kChunk = 64;
+  uint8_t r[kChunk], g[kChunk], b[kChunk];
+  for (size_t x0 = 0; x0 < n; x0 += kChunk) {
+    const size_t m = std::min(kChunk, n - x0);
+    for (size_t i = 0; i < m; ++i) {
+      const int16_t y = py[x0 + i];
+      const int16_t cb = static_cast<int16_t>(pcb[x0 + i] - 128);
+      const int16_t cr = static_cast<int16_t>(pcr[x0 + i] - 128);
+      const int16_t vr = static_cast<int16_t>(y + cr + static_cast<int16_t>((128 + 103 * cr) >> 8));
+      const int16_t vg = static_cast<int16_t>(y - cr + static_cast<int16_t>((128 - 88 * cb + 73 * cr) >> 8));
+      const int16_t vb = static_cast<int16_t>(y + cb + static_cast<int16_t>((128 + 198 * cb) >> 8));
+      r[i] = static_cast<uint8_t>(std::clamp<int16_t>(vr, 0, 255));
+      g[i] = static_cast<uint8_t>(std::clamp<int16_t>(vg, 0, 255));
+      b[i] = static_cast<uint8_t>(std::clamp<int16_t>(vb, 0, 255));
+    }
+    uint8_t* o = out + 3 * x0;
+    for (size_t i = 0; i < m; ++i, o += 3) {
+      o[0] = r[i];
+      o[1] = g[i];
+      o[2] = b[i];
+    }
   }
 }
 
