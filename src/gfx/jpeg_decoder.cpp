@@ -79,15 +79,21 @@ void idct_block(const int* block, uint8_t* out, int stride) {
     idct_1d<T>(in[0], in[8], in[16], in[24], in[32], in[40], in[48], in[56], T{1} << (s1 - 1), s1, o);
     for (int k = 0; k < 8; ++k) ws[k * 8 + c] = o[k];
   }
+  // The rows, eight at a time: wt holds ws turned over, so that each
+  // row's k-th input is wt[k * 8 + row] and the pass runs along the rows.
+  T wt[64], res[64];
+  for (int r = 0; r < 8; ++r)
+    for (int k = 0; k < 8; ++k) wt[k * 8 + r] = ws[r * 8 + k];
   constexpr int s2 = kConstBits + kPass1Bits + 3;
-  for (int r = 0; r < 8; ++r, out += stride) {
-    const T* in = ws + r * 8;
+  for (int r = 0; r < 8; ++r) {
     T o[8];
     // The level shift of 128 rides along with the rounding.
-    idct_1d<T>(in[0], in[1], in[2], in[3], in[4], in[5], in[6], in[7],
-               (T{1} << (s2 - 1)) + (T{128} << s2), s2, o);
-    for (int k = 0; k < 8; ++k) out[k] = clip(o[k]);
+    idct_1d<T>(wt[r], wt[8 + r], wt[16 + r], wt[24 + r], wt[32 + r], wt[40 + r], wt[48 + r],
+               wt[56 + r], (T{1} << (s2 - 1)) + (T{128} << s2), s2, o);
+    for (int k = 0; k < 8; ++k) res[k * 8 + r] = o[k];
   }
+  for (int r = 0; r < 8; ++r, out += stride)
+    for (int k = 0; k < 8; ++k) out[k] = clip(res[k * 8 + r]);
 }
 
 // The most the magnitudes of a block's coefficients may add up to for the
@@ -282,7 +288,7 @@ void decode_sof(JpegDecoder* ctx, bool allocate, int error_override) {
     for (int i = 0; i < ctx->ncomp; ++i) {
       JpegComponent& c = ctx->comp[i];
       try {
-        c.pixels.assign(static_cast<size_t>(c.stride) * ctx->mbheight * c.ssy * 8, 0x80);
+        c.pixels.resize(static_cast<size_t>(c.stride) * ctx->mbheight * c.ssy * 8);   // every block is written
       } catch (const std::bad_alloc&) {
         return fail(UJ_OUT_OF_MEMORY);
       }

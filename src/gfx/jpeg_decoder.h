@@ -8,7 +8,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Last-error codes.
@@ -53,6 +56,28 @@ struct JpegHuffman {
   uint8_t values[16 * 255] = {};
 };
 
+// Bytes handed out unfilled: the planes and the image are written whole
+// before anything reads them, and filling megabytes first only costs time.
+template <typename T>
+struct JpegUnfilledAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = JpegUnfilledAllocator<U>;
+  };
+  JpegUnfilledAllocator() = default;
+  template <typename U>
+  JpegUnfilledAllocator(const JpegUnfilledAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using JpegBytes = std::vector<uint8_t, JpegUnfilledAllocator<uint8_t>>;
+
 struct JpegComponent {
   int cid = 0;
   int ssx = 0, ssy = 0;          // sampling factors
@@ -61,7 +86,7 @@ struct JpegComponent {
   int qtsel = 0;
   int dctabsel = 0, actabsel = 0;
   int dcpred = 0;
-  std::vector<uint8_t> pixels;
+  JpegBytes pixels;
 };
 
 struct JpegDecoder {
@@ -95,7 +120,7 @@ struct JpegDecoder {
   bool frame_seen = false;
   bool valid = false;
   bool decoded = false;
-  std::vector<uint8_t> rgb;   // the image made by ujGetImage
+  JpegBytes rgb;   // the image made by ujGetImage
 };
 
 JpegDecoder* ujNew();

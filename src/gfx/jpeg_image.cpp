@@ -100,7 +100,7 @@ void double_across(const uint8_t* p, int n, uint8_t* o, bool cosited) {
 bool double_plane(JpegComponent& c, bool across, bool cosited) {
   const int w = across ? c.width * 2 : c.width;
   const int h = across ? c.height : c.height * 2;
-  std::vector<uint8_t> out;
+  JpegBytes out;
   try {
     out.resize(static_cast<size_t>(w) * h);
   } catch (const std::bad_alloc&) {
