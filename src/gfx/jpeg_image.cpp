@@ -30,50 +30,77 @@ void filter_line(uint8_t* out, int n, const uint8_t* const in[4], const int w[4]
   }
 }
 
-// jpeg_double_line down every column of an n-line plane, a line at a time:
-// output line o is formed from input lines with the filter's taps.
+// The taps of output line o of jpeg_double_line's filter over n input
+// lines: up to four (line, weight) pairs, or (with *copy) line[0] as it is.
+int filter_taps(int o, int n, bool cosited, int line[4], int w[4], bool* copy) {
+  int k = 0;
+  auto tap = [&](int i, int weight) {
+    line[k] = i;
+    w[k++] = weight;
+  };
+  *copy = false;
+  auto copy_of = [&](int i) {
+    *copy = true;
+    tap(i, 1);
+  };
+  if (!cosited) {
+    if (o == 0) tap(0, 139), tap(1, -11);
+    else if (o == 1) tap(0, 104), tap(1, 27), tap(2, -3);
+    else if (o == 2) tap(0, 28), tap(1, 109), tap(2, -9);
+    else if (o == 2 * n - 3) tap(n - 1, 28), tap(n - 2, 109), tap(n - 3, -9);
+    else if (o == 2 * n - 2) tap(n - 1, 104), tap(n - 2, 27), tap(n - 3, -3);
+    else if (o == 2 * n - 1) tap(n - 1, 139), tap(n - 2, -11);
+    else if (o & 1) {
+      const int i = (o - 3) / 2;
+      tap(i, -9), tap(i + 1, 111), tap(i + 2, 29), tap(i + 3, -3);
+    } else {
+      const int i = (o - 4) / 2;
+      tap(i, -3), tap(i + 1, 29), tap(i + 2, 111), tap(i + 3, -9);
+    }
+  } else {
+    if (o == 0) copy_of(0);
+    else if (o == 1) tap(0, 8), tap(1, 9), tap(2, -1);
+    else if (o == 2) copy_of(1);
+    else if (o == 2 * n - 3) tap(n - 1, 8), tap(n - 2, 9), tap(n - 3, -1);
+    else if (o == 2 * n - 2) copy_of(n - 1);
+    else if (o == 2 * n - 1) tap(n - 1, 17), tap(n - 2, -1);
+    else if (o & 1) {
+      const int i = (o - 3) / 2;
+      tap(i + 1, 9), tap(i + 2, 9), tap(i, -1), tap(i + 3, -1);
+    } else {
+      copy_of((o - 4) / 2 + 2);
+    }
+  }
+  return k;
+}
+
+// Output line o of the vertical filter over n lines, each `width` wide.
+template <typename LineOf>
+void filter_down_line(int o, int n, int width, bool cosited, LineOf line_of, uint8_t* out) {
+  int lines[4], w[4];
+  bool copy = false;
+  const int k = filter_taps(o, n, cosited, lines, w, &copy);
+  if (copy) {
+    std::memcpy(out, line_of(lines[0]), static_cast<size_t>(width));
+    return;
+  }
+  const uint8_t* in[4];
+  for (int i = 0; i < 4; ++i) {
+    in[i] = line_of(i < k ? lines[i] : lines[0]);
+    if (i >= k) w[i] = 0;
+  }
+  if (cosited)
+    filter_line(out, width, in, w, 8, 4);
+  else
+    filter_line(out, width, in, w, 64, 7);
+}
+
+// jpeg_double_line down every column of an n-line plane, a line at a time.
 void double_down(const uint8_t* src, ptrdiff_t srcstride, int width, int n, uint8_t* dst,
                  ptrdiff_t dststride, bool cosited) {
-  auto line = [&](int i) { return src + static_cast<ptrdiff_t>(i) * srcstride; };
-  auto out = [&](int o) { return dst + static_cast<ptrdiff_t>(o) * dststride; };
-  // Taps as (line, weight) pairs; unused taps weigh 0 on line 0.
-  auto emit = [&](int o, std::initializer_list<std::pair<int, int>> taps) {
-    const uint8_t* in[4] = {line(0), line(0), line(0), line(0)};
-    int w[4] = {0, 0, 0, 0};
-    int k = 0;
-    for (const auto& t : taps) {
-      in[k] = line(t.first);
-      w[k++] = t.second;
-    }
-    if (cosited)
-      filter_line(out(o), width, in, w, 8, 4);
-    else
-      filter_line(out(o), width, in, w, 64, 7);
-  };
-  auto copy = [&](int o, int i) { std::memcpy(out(o), line(i), static_cast<size_t>(width)); };
-  if (!cosited) {
-    emit(0, {{0, 139}, {1, -11}});
-    emit(1, {{0, 104}, {1, 27}, {2, -3}});
-    emit(2, {{0, 28}, {1, 109}, {2, -9}});
-    for (int i = 0; i <= n - 4; ++i) {
-      emit(3 + 2 * i, {{i, -9}, {i + 1, 111}, {i + 2, 29}, {i + 3, -3}});
-      emit(4 + 2 * i, {{i, -3}, {i + 1, 29}, {i + 2, 111}, {i + 3, -9}});
-    }
-    emit(2 * n - 3, {{n - 1, 28}, {n - 2, 109}, {n - 3, -9}});
-    emit(2 * n - 2, {{n - 1, 104}, {n - 2, 27}, {n - 3, -3}});
-    emit(2 * n - 1, {{n - 1, 139}, {n - 2, -11}});
-  } else {
-    copy(0, 0);
-    emit(1, {{0, 8}, {1, 9}, {2, -1}});
-    copy(2, 1);
-    for (int i = 0; i <= n - 4; ++i) {
-      emit(3 + 2 * i, {{i + 1, 9}, {i + 2, 9}, {i, -1}, {i + 3, -1}});
-      copy(4 + 2 * i, i + 2);
-    }
-    emit(2 * n - 3, {{n - 1, 8}, {n - 2, 9}, {n - 3, -1}});
-    copy(2 * n - 2, n - 1);
-    emit(2 * n - 1, {{n - 1, 17}, {n - 2, -1}});
-  }
+  auto line_of = [&](int i) { return src + static_cast<ptrdiff_t>(i) * srcstride; };
+  for (int o = 0; o < 2 * n; ++o)
+    filter_down_line(o, n, width, cosited, line_of, dst + static_cast<ptrdiff_t>(o) * dststride);
 }
 
 // jpeg_double_line on one contiguous line (the filter's interior at speed).
@@ -152,8 +179,68 @@ void ycc_line(const uint8_t* py, const uint8_t* pcb, const uint8_t* pcr, size_t 
   }
 }
 
+// A component's lines at the image's size, made one at a time when at most
+// one doubling across and one down are needed: the same filters as
+// double_plane, without planes of the doubled sizes.
+class LineSource {
+ public:
+  LineSource(const JpegComponent& c, int width, int height, bool cosited)
+      : c_(c), across_(c.width < width), down_(c.height < height), cosited_(cosited),
+        w_(across_ ? c.width * 2 : c.width) {
+    if (across_) ring_.resize(static_cast<size_t>(w_) * kRing);
+    if (down_) line_.resize(static_cast<size_t>(w_));
+  }
+  static bool fits(const JpegComponent& c, int width, int height) {
+    return c.width * 2 >= width && c.height * 2 >= height && c.width >= 3 && c.height >= 3;
+  }
+  const uint8_t* line(int y) {
+    if (!down_) return source(y);
+    filter_down_line(y, c_.height, w_, cosited_, [&](int i) { return source(i); }, line_.data());
+    return line_.data();
+  }
+
+ private:
+  static constexpr int kRing = 8;
+  // Input line i, doubled across when it has to be.
+  const uint8_t* source(int i) {
+    const uint8_t* in = c_.pixels.data() + static_cast<size_t>(i) * c_.stride;
+    if (!across_) return in;
+    uint8_t* slot = ring_.data() + static_cast<size_t>(i % kRing) * w_;
+    if (held_[i % kRing] != i) {
+      double_across(in, c_.width, slot, cosited_);
+      held_[i % kRing] = i;
+    }
+    return slot;
+  }
+  const JpegComponent& c_;
+  bool across_, down_, cosited_;
+  int w_;
+  JpegBytes ring_, line_;
+  int held_[kRing] = {-1, -1, -1, -1, -1, -1, -1, -1};
+};
+
 // The converted image into ctx->rgb; an error code, or 0.
 int convert(JpegDecoder* ctx) {
+  const size_t w = static_cast<size_t>(ctx->width), h = static_cast<size_t>(ctx->height);
+  bool streamed = ctx->ncomp == 3;
+  for (int i = 0; i < ctx->ncomp && streamed; ++i)
+    streamed = LineSource::fits(ctx->comp[i], ctx->width, ctx->height);
+  if (streamed) {
+    try {
+      ctx->rgb.resize(w * h * 3);
+      LineSource y(ctx->comp[0], ctx->width, ctx->height, ctx->cosited);
+      LineSource cb(ctx->comp[1], ctx->width, ctx->height, ctx->cosited);
+      LineSource cr(ctx->comp[2], ctx->width, ctx->height, ctx->cosited);
+      uint8_t* out = ctx->rgb.data();
+      for (size_t row = 0; row < h; ++row, out += 3 * w) {
+        const int r = static_cast<int>(row);
+        ycc_line(y.line(r), cb.line(r), cr.line(r), w, out);
+      }
+    } catch (const std::bad_alloc&) {
+      return UJ_OUT_OF_MEMORY;
+    }
+    return UJ_OK;
+  }
   for (int i = 0; i < ctx->ncomp; ++i) {
     JpegComponent& c = ctx->comp[i];
     while (c.width < ctx->width)
@@ -162,7 +249,6 @@ int convert(JpegDecoder* ctx) {
       if (!double_plane(c, false, ctx->cosited)) return UJ_OUT_OF_MEMORY;
     if (c.width < ctx->width || c.height < ctx->height) return UJ_INTERNAL_ERROR;
   }
-  const size_t w = static_cast<size_t>(ctx->width), h = static_cast<size_t>(ctx->height);
   try {
     ctx->rgb.resize(w * h * (ctx->ncomp == 3 ? 3 : 1));
   } catch (const std::bad_alloc&) {
