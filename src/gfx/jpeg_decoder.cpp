@@ -70,7 +70,7 @@ template <typename T>
 // 32 bits only when the sum of the coefficients' magnitudes keeps every
 // intermediate inside them.
 template <typename T>
-void idct_block(const int* block, uint8_t* out, int stride) {
+[[gnu::always_inline]] inline void idct_block(const int* block, uint8_t* out, int stride) {
   T ws[64];
   constexpr int s1 = kConstBits - kPass1Bits;
   for (int c = 0; c < 8; ++c) {
@@ -94,6 +94,17 @@ void idct_block(const int* block, uint8_t* out, int stride) {
   }
   for (int r = 0; r < 8; ++r, out += stride)
     for (int k = 0; k < 8; ++k) out[k] = clip(res[k * 8 + r]);
+}
+
+// The 32-bit transform, built a second time for processors with eight-lane
+// integer vectors (the loader picks one when the program starts).
+[[gnu::target_clones("avx2", "default")]] void idct_block_narrow(const int* block, uint8_t* out,
+                                                                 int stride) {
+  idct_block<int32_t>(block, out, stride);
+}
+
+void idct_block_wide(const int* block, uint8_t* out, int stride) {
+  idct_block<int64_t>(block, out, stride);
 }
 
 // The most the magnitudes of a block's coefficients may add up to for the
@@ -493,9 +504,9 @@ bool decode_block(BitReader& bits, const JpegHuffman& dc, const JpegHuffman& ac,
     const uint8_t v = clip(((int64_t{block[0]} + 4) >> 3) + 128);
     for (int y = 0; y < 8; ++y, out += stride) std::memset(out, v, 8);
   } else if (sum <= kNarrowSumLimit) {
-    idct_block<int32_t>(block, out, stride);
+    idct_block_narrow(block, out, stride);
   } else {
-    idct_block<int64_t>(block, out, stride);
+    idct_block_wide(block, out, stride);
   }
   clear();
   return true;

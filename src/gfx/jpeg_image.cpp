@@ -154,7 +154,7 @@ bool double_plane(JpegComponent& c, bool across, bool cosited) {
 //   R = y + cr + ((128 + 103 cr) >> 8)             (359 = 256 + 103)
 //   G = y - cr + ((128 - 88 cb + 73 cr) >> 8)      (-183 = -256 + 73)
 //   B = y + cb + ((128 + 198 cb) >> 8)             (454 = 256 + 198)
-void ycc_line(const uint8_t* py, const uint8_t* pcb, const uint8_t* pcr, size_t n, uint8_t* out) {
+[[gnu::target_clones("avx2", "default")]] void ycc_line(const uint8_t* py, const uint8_t* pcb, const uint8_t* pcr, size_t n, uint8_t* out) {
   constexpr size_t kChunk = 64;
   uint8_t r[kChunk], g[kChunk], b[kChunk];
   for (size_t x0 = 0; x0 < n; x0 += kChunk) {
