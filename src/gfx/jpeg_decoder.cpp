@@ -4,6 +4,7 @@
 #include "gfx/jpeg_zigzag.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -24,68 +25,91 @@ int decode16(const uint8_t* p) { return (p[0] << 8) | p[1]; }
 
 // ---- Inverse transform (integer, separable) ------------------------------------------
 
-constexpr int64_t W1 = 2841, W2 = 2676, W3 = 2408, W5 = 1609, W6 = 1108, W7 = 565;
+// The accurate integer transform: constants of 13 fraction bits, two more
+// bits kept between the column and the row pass, each output rounded once.
+constexpr int kConstBits = 13, kPass1Bits = 2;
+constexpr int32_t F0298 = 2446, F0390 = 3196, F0541 = 4433, F0765 = 6270, F0899 = 7373,
+                  F1175 = 9633, F1501 = 12299, F1847 = 15137, F1961 = 16069, F2053 = 16819,
+                  F2562 = 20995, F3072 = 25172;
 
-// The butterflies both passes share. x0 and x1 (the DC and the fourth
-// coefficient) arrive scaled by the caller; the products of the other terms
-// are rounded by adding `round` and shifted down by `shift`. out gets the
-// eight results, still scaled.
-void idct_core(int64_t x0, int64_t x1, int64_t x2, int64_t x3, int64_t x4, int64_t x5,
-               int64_t x6, int64_t x7, int64_t round, int shift, int64_t out[8]) {
-  int64_t x8 = W7 * (x4 + x5) + round;
-  x4 = (x8 + (W1 - W7) * x4) >> shift;
-  x5 = (x8 - (W1 + W7) * x5) >> shift;
-  x8 = W3 * (x6 + x7) + round;
-  x6 = (x8 - (W3 - W5) * x6) >> shift;
-  x7 = (x8 - (W3 + W5) * x7) >> shift;
-  x8 = x0 + x1;
-  x0 -= x1;
-  x1 = W6 * (x3 + x2) + round;
-  x2 = (x1 - (W2 + W6) * x2) >> shift;
-  x3 = (x1 + (W2 - W6) * x3) >> shift;
-  x1 = x4 + x6;
-  x4 -= x6;
-  x6 = x5 + x7;
-  x5 -= x7;
-  x7 = x8 + x3;
-  x8 -= x3;
-  x3 = x0 + x2;
-  x0 -= x2;
-  x2 = (181 * (x4 + x5) + 128) >> 8;
-  x4 = (181 * (x4 - x5) + 128) >> 8;
-  out[0] = x7 + x1;
-  out[1] = x3 + x2;
-  out[2] = x0 + x4;
-  out[3] = x8 + x6;
-  out[4] = x8 - x6;
-  out[5] = x0 - x4;
-  out[6] = x3 - x2;
-  out[7] = x7 - x1;
+// One 8-point transform; in[k * step], out[k * step]. `round` is added and
+// the result shifted down by `shift`.
+template <typename T>
+[[gnu::always_inline]] inline void idct_1d(T i0, T i1, T i2, T i3, T i4, T i5, T i6, T i7, T round,
+                                           int shift, T out[8]) {
+  T z1 = (i2 + i6) * F0541;
+  const T t2 = z1 - i6 * F1847;
+  const T t3 = z1 + i2 * F0765;
+  const T t0 = (i0 + i4) * (T{1} << kConstBits) + round;
+  const T t1 = (i0 - i4) * (T{1} << kConstBits) + round;
+  const T t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
+
+  z1 = i7 + i1;
+  T z2 = i5 + i3, z3 = i7 + i3, z4 = i5 + i1;
+  const T z5 = (z3 + z4) * F1175;
+  T o0 = i7 * F0298, o1 = i5 * F2053, o2 = i3 * F3072, o3 = i1 * F1501;
+  z1 *= -F0899;
+  z2 *= -F2562;
+  z3 = z3 * -F1961 + z5;
+  z4 = z4 * -F0390 + z5;
+  o0 += z1 + z3;
+  o1 += z2 + z4;
+  o2 += z2 + z3;
+  o3 += z1 + z4;
+  out[0] = (t10 + o3) >> shift;
+  out[7] = (t10 - o3) >> shift;
+  out[1] = (t11 + o2) >> shift;
+  out[6] = (t11 - o2) >> shift;
+  out[2] = (t12 + o1) >> shift;
+  out[5] = (t12 - o1) >> shift;
+  out[3] = (t13 + o0) >> shift;
+  out[4] = (t13 - o0) >> shift;
 }
 
-void row_idct(int* blk) {
-  if (!(blk[1] | blk[2] | blk[3] | blk[4] | blk[5] | blk[6] | blk[7])) {
-    const int v = blk[0] * 8;
-    for (int i = 0; i < 8; ++i) blk[i] = v;
-    return;
+// Columns, then rows, into the plane. T is wide enough for the block: with
+// 32 bits only when the sum of the coefficients' magnitudes keeps every
+// intermediate inside them.
+template <typename T>
+[[gnu::always_inline]] inline void idct_block(const int* block, uint8_t* out, int stride) {
+  T ws[64];
+  constexpr int s1 = kConstBits - kPass1Bits;
+  for (int c = 0; c < 8; ++c) {
+    const int* in = block + c;
+    T o[8];
+    idct_1d<T>(in[0], in[8], in[16], in[24], in[32], in[40], in[48], in[56], T{1} << (s1 - 1), s1, o);
+    for (int k = 0; k < 8; ++k) ws[k * 8 + c] = o[k];
   }
-  int64_t out[8];
-  idct_core(int64_t{blk[0]} * 2048 + 128, int64_t{blk[4]} * 2048, blk[6], blk[2], blk[1], blk[7],
-            blk[5], blk[3], 0, 0, out);
-  for (int i = 0; i < 8; ++i) blk[i] = static_cast<int>(out[i] >> 8);
+  // The rows, eight at a time: wt holds ws turned over, so that each
+  // row's k-th input is wt[k * 8 + row] and the pass runs along the rows.
+  T wt[64], res[64];
+  for (int r = 0; r < 8; ++r)
+    for (int k = 0; k < 8; ++k) wt[k * 8 + r] = ws[r * 8 + k];
+  constexpr int s2 = kConstBits + kPass1Bits + 3;
+  for (int r = 0; r < 8; ++r) {
+    T o[8];
+    // The level shift of 128 rides along with the rounding.
+    idct_1d<T>(wt[r], wt[8 + r], wt[16 + r], wt[24 + r], wt[32 + r], wt[40 + r], wt[48 + r],
+               wt[56 + r], (T{1} << (s2 - 1)) + (T{128} << s2), s2, o);
+    for (int k = 0; k < 8; ++k) res[k * 8 + r] = o[k];
+  }
+  for (int r = 0; r < 8; ++r, out += stride)
+    for (int k = 0; k < 8; ++k) out[k] = clip(res[k * 8 + r]);
 }
 
-void col_idct(const int* blk, uint8_t* out, int stride) {
-  if (!(blk[8] | blk[16] | blk[24] | blk[32] | blk[40] | blk[48] | blk[56])) {
-    const uint8_t v = clip(((int64_t{blk[0]} + 32) >> 6) + 128);
-    for (int i = 0; i < 8; ++i, out += stride) *out = v;
-    return;
-  }
-  int64_t results[8];
-  idct_core(int64_t{blk[0]} * 256 + 8192, int64_t{blk[8 * 4]} * 256, blk[8 * 6], blk[8 * 2],
-            blk[8 * 1], blk[8 * 7], blk[8 * 5], blk[8 * 3], 4, 3, results);
-  for (int i = 0; i < 8; ++i, out += stride) *out = clip((results[i] >> 14) + 128);
+// The 32-bit transform, built a second time for processors with eight-lane
+// integer vectors (the loader picks one when the program starts).
+[[gnu::target_clones("avx2", "default")]] void idct_block_narrow(const int* block, uint8_t* out,
+                                                                 int stride) {
+  idct_block<int32_t>(block, out, stride);
 }
+
+void idct_block_wide(const int* block, uint8_t* out, int stride) {
+  idct_block<int64_t>(block, out, stride);
+}
+
+// The most the magnitudes of a block's coefficients may add up to for the
+// 32-bit transform (with a margin for the rounding terms).
+constexpr int kNarrowSumLimit = 12000;
 
 // ---- Bytes and bits -------------------------------------------------------------------
 
@@ -118,65 +142,110 @@ void skip_segment(JpegDecoder* ctx) {
   if (decode_length(ctx)) skip(ctx, ctx->length);
 }
 
-int show_bits(JpegDecoder* ctx, int bits) {
-  if (!bits) return 0;
-  while (ctx->bufbits < bits) {
-    if (ctx->size <= 0) {
-      ctx->buf = (ctx->buf << 8) | 0xFF;
-      ctx->bufbits += 8;
-      continue;
-    }
-    const uint8_t newbyte = *ctx->pos++;
-    ctx->size--;
-    ctx->bufbits += 8;
-    ctx->buf = (ctx->buf << 8) | newbyte;
-    if (newbyte != 0xFF) continue;
-    if (!ctx->size) {
-      ctx->error = UJ_SYNTAX_ERROR;
-      continue;
-    }
-    const uint8_t marker = *ctx->pos++;
-    ctx->size--;
-    if (marker == 0x00 || marker == 0xFF) continue;
-    if (marker == 0xD9) {
-      ctx->size = 0;
-    } else if ((marker & 0xF8) == 0xD0) {
-      ctx->buf = (ctx->buf << 8) | marker;
-      ctx->bufbits += 8;
-    } else {
-      ctx->error = UJ_SYNTAX_ERROR;
+// The entropy-coded data of a scan, read ahead into a 64-bit buffer. Plain
+// bytes and stuffed 0xFF 0x00 pairs are taken ahead freely; a marker (or
+// the end of the data) is only dealt with once the bits before it are used
+// up and more are wanted, so damage past the last needed bit goes unseen.
+// A restart marker enters the bits as its two bytes, EOI ends the data,
+// and past the end the data reads as one bits.
+struct BitReader {
+  const uint8_t* pos;
+  const uint8_t* end;
+  uint64_t buf;
+  int count;   // valid bits in buf
+  int error;
+
+  [[gnu::always_inline]] void fill_fast() {
+    while (count <= 56 && pos < end) {
+      const uint8_t b = *pos;
+      if (b == 0xFF) {
+        if (end - pos < 2 || pos[1] != 0x00) return;
+        pos += 2;
+      } else {
+        ++pos;
+      }
+      buf = (buf << 8) | b;
+      count += 8;
     }
   }
-  return static_cast<int>((ctx->buf >> (ctx->bufbits - bits)) & ((1u << bits) - 1));
-}
 
-void skip_bits(JpegDecoder* ctx, int bits) {
-  if (ctx->bufbits < bits) show_bits(ctx, bits);
-  ctx->bufbits -= bits;
-}
-
-int get_bits(JpegDecoder* ctx, int bits) {
-  const int res = show_bits(ctx, bits);
-  skip_bits(ctx, bits);
-  return res;
-}
-
-int get_vlc(JpegDecoder* ctx, const JpegVlcCode* vlc, uint8_t* code) {
-  const int index = show_bits(ctx, 16);
-  const int bits = vlc[index].bits;
-  if (!bits) {
-    ctx->error = UJ_SYNTAX_ERROR;
-    return 0;
+  // Byte by byte until at least `bits` are held, markers included.
+  [[gnu::noinline]] void fill_slow(int bits) {
+    while (count < bits) {
+      if (pos >= end) {
+        buf = (buf << 8) | 0xFF;
+        count += 8;
+        continue;
+      }
+      const uint8_t newbyte = *pos++;
+      count += 8;
+      buf = (buf << 8) | newbyte;
+      if (newbyte != 0xFF) continue;
+      if (pos >= end) {
+        error = UJ_SYNTAX_ERROR;
+        continue;
+      }
+      const uint8_t marker = *pos++;
+      if (marker == 0x00 || marker == 0xFF) continue;
+      if (marker == 0xD9) {
+        end = pos;
+      } else if ((marker & 0xF8) == 0xD0) {
+        buf = (buf << 8) | marker;
+        count += 8;
+      } else {
+        error = UJ_SYNTAX_ERROR;
+      }
+    }
   }
-  skip_bits(ctx, bits);
-  const uint8_t value = vlc[index].code;
-  if (code) *code = value;
-  const int size = value & 15;
-  if (!size) return 0;
-  int v = get_bits(ctx, size);
-  if (v < (1 << (size - 1))) v += (-1 * (1 << size)) + 1;
-  return v;
-}
+
+  [[gnu::always_inline]] void need(int bits) {
+    if (count < bits) {
+      fill_fast();
+      if (count < bits) fill_slow(bits);
+    }
+  }
+  [[gnu::always_inline]] uint32_t peek(int bits) const {
+    return static_cast<uint32_t>(buf >> (count - bits)) & ((1u << bits) - 1);
+  }
+  int get(int bits) {
+    if (!bits) return 0;
+    need(bits);
+    const uint32_t v = peek(bits);
+    count -= bits;
+    return static_cast<int>(v);
+  }
+
+  // The next code's value, or -1 (and the error) when no code begins here.
+  [[gnu::always_inline]] int decode(const JpegHuffman& h) {
+    if (count < 16) {
+      fill_fast();
+      if (count < 16) fill_slow(16);
+    }
+    const uint32_t look = peek(16);
+    const unsigned e = h.fast[look >> (16 - kJpegFastBits)];
+    if (e) {
+      count -= static_cast<int>(e >> 8);
+      return static_cast<int>(e & 0xFF);
+    }
+    for (int len = kJpegFastBits + 1; len <= 16; ++len) {
+      const int32_t code = static_cast<int32_t>(look >> (16 - len));
+      if (code < h.maxcode[len]) {
+        count -= len;
+        return h.values[code + h.offset[len]];
+      }
+    }
+    error = UJ_SYNTAX_ERROR;
+    return -1;
+  }
+
+  // The coded number of `size` bits (0..15) that follows a code.
+  [[gnu::always_inline]] int extend(int size) {
+    if (!size) return 0;
+    int v = get(size);
+    if (v < (1 << (size - 1))) v += (-1 * (1 << size)) + 1;
+    return v;
+  }
+};
 
 // ---- Segments -------------------------------------------------------------------------
 
@@ -230,7 +299,7 @@ void decode_sof(JpegDecoder* ctx, bool allocate, int error_override) {
     for (int i = 0; i < ctx->ncomp; ++i) {
       JpegComponent& c = ctx->comp[i];
       try {
-        c.pixels.assign(static_cast<size_t>(c.stride) * ctx->mbheight * c.ssy * 8, 0x80);
+        c.pixels.resize(static_cast<size_t>(c.stride) * ctx->mbheight * c.ssy * 8);   // every block is written
       } catch (const std::bad_alloc&) {
         return fail(UJ_OUT_OF_MEMORY);
       }
@@ -257,11 +326,16 @@ void decode_dht(JpegDecoder* ctx) {
     const int table = (tc | (tc >> 3)) & 3;   // DC 0, DC 1, AC 0, AC 1
     std::memcpy(counts, ctx->pos + 1, 16);
     skip(ctx, 17);
-    JpegVlcCode* vlc = ctx->vlctab[table];
-    int remain = 65536, spread = 65536, filled = 0;
-    for (int codelen = 1; codelen <= 16; ++codelen) {
-      spread >>= 1;
+    JpegHuffman& h = ctx->huffman[table];
+    h = JpegHuffman{};
+    // Codes are handed out in order: each length's first code follows the
+    // last of the length before, one bit longer. `remain` is the room left
+    // in the 16-bit code space.
+    int remain = 65536, code = 0, next = 0;
+    for (int codelen = 1; codelen <= 16; ++codelen, code <<= 1) {
       const int currcnt = counts[codelen - 1];
+      h.offset[codelen] = next - code;
+      h.maxcode[codelen] = code;
       if (!currcnt) continue;
       if (ctx->length < currcnt) {
         ctx->error = UJ_SYNTAX_ERROR;
@@ -272,16 +346,26 @@ void decode_dht(JpegDecoder* ctx) {
         ctx->error = UJ_SYNTAX_ERROR;
         return;
       }
-      for (int i = 0; i < currcnt; ++i) {
-        const uint8_t code = ctx->pos[i];
-        for (int j = spread; j; --j, ++filled) {
-          vlc[filled].bits = static_cast<uint8_t>(codelen);
-          vlc[filled].code = code;
+      for (int i = 0; i < currcnt; ++i, ++code) {
+        const uint8_t value = ctx->pos[i];
+        h.values[next++] = value;
+        if (codelen <= kJpegFastBits) {
+          const int spread = 1 << (kJpegFastBits - codelen);
+          for (int j = 0; j < spread; ++j)
+            h.fast[(code << (kJpegFastBits - codelen)) + j] = static_cast<uint16_t>(codelen << 8 | value);
         }
       }
+      h.maxcode[codelen] = code;
       skip(ctx, currcnt);
     }
-    for (; filled < 65536; ++filled) vlc[filled].bits = 0;
+    for (int look = 0; look < (1 << kJpegFastBits); ++look) {
+      const int e = h.fast[look];
+      const int len = e >> 8, size = e & 15;
+      if (!e || !size || len + size > kJpegFastBits) continue;
+      int v = (look >> (kJpegFastBits - len - size)) & ((1 << size) - 1);
+      if (v < (1 << (size - 1))) v += (-1 * (1 << size)) + 1;
+      h.fast_ac[look] = static_cast<int32_t>(static_cast<uint32_t>(v) << 16) | ((e & 0xF0) << 4) | (len + size);
+    }
   }
   if (ctx->length) ctx->error = UJ_SYNTAX_ERROR;
 }
@@ -357,31 +441,75 @@ void decode_exif(JpegDecoder* ctx) {
   skip(ctx, ctx->length);
 }
 
-void decode_block(JpegDecoder* ctx, JpegComponent& c, uint8_t* out) {
-  uint8_t code = 0;
-  int* block = ctx->block;
-  const uint8_t* q = ctx->qtab[c.qtsel];
-  std::memset(block, 0, sizeof ctx->block);
-  c.dcpred = std::clamp(c.dcpred + get_vlc(ctx, ctx->vlctab[c.dctabsel], nullptr), -kDcPredLimit,
-                        kDcPredLimit);
-  block[0] = std::clamp(c.dcpred * q[0], -kCoefLimit, kCoefLimit);
+// One block into the plane at out; false on damage (the error is in bits).
+// block is all zeros on entry and is left so.
+bool decode_block(BitReader& bits, const JpegHuffman& dc, const JpegHuffman& ac, const uint8_t* q,
+                  int& dcpred, int stride, uint8_t* out, int* block) {
+  const int dcsym = bits.decode(dc);
+  if (dcsym < 0) return false;
+  dcpred = std::clamp(dcpred + bits.extend(dcsym & 15), -kDcPredLimit, kDcPredLimit);
+  block[0] = std::clamp(dcpred * q[0], -kCoefLimit, kCoefLimit);
+  uint8_t set[64];   // where coefficients were put, to clear them after
+  int nset = 0;
+  int sum = std::abs(block[0]);   // of the coefficients' magnitudes
+  auto put = [&](int coef, int value) {
+    const int v = std::clamp(value * q[coef], -kCoefLimit, kCoefLimit);
+    const int at = jpeg_zigzag[coef];
+    block[at] = v;
+    set[nset++] = static_cast<uint8_t>(at);
+    sum += std::abs(v);
+  };
+  auto clear = [&] {
+    block[0] = 0;
+    for (int i = 0; i < nset; ++i) block[set[i]] = 0;
+  };
   int coef = 0;
   do {
-    const int value = get_vlc(ctx, ctx->vlctab[c.actabsel], &code);
+    bits.need(16);
+    const int32_t f = ac.fast_ac[bits.peek(kJpegFastBits)];
+    if (f) {
+      bits.count -= f & 0xFF;
+      coef += ((f >> 8) & 0xFF) + 1;
+      if (coef > 63) {
+        bits.error = UJ_SYNTAX_ERROR;
+        clear();
+        return false;
+      }
+      put(coef, f >> 16);
+      continue;
+    }
+    const int code = bits.decode(ac);
+    if (code < 0) {
+      clear();
+      return false;
+    }
     if (!code) break;   // end of block
     if (!(code & 0x0F) && code != 0xF0) {
-      ctx->error = UJ_SYNTAX_ERROR;
-      return;
+      bits.error = UJ_SYNTAX_ERROR;
+      clear();
+      return false;
     }
+    const int value = bits.extend(code & 15);
     coef += (code >> 4) + 1;
     if (coef > 63) {
-      ctx->error = UJ_SYNTAX_ERROR;
-      return;
+      bits.error = UJ_SYNTAX_ERROR;
+      clear();
+      return false;
     }
-    block[jpeg_zigzag[coef]] = std::clamp(value * q[coef], -kCoefLimit, kCoefLimit);
+    put(coef, value);
   } while (coef < 63);
-  for (int i = 0; i < 64; i += 8) row_idct(block + i);
-  for (int i = 0; i < 8; ++i) col_idct(block + i, out + i, c.stride);
+  if (sum == std::abs(block[0])) {
+    // Only the DC term (or zeros besides): one flat value, as the full
+    // transform gives it.
+    const uint8_t v = clip(((int64_t{block[0]} + 4) >> 3) + 128);
+    for (int y = 0; y < 8; ++y, out += stride) std::memset(out, v, 8);
+  } else if (sum <= kNarrowSumLimit) {
+    idct_block_narrow(block, out, stride);
+  } else {
+    idct_block_wide(block, out, stride);
+  }
+  clear();
+  return true;
 }
 
 void decode_scan(JpegDecoder* ctx) {
@@ -413,26 +541,41 @@ void decode_scan(JpegDecoder* ctx) {
   ctx->valid = true;
   if (ctx->header_only) return;
 
+  BitReader bits{ctx->pos, ctx->pos + ctx->size, ctx->buf, ctx->bufbits, UJ_OK};
+  auto finish = [&] {
+    ctx->pos = bits.pos;
+    ctx->size = bits.end - bits.pos;
+    ctx->buf = bits.buf;
+    ctx->bufbits = bits.count;
+    if (bits.error) ctx->error = bits.error;
+  };
+  int block[64] = {};
   int rstcount = ctx->rstinterval, nextrst = 0;
   for (int mby = 0; mby < ctx->mbheight; ++mby) {
     for (int mbx = 0; mbx < ctx->mbwidth; ++mbx) {
       for (int i = 0; i < ctx->ncomp; ++i) {
         JpegComponent& c = ctx->comp[i];
+        const JpegHuffman& dc = ctx->huffman[c.dctabsel];
+        const JpegHuffman& ac = ctx->huffman[c.actabsel];
+        const uint8_t* q = ctx->qtab[c.qtsel];
         for (int sby = 0; sby < c.ssy; ++sby)
           for (int sbx = 0; sbx < c.ssx; ++sbx) {
             const size_t offset = (static_cast<size_t>(mby * c.ssy + sby) * c.stride +
                                    static_cast<size_t>(mbx) * c.ssx + sbx) * 8;
-            decode_block(ctx, c, c.pixels.data() + offset);
-            if (ctx->error) return;
+            if (!decode_block(bits, dc, ac, q, c.dcpred, c.stride, c.pixels.data() + offset, block) ||
+                bits.error) {
+              if (!bits.error) bits.error = UJ_SYNTAX_ERROR;
+              return finish();
+            }
           }
       }
       const bool last = mby == ctx->mbheight - 1 && mbx == ctx->mbwidth - 1;
       if (!last && ctx->rstinterval && !--rstcount) {
-        ctx->bufbits &= 0xF8;
-        const int marker = get_bits(ctx, 16);
+        bits.count &= 0xF8;
+        const int marker = bits.get(16);
         if ((marker & 0xFFF8) != 0xFFD0 || (marker & 7) != nextrst) {
-          ctx->error = UJ_SYNTAX_ERROR;
-          return;
+          bits.error = UJ_SYNTAX_ERROR;
+          return finish();
         }
         nextrst = (nextrst + 1) & 7;
         rstcount = ctx->rstinterval;
@@ -440,6 +583,8 @@ void decode_scan(JpegDecoder* ctx) {
       }
     }
   }
+  finish();
+  if (ctx->error) return;
   ctx->decoded = true;
 }
 
@@ -453,7 +598,7 @@ void clear_context(JpegDecoder* ctx) {
   ctx->mbsizex = ctx->mbsizey = ctx->mbwidth = ctx->mbheight = 0;
   std::memset(ctx->qtab, 0, sizeof ctx->qtab);
   ctx->qtavail = 0;
-  std::memset(ctx->vlctab, 0, sizeof ctx->vlctab);
+  for (JpegHuffman& h : ctx->huffman) h = JpegHuffman{};
   ctx->rstinterval = 0;
   ctx->buf = 0;
   ctx->bufbits = 0;

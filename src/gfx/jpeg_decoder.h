@@ -8,7 +8,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Last-error codes.
@@ -32,10 +35,48 @@ constexpr int64_t UJ_MAX_PIXELS = int64_t{8192} * 8192;
 // With header_only, ujDecodeFile reads at most this many bytes.
 constexpr size_t UJ_HEADER_READ_LIMIT = 262144;
 
-struct JpegVlcCode {
-  uint8_t bits = 0;   // code length; 0 = no code starts with these 16 bits
-  uint8_t code = 0;   // the value coded
+// Codes of up to this many bits are found with one table look-up.
+constexpr int kJpegFastBits = 9;
+
+// One Huffman table in canonical form. Codes are numbered in order of
+// length as the table lists them; a code of length l is an l-bit number.
+struct JpegHuffman {
+  // By the next kJpegFastBits bits: (length << 8) | value of the code they
+  // begin with, or 0 when that code is longer (or there is none).
+  uint16_t fast[1 << kJpegFastBits] = {};
+  // By the same bits, for a code with a coded number (a size of 1..15)
+  // whose code and number both end within them: (number << 16) |
+  // (zero run << 8) | bits used; 0 otherwise.
+  int32_t fast_ac[1 << kJpegFastBits] = {};
+  // By length 1..16: one past the last code of that length, and what to add
+  // to a code of that length to find its value's place in `values`. With
+  // maxcode all 0 (a table never defined) no code is found.
+  int32_t maxcode[17] = {};
+  int32_t offset[17] = {};
+  uint8_t values[16 * 255] = {};
 };
+
+// Bytes handed out unfilled: the planes and the image are written whole
+// before anything reads them, and filling megabytes first only costs time.
+template <typename T>
+struct JpegUnfilledAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = JpegUnfilledAllocator<U>;
+  };
+  JpegUnfilledAllocator() = default;
+  template <typename U>
+  JpegUnfilledAllocator(const JpegUnfilledAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using JpegBytes = std::vector<uint8_t, JpegUnfilledAllocator<uint8_t>>;
 
 struct JpegComponent {
   int cid = 0;
@@ -45,7 +86,7 @@ struct JpegComponent {
   int qtsel = 0;
   int dctabsel = 0, actabsel = 0;
   int dcpred = 0;
-  std::vector<uint8_t> pixels;
+  JpegBytes pixels;
 };
 
 struct JpegDecoder {
@@ -62,13 +103,14 @@ struct JpegDecoder {
 
   uint8_t qtab[4][64] = {};
   int qtavail = 0;
-  // DC 0, DC 1, AC 0, AC 1; each indexed by the next 16 bits of the stream.
-  JpegVlcCode vlctab[4][65536] = {};
+  // DC 0, DC 1, AC 0, AC 1.
+  JpegHuffman huffman[4];
   int rstinterval = 0;
 
-  uint32_t buf = 0;
+  // Entropy-coded bits read ahead, the newest in the low bits; only whole
+  // bytes enter, so bufbits % 8 is what is left of the byte last begun.
+  uint64_t buf = 0;
   int bufbits = 0;
-  int block[64] = {};
   int error = 0;   // of the decoding under way
 
   bool header_only = false;
@@ -78,7 +120,7 @@ struct JpegDecoder {
   bool frame_seen = false;
   bool valid = false;
   bool decoded = false;
-  std::vector<uint8_t> rgb;   // the image made by ujGetImage
+  JpegBytes rgb;   // the image made by ujGetImage
 };
 
 JpegDecoder* ujNew();
