@@ -171,8 +171,21 @@ BENCHMARK(BM_StartDummyVideoAndPresent)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_StartUpToFirstTitleFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // The demo game is written before TMPDIR points into this run's folder,
+  // which is emptied between runs.
+  (void)demo_dir();
   fixtures::TempDir run("qnd_bench_start");
   fs::create_directories(run.at("tmp"));
+  // The player's temporary folders go into this run's folder; TMPDIR is put
+  // back afterwards, since the folder goes with this repetition.
+  const char* old_tmpdir = std::getenv("TMPDIR");
+  const std::string saved_tmpdir = old_tmpdir ? old_tmpdir : "";
+  const bool had_tmpdir = old_tmpdir != nullptr;
+  struct RestoreTmpdir {
+    const std::string& value;
+    bool had;
+    ~RestoreTmpdir() { had ? setenv("TMPDIR", value.c_str(), 1) : unsetenv("TMPDIR"); }
+  } restore{saved_tmpdir, had_tmpdir};
   setenv("TMPDIR", run.at("tmp").c_str(), 1);
   const std::string game = demo_dir().at("demo.rpgdir");
   // Checkpoints go to the folder the game is in: the second is the first
