@@ -17,15 +17,7 @@ using fixtures::ScriptSource;
 namespace {
 
 ScriptSet one_script(ScriptNode root, std::vector<std::string> strings = {}, int32_t locals = 4) {
-  ScriptSet set;
-  ScriptSource s;
-  s.id = 1;
-  s.name = "main";
-  s.root = std::move(root);
-  s.locals = locals;
-  s.strings = std::move(strings);
-  set.scripts.push_back(s);
-  return set;
+  return fixtures::single_script(std::move(root), std::move(strings), locals);
 }
 
 ScriptRun run(const ScriptSet& set) {

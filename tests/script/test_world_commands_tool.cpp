@@ -17,14 +17,7 @@ using fixtures::ScriptSource;
 namespace {
 
 ScriptSet one_script(ScriptNode root, std::vector<std::string> strings = {}) {
-  ScriptSet set;
-  ScriptSource s;
-  s.id = 1;
-  s.name = "main";
-  s.root = std::move(root);
-  s.strings = std::move(strings);
-  set.scripts.push_back(s);
-  return set;
+  return fixtures::single_script(std::move(root), std::move(strings), 0);
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
