@@ -1,0 +1,90 @@
+// The attack, enemy and formation data commands from outside: assembled
+// scripts of a fixture game with enemy records through "enginetool script-run".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixtures/battle_lumps.h"
+#include "fixtures/game_data.h"
+#include "fixtures/records.h"
+#include "fixtures/script_assembler.h"
+#include "script/support_scripts.h"
+
+using namespace fixtures::qs;
+using fixtures::ScriptNode;
+using fixtures::ScriptSet;
+using fixtures::ScriptSource;
+
+namespace {
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Enemy 1 is "Slime" with element 0 at 150 percent.
+std::vector<int16_t> slime() {
+  std::vector<int16_t> words = fixtures::enemy_words(0, 0);
+  const std::string name = "Slime";
+  words[0] = int16_t(name.size());
+  for (size_t i = 0; i < name.size(); ++i) words[1 + i] = int16_t(name[i]);
+  words[239] = 0;   // 1.5 as a single-precision real, low word first
+  words[240] = 0x3FC0;
+  return words;
+}
+
+ScriptRun run_with_enemies(const fixtures::TempDir& dir, ScriptNode root, std::vector<std::string> strings) {
+  ScriptSet set;
+  ScriptSource s;
+  s.id = 1;
+  s.name = "main";
+  s.root = std::move(root);
+  s.strings = std::move(strings);
+  set.scripts.push_back(s);
+  fixtures::GameData game = fixtures::current_game_data();
+  game.fixbits = fixtures::fixbits_bytes({4, 18}, 5);
+  const std::vector<std::vector<int16_t>> enemies = {fixtures::enemy_words(0, 0), slime()};
+  game.extra.push_back({"game.dt1", fixtures::record_bytes(372, enemies)});
+  fixtures::add_scripts(game, set);
+  const std::string folder = dir.at("demo.rpgdir");
+  fixtures::write_game_rpgdir(folder, game);
+  return run_script_tool_on_folder(dir, folder, 1);
+}
+
+}  // namespace
+
+TEST(BattleDataCommandsTool, EnemyNamesDamagesAndDataWords) {
+  const std::vector<std::string> table = {"Bat"};
+  const auto at = fixtures::script_string_offsets(table);
+  fixtures::TempDir dir{"qnd_battle_data_tool"};
+  const ScriptRun r = run_with_enemies(
+      dir,
+      do_({cmd(251, {n(0), n(at[0])}), writeglobal(n(1), cmd(543, {n(1), n(0)})),
+           writeglobal(n(2), add(cmd(543, {n(1), n(16)}), n(10))), cmd(713, {n(1), n(0)}),
+           cmd(712, {n(1), n(1)}), cmd(737, {n(1), n(1)}), cmd(712, {n(1), n(2)}), cmd(738, {n(1)}),
+           cmd(712, {n(1), n(3)}), cmd(251, {n(4), n(at[0])}), cmd(712, {n(99), n(4)}),
+           cmd(737, {n(1), n(107)}), cmd(712, {n(1), n(5)})}),
+      table);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "ticks=1\nreturn=0\nglobal 1=150\nglobal 2=10\nstring 0=Bat\nstring 1=Bat\nstring 2=Sat\n"
+            "string 3=Slime\nstring 5=Slime\n")
+      << r.err << r.log;
+  EXPECT_TRUE(has(r.log, "element number")) << r.log;
+  EXPECT_TRUE(has(r.log, "enemy ID")) << r.log;
+  EXPECT_TRUE(has(r.log, "data index")) << r.log;
+}
+
+TEST(BattleDataCommandsTool, AttackAndFormationChecksReport) {
+  fixtures::TempDir dir{"qnd_battle_data_tool"};
+  const ScriptRun r = run_with_enemies(
+      dir,
+      do_({writeglobal(n(1), add(cmd(468, {n(0), n(0)}), n(10))), writeglobal(n(2), cmd(526, {n(0), n(1)})),
+           writeglobal(n(3), cmd(468, {n(0), n(1)})), cmd(653, {n(-1)}), cmd(654, {n(0), n(8)}),
+           writeglobal(n(4), add(cmd(304, {n(1), n(0), n(-2)}), n(10)))}),
+      {});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "ticks=1\nreturn=0\nglobal 1=10\nglobal 2=1\nglobal 3=1\nglobal 4=10\n") << r.err << r.log;
+  EXPECT_TRUE(has(r.log, "attack ID")) << r.log;
+  EXPECT_TRUE(has(r.log, "formation ID")) << r.log;
+  EXPECT_TRUE(has(r.log, "formation slot")) << r.log;
+  EXPECT_TRUE(has(r.log, "hero party slot")) << r.log;
+}
