@@ -40,9 +40,22 @@ ScriptRun run_with_enemies(const fixtures::TempDir& dir, ScriptNode root, std::v
   s.strings = std::move(strings);
   set.scripts.push_back(s);
   fixtures::GameData game = fixtures::current_game_data();
-  game.fixbits = fixtures::fixbits_bytes({4, 18}, 5);
+  game.fixbits = fixtures::fixbits_bytes({4, 17, 18, 29}, 5);
   const std::vector<std::vector<int16_t>> enemies = {fixtures::enemy_words(0, 0), slime()};
   game.extra.push_back({"game.dt1", fixtures::record_bytes(372, enemies)});
+  // Attack 0: "Fire", described "Heal", extra values 7, 8 and -3.
+  std::vector<int16_t> dt6(40, 0);
+  dt6[24] = 4;
+  for (int i = 0; i < 4; ++i) dt6[size_t(26 + i)] = int16_t("Fire"[i]);
+  std::vector<int16_t> bin(316, 0);
+  bin[33] = 4;
+  bin[34] = int16_t('H' | ('e' << 8));
+  bin[35] = int16_t('a' | ('l' << 8));
+  bin[313] = 7;
+  bin[314] = 8;
+  bin[315] = -3;
+  game.extra.push_back({"game.dt6", fixtures::record_bytes(40, {dt6})});
+  game.extra.push_back({"attack.bin", fixtures::record_bytes(316, {bin})});
   fixtures::add_scripts(game, set);
   const std::string folder = dir.at("demo.rpgdir");
   fixtures::write_game_rpgdir(folder, game);
@@ -73,16 +86,22 @@ TEST(BattleDataCommandsTool, EnemyNamesDamagesAndDataWords) {
   EXPECT_TRUE(has(r.log, "data index")) << r.log;
 }
 
-TEST(BattleDataCommandsTool, AttackAndFormationChecksReport) {
+TEST(BattleDataCommandsTool, AttackNamesExtrasAndChecks) {
   fixtures::TempDir dir{"qnd_battle_data_tool"};
   const ScriptRun r = run_with_enemies(
       dir,
-      do_({writeglobal(n(1), add(cmd(468, {n(0), n(0)}), n(10))), writeglobal(n(2), cmd(526, {n(0), n(1)})),
+      do_({writeglobal(n(1), add(cmd(468, {n(0), n(0)}), n(10))), writeglobal(n(2), cmd(526, {n(1), n(1)})),
            writeglobal(n(3), cmd(468, {n(0), n(1)})), cmd(653, {n(-1)}), cmd(654, {n(0), n(8)}),
-           writeglobal(n(4), add(cmd(304, {n(1), n(0), n(-2)}), n(10)))}),
+           writeglobal(n(4), add(cmd(304, {n(1), n(0), n(-2)}), n(10))),
+           writeglobal(n(5), cmd(755, {n(1), n(0)})), writeglobal(n(6), cmd(755, {n(1), n(1)})),
+           writeglobal(n(7), cmd(755, {n(1), n(2)})), writeglobal(n(8), add(cmd(755, {n(1), n(3)}), n(10)))}),
       {});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "ticks=1\nreturn=0\nglobal 1=10\nglobal 2=1\nglobal 3=1\nglobal 4=10\n") << r.err << r.log;
+  EXPECT_EQ(r.out,
+            "ticks=1\nreturn=0\nglobal 1=10\nglobal 2=1\nglobal 3=1\nglobal 4=10\nglobal 5=7\nglobal 6=8\n"
+            "global 7=-3\nglobal 8=10\nstring 0=Fire\nstring 1=Heal\n")
+      << r.err << r.log;
+  EXPECT_TRUE(has(r.log, "extra number")) << r.log;
   EXPECT_TRUE(has(r.log, "attack ID")) << r.log;
   EXPECT_TRUE(has(r.log, "formation ID")) << r.log;
   EXPECT_TRUE(has(r.log, "formation slot")) << r.log;

@@ -60,6 +60,18 @@ void cmd_attack_caption() {
   command_result = 1;
 }
 
+// The three extra values are the words 353..355 of the record that the
+// battle carries unchanged for scripts; they load at positions 230..232.
+constexpr int kFirstExtraPosition = 230;
+
+void cmd_attack_extra_value() {
+  const int32_t attack = command_arg(0), number = command_arg(1);
+  if (!valid_attack_id(attack) || !bounds_check_arg(number, 0, 2, "extra number", "", serrBadOp)) return;
+  AttackData data;
+  load_attack_data(data, attack - 1);
+  command_result = data.value(kFirstExtraPosition + number);
+}
+
 // ---- Enemies ------------------------------------------------------------------------------
 
 constexpr int kWorkingCopy = 1;
@@ -146,6 +158,7 @@ void register_battle_data_commands() {
   register_command(304, cmd_outside_battle_cure);
   register_command(468, cmd_attack_name);
   register_command(526, cmd_attack_caption);
+  register_command(755, cmd_attack_extra_value);
   register_command(543, cmd_enemy_element_damage);
   register_command(712, cmd_enemy_name);
   register_command(713, cmd_set_enemy_name);
