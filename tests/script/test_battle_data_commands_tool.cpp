@@ -107,3 +107,20 @@ TEST(BattleDataCommandsTool, AttackNamesExtrasAndChecks) {
   EXPECT_TRUE(has(r.log, "formation slot")) << r.log;
   EXPECT_TRUE(has(r.log, "hero party slot")) << r.log;
 }
+
+// A slice moves exactly as far as a box of its screen rectangle does.
+TEST(BattleDataCommandsTool, SliceMovesWithWallsAsItsBoxDoes) {
+  fixtures::TempDir dir{"qnd_battle_data_tool"};
+  const ScriptRun r = run_with_enemies(
+      dir,
+      do_({writeglobal(n(10), cmd(364, {n(10), n(10)})), cmd(350, {readglobal(n(10)), n(50)}),
+           writeglobal(n(1), cmd(623, {n(50), n(0), n(10), n(10), n(1000), n(0)})),
+           cmd(625, {readglobal(n(10)), n(1000), n(0)}),
+           writeglobal(n(2), eq(cmd(348, {readglobal(n(10))}), add(n(50), readglobal(n(1))))),
+           writeglobal(n(3), add(cmd(625, {n(0), n(1), n(1)}), n(10))), writeglobal(n(1), n(0)),
+           writeglobal(n(10), n(0))}),
+      {});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "ticks=1\nreturn=0\nglobal 2=1\nglobal 3=10\n") << r.err << r.log;
+  EXPECT_TRUE(has(r.log, "cmd625: 0 is not a slice handle")) << r.log;
+}
