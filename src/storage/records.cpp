@@ -138,6 +138,13 @@ int32_t readshort_from_file(const std::string& filename, int64_t pos) {
   return value;
 }
 
+void writeshort_to_file(const std::string& filename, int64_t pos, int32_t value) {
+  int fnum = 0;
+  if (OPENFILE(filename, FOR_BINARY | ACCESS_READ_WRITE, fnum) != FILE_OK) return;
+  write_int16_at(fnum, pos, value);
+  file_close(fnum);
+}
+
 // ---------------------------------------------------------------------------
 // BSAVE arrays
 

@@ -51,6 +51,9 @@ int32_t read_short_at(int fnum, int64_t pos);
 // One signed word at 1-based pos of a file opened for this call; 0 when the
 // file cannot be opened.
 int32_t readshort_from_file(const std::string& filename, int64_t pos);
+// Writes value as one word at 1-based pos of an existing file opened for
+// reading and writing for this call; nothing when it cannot be opened.
+void writeshort_to_file(const std::string& filename, int64_t pos, int32_t value);
 
 // ---------------------------------------------------------------------------
 // BSAVE arrays

@@ -81,6 +81,11 @@ ScriptRun run_script_tool(const fixtures::TempDir& dir, const fixtures::ScriptSe
   fixtures::add_scripts(game, set);
   const std::string folder = dir.at("demo.rpgdir");
   fixtures::write_game_rpgdir(folder, game);
+  return run_script_tool_on_folder(dir, folder, id, args);
+}
+
+ScriptRun run_script_tool_on_folder(const fixtures::TempDir& dir, const std::string& folder, int32_t id,
+                                    const std::vector<int32_t>& args) {
   std::string command = "cd '" + dir.path() + "' && '" + std::string(std::getenv("ENGINETOOL")) +
                         "' script-run '" + folder + "' " + std::to_string(id);
   for (int32_t a : args) command += " " + std::to_string(a);

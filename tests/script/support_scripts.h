@@ -43,3 +43,6 @@ struct ScriptRun {
 // "enginetool script-run" on it with id and args.
 ScriptRun run_script_tool(const fixtures::TempDir& dir, const fixtures::ScriptSet& set, int32_t id,
                           const std::vector<int32_t>& args = {});
+// The same on a game folder already written.
+ScriptRun run_script_tool_on_folder(const fixtures::TempDir& dir, const std::string& folder, int32_t id,
+                                    const std::vector<int32_t>& args = {});

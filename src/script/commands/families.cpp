@@ -11,6 +11,7 @@ void register_all_command_families() {
   register_money_item_commands();
   register_later_map_commands();
   register_later_party_commands();
+  register_battle_data_commands();
   register_slice_tree_commands();
   register_slice_geometry_commands();
   register_slice_content_commands();

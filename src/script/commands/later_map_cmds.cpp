@@ -24,12 +24,14 @@
 #include "script/command_checks.h"
 #include "script/command_table.h"
 #include "script/commands/families.h"
+#include "script/commands/slice_args.h"
 #include "script/extra_arrays.h"
 #include "script/handles.h"
 #include "script/script_errors.h"
 #include "script/shared_routines.h"
 #include "script/world_checks.h"
 #include "slices/slice.h"
+#include "slices/slice_layout.h"
 
 namespace {
 
@@ -372,6 +374,21 @@ void box_movement(bool want_x) {
 void cmd_box_movement_x() { box_movement(true); }
 void cmd_box_movement_y() { box_movement(false); }
 
+// A slice moved like a box on the map: its screen rectangle in map pixels
+// meets the walls, and the slice moves as far as the box got.
+void cmd_move_slice_with_walls() {
+  Slice* s = slice_arg(0);
+  if (!s) return;
+  const int32_t friction = command_argc < 4 ? 100 : std::clamp(command_arg(3), 0, 100);
+  RefreshSliceScreenPosUnsorted(s);
+  const int32_t x = wrap32(int64_t(s->ScreenX) + camera_x), y = wrap32(int64_t(s->ScreenY) + camera_y);
+  XYPair out;
+  command_result = slide_box_with_walls(x, y, out, s->Width, s->Height, command_arg(1), command_arg(2), false, true,
+                                        friction);
+  s->X = wrap32(int64_t(s->X) + (int64_t(out.x) - x));
+  s->Y = wrap32(int64_t(s->Y) + (int64_t(out.y) - y));
+}
+
 // ---- Suspend bits ----------------------------------------------------------------------
 
 template <int Bit, int Value>
@@ -438,6 +455,7 @@ void register_later_map_commands() {
   register_command(603, cmd_focus_on_pixel);
   register_command(623, cmd_box_movement_x);
   register_command(624, cmd_box_movement_y);
+  register_command(625, cmd_move_slice_with_walls);
   register_command(551, set_suspend_bit<10, 1>);
   register_command(552, set_suspend_bit<10, 0>);
   register_command(415, set_suspend_bit<11, 1>);

@@ -27,6 +27,7 @@
 #include "game/map_screen.h"
 #include "gamedata/game_opening.h"
 #include "gamedata/general_settings.h"
+#include "gamedata/formations.h"
 #include "script/fibres.h"
 #include "script/interpreter.h"
 #include "script/script_cache.h"
@@ -42,6 +43,7 @@ namespace {
 // so that it can follow the player's own game opening.
 void open_game_with_scripts(const std::string& path) {
   open_game_data(path);
+  copy_battle_data_to_tmp();
   load_script_names();
   load_qlp();
   read_srcfiles_txt();
