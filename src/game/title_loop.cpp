@@ -11,6 +11,7 @@
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "core/needs_gfx.h"
+#include "gamedata/formations.h"
 #include "game/needs_menus.h"
 #include "game/needs_script.h"
 #include "game/exit.h"
@@ -73,6 +74,9 @@ void reset_title_pass_state() {
   start_game_menus(add_trailing_slash(workingdir));
   camera_pan_mode = false;
   gam.walk_through_walls = 0;
+  // Battles and scripts change the enemies and formations of this play
+  // only: every pass starts from the game's own lumps.
+  copy_battle_data_to_tmp();
   reset_vehicle_state();
   game_palette_active = true;
 }
