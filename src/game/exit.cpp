@@ -15,6 +15,7 @@
 #include "gfx/fades.h"
 #include "gfx/font.h"
 #include "gfx/gfxstate.h"
+#include "gfx/palette.h"
 #include "storage/folders.h"
 
 namespace {
@@ -45,6 +46,9 @@ void exitprogram(bool fade_out, int exit_code) {
   // loads before any display exists.
   restoremode();
   unload_all_fonts();
+  // The 16-colour palettes the game loaded are held by raw pointers; left
+  // for the static destructors they would be lost, not freed.
+  palette16_empty_cache();
   debugline("End.");
   terminate_program(exit_code);
 }
