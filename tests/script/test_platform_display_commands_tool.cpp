@@ -100,3 +100,31 @@ TEST(AudioPlatformCommands, PositionsVolumesAndFixedAnswers) {
   EXPECT_TRUE(has(r.log, "invalid save slot 1001 (range 1 to 1000)")) << r.log;
   EXPECT_TRUE(has(r.log, "not sent on this platform")) << r.log;
 }
+
+TEST(InputCommands, GamepadsKeysAndTextInputByPlayer) {
+  ScriptSet set = one_script(do_({
+      wg(1, add(cmd(679, {n(7)}), n(100))),                 // player 7 has no gamepad
+      wg(2, eq(cmd(679, {n(0)}), cmd(679, {n(1)}))),        // 0 and 1 share the first
+      wg(3, eq(cmd(680, {n(0)}), cmd(680, {n(1)}))),
+      wg(4, add(cmd(681, {n(16)}), n(100))),                // outside 0..15: reported
+      wg(5, add(cmd(533), n(100))),
+      cmd(531, {n(2)}),                                     // not enabled: reported
+      cmd(532, {n(1)}), wg(6, cmd(533)),
+      wg(7, add(cmd(676, {n(30), n(0)}), n(100))),          // no key held
+      cmd(692, {n(3), n(200), n(0)}),                       // bad scancode
+  }));
+  const ScriptRun r = run(set);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(global_of(r, 1), 100) << r.out;
+  EXPECT_EQ(global_of(r, 2), 1);
+  EXPECT_EQ(global_of(r, 3), 1);
+  EXPECT_EQ(global_of(r, 4), 100);
+  EXPECT_EQ(global_of(r, 5), 100);
+  EXPECT_EQ(global_of(r, 6), 1);
+  EXPECT_EQ(global_of(r, 7), 100);
+  for (const char* message :
+       {"invalid player number 16 (range 0 to 15)",
+        "'get input text' needs to be enabled with 'enable input text'",
+        "invalid scancode 200 (range -9 to 163)"})
+    EXPECT_TRUE(has(r.log, message)) << message << "\n" << r.log;
+}

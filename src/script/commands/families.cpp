@@ -19,4 +19,5 @@ void register_all_command_families() {
   register_script_data_commands();
   register_palette_audio_commands();
   register_platform_display_commands();
+  register_input_commands();
 }

@@ -20,5 +20,6 @@ void register_sprite_commands();             // the older sprite commands
 void register_script_data_commands();        // script info, errors, traces, extra data, arithmetic
 void register_palette_audio_commands();      // palette, fades, songs and sound effects
 void register_platform_display_commands();   // mouse, screen, speed, colours, audio, platform
+void register_input_commands();              // keys and gamepads by player, typed text, on-screen pad
 
 void register_all_command_families();
