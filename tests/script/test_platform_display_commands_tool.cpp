@@ -128,3 +128,20 @@ TEST(InputCommands, GamepadsKeysAndTextInputByPlayer) {
         "invalid scancode 200 (range -9 to 163)"})
     EXPECT_TRUE(has(r.log, message)) << message << "\n" << r.log;
 }
+
+TEST(InputCommands, OnScreenKeyboardsKeepTheTextUntilTheyExist) {
+  ScriptSet set = one_script(do_({
+      cmd(556, {n(4), n(-1), n(9)}),                        // unknown player: default keys
+      cmd(599, {n(4), n(10)}),
+      cmd(674, {n(0)}), cmd(674, {n(1001)}),
+      wg(1, n(1)),
+  }));
+  const ScriptRun r = run(set);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(global_of(r, 1), 1) << r.out;
+  for (const char* message :
+       {"WARNING: gamepad_virtual_keyboard: can't get arrowset for multi_player 9",
+        "gamepad_virtual_keyboard: not available yet", "touch_virtual_keyboard: not available yet",
+        "invalid save slot 1001 (range 1 to 1000)"})
+    EXPECT_TRUE(has(r.log, message)) << message << "\n" << r.log;
+}

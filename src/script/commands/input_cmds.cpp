@@ -7,13 +7,16 @@
 #include "backends/events.h"
 #include "backends/heldkeys.h"
 #include "backends/input_state.h"
+#include "core/debuglog.h"
 #include "core/errors.h"
+#include "core/os.h"
 #include "core/needs_backends.h"
 #include "core/needs_script.h"
 #include "game/main_loop_requests.h"
 #include "script/command_checks.h"
 #include "script/command_table.h"
 #include "script/commands/families.h"
+#include "script/needs_backends.h"
 #include "script/script_errors.h"
 #include "script/script_keys.h"
 
@@ -77,6 +80,30 @@ void cmd_getinputtext() {
 void cmd_enableinputtext() { text_input_wanted = command_arg(0) != 0; }
 void cmd_inputtextenabled() { command_result = text_input_wanted ? 1 : 0; }
 
+void cmd_touchkeyboard() {
+  int32_t str = command_arg(0);
+  if (!valid_plotstring(str, serrBound)) return;
+  hide_virtual_gamepad();
+  std::string& text = plotstrings[size_t(str)].text;
+  text = touch_virtual_keyboard(text, command_arg(1), "");
+}
+
+void cmd_gamepadkeyboard() {
+  if (running_on_mobile()) {
+    cmd_touchkeyboard();
+    return;
+  }
+  int32_t str = command_arg(0), player = command_arg(2);
+  if (!valid_plotstring(str, serrBound)) return;
+  if (player < -1 || player > 3) {
+    debugline("WARNING: gamepad_virtual_keyboard: can't get arrowset for multi_player " +
+              std::to_string(player));
+    player = -1;
+  }
+  std::string& text = plotstrings[size_t(str)].text;
+  text = gamepad_virtual_keyboard(text, command_arg(1), player);
+}
+
 void cmd_alwaysshowpad() {
   virtual_gamepad_state.forced_shown = -1;
   virtual_gamepad_state.forced_hidden = 0;
@@ -104,6 +131,8 @@ void register_input_commands() {
   register_command(531, cmd_getinputtext);
   register_command(532, cmd_enableinputtext);
   register_command(533, cmd_inputtextenabled);
+  register_command(556, cmd_gamepadkeyboard);
+  register_command(599, cmd_touchkeyboard);
   register_command(576, cmd_alwaysshowpad);
   register_command(577, cmd_alwayshidepad);
   register_command(578, cmd_automaticpad);

@@ -26,6 +26,7 @@
 #include "script/command_checks.h"
 #include "script/command_table.h"
 #include "script/commands/families.h"
+#include "script/needs_savegame.h"
 #include "script/script_errors.h"
 #include "slices/slice_draw.h"
 #include "storage/settings.h"
@@ -150,6 +151,20 @@ void cmd_emailsave() {
             std::to_string(slot - 1) + ", subject \"" + string_or_empty(command_arg(1)) + "\")");
 }
 
+void cmd_setlastsaveslot() {
+  int32_t slot = command_arg(0);
+  if (slot != 0 && !bounds_check_arg(slot, 1, 1000, "save slot", "", serrBadOp)) return;
+  set_last_save_slot(slot);
+}
+
+void cmd_setrichpresence() {
+  int32_t key = command_arg(0), value = command_arg(1);
+  bool has_value = value >= 0 && valid_plotstring(value, serrBound);
+  if (!valid_plotstring(key, serrBound)) return;
+  steam_set_rich_presence(plotstrings[size_t(key)].text,
+                          has_value ? plotstrings[size_t(value)].text : std::string());
+}
+
 void cmd_generalbit13() { command_result = preference_bit(13) ? 1 : 0; }
 void cmd_setgeneralbit13() { set_preference_bit(13, command_arg(0)); }
 
@@ -201,6 +216,8 @@ void register_platform_display_commands() {
   register_command(621, cmd_randombattlecountdown);
   register_command(622, cmd_setrandombattlecountdown);
   register_command(604, cmd_emailsave);
+  register_command(674, cmd_setlastsaveslot);
+  register_command(768, cmd_setrichpresence);
   register_command(570, cmd_generalbit13);
   register_command(571, cmd_setgeneralbit13);
   register_command(735, cmd_windowhasfocus);
