@@ -145,3 +145,22 @@ TEST(InputCommands, OnScreenKeyboardsKeepTheTextUntilTheyExist) {
         "invalid save slot 1001 (range 1 to 1000)"})
     EXPECT_TRUE(has(r.log, message)) << message << "\n" << r.log;
 }
+
+TEST(MenuItemCommands, AHandleOfNoOpenItemGivesTheDefaultAnswers) {
+  ScriptSet set = one_script(do_({
+      wg(1, add(cmd(671, {n(12345)}), n(100))),   // selectable: 0
+      wg(2, cmd(672, {n(12345)})),                // disabled: 1
+      wg(3, cmd(673, {n(12345)})),                // usable: 1
+      wg(4, add(cmd(688, {n(777)}), n(100))),     // no such menu
+      wg(5, add(cmd(517, {n(777), n(0)}), n(100))),
+      cmd(432, {n(12345)}),
+  }));
+  const ScriptRun r = run(set);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(global_of(r, 1), 100) << r.out;
+  EXPECT_EQ(global_of(r, 2), 1);
+  EXPECT_EQ(global_of(r, 3), 1);
+  EXPECT_EQ(global_of(r, 4), 100);
+  EXPECT_EQ(global_of(r, 5), 100);
+  EXPECT_TRUE(has(r.log, "12345")) << r.log;
+}
