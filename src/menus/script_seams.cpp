@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/needs_gamedata.h"
+#include "menus/menu_activate.h"
 #include "menus/menu_def.h"
 #include "menus/menu_stack.h"
 #include "menus/textbox.h"
@@ -53,4 +54,37 @@ std::string script_textbox_line(int32_t box, int32_t line) {
 
 int32_t script_special_slice_ticks(Slice* container, int32_t frame_group) {
   return special_slice_ticks(container, frame_group);
+}
+
+void script_use_menu_item(int32_t menu, int32_t item) {
+  activate_menu_item(*menus[size_t(menu)]->items[size_t(item)], menu);
+}
+
+int32_t script_menu_item_at(int32_t slot, int32_t position) {
+  const MenuDef& m = *menus[size_t(slot)];
+  if (position < 0 || position >= int32_t(m.item_list.size())) return 0;
+  return m.item_list[size_t(position)]->handle;
+}
+
+int32_t script_menu_item_position(int32_t menu, int32_t item) {
+  const MenuDef& m = *menus[size_t(menu)];
+  const MenuDefItem* wanted = m.items[size_t(item)];
+  for (size_t i = 0; i < m.item_list.size(); ++i)
+    if (m.item_list[i].get() == wanted) return int32_t(i);
+  return -1;
+}
+
+int32_t script_menu_item_count(int32_t slot, bool shown_only) {
+  const MenuDef& m = *menus[size_t(slot)];
+  if (!shown_only) return int32_t(m.item_list.size());
+  int32_t count = 0;
+  for (const auto& item : m.item_list)
+    if (menu_item_visible(*item)) ++count;
+  return count;
+}
+
+ScriptMenuItemState script_menu_item_state(int32_t menu, int32_t item) {
+  MenuDefItem& it = *menus[size_t(menu)]->items[size_t(item)];
+  update_menu_item(it);
+  return {menu_item_visible(it), it.unselectable != 0, it.disabled != 0};
 }

@@ -7,6 +7,7 @@
 #include "game/caterpillar.h"
 #include "game/game_state.h"
 #include "game/needs_savegame.h"
+#include "script/needs_savegame.h"
 #include "gamedata/needs_game.h"
 
 namespace {
@@ -32,3 +33,5 @@ void init_new_game_state() {
 
 // No save slot can be read yet: the menu answers "new game" at once.
 int32_t pick_load_slot(int32_t, int32_t) { return -1; }
+
+void set_last_save_slot(int32_t slot) { lastsaveslot = slot; }

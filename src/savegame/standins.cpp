@@ -25,3 +25,8 @@ void delete_save_load_for_textbox(int32_t, int32_t, int32_t) {
   NOT_YET("delete_save_load_for_textbox");
 }
 void update_achievements_from_tags() {}   // no achievements are defined yet
+
+// ---- What the built-in commands ask (script/needs_savegame.h) -------------------------
+#include "script/needs_savegame.h"
+
+void steam_set_rich_presence(const std::string&, const std::string&) {}   // no Steam client is loaded

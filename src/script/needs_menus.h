@@ -50,3 +50,22 @@ int32_t script_special_slice_ticks(Slice* container, int32_t frame_group);
 bool menu_use_item(int32_t item, int32_t& textbox, const std::string& caption);
 // True when the shop has nothing to show.
 bool is_shop_empty(int32_t shop, int32_t mode);
+
+// ---- Menu items by position and state, for the menu-item commands ---------------------
+// Activates item of open menu as if the player chose it.
+void script_use_menu_item(int32_t menu, int32_t item);
+// The handle of the item at position of open menu slot's full list (hidden
+// items included, in list order); 0 when there is none.
+int32_t script_menu_item_at(int32_t slot, int32_t position);
+// The position of item (an index of the display order) in its menu's full
+// list; -1 when the list does not hold it.
+int32_t script_menu_item_position(int32_t menu, int32_t item);
+// The items of open menu slot: all of them, or only those shown.
+int32_t script_menu_item_count(int32_t slot, bool shown_only);
+// Re-evaluates the item's conditions, then its state.
+struct ScriptMenuItemState {
+  bool usable = false;
+  bool unselectable = false;
+  bool disabled = false;
+};
+ScriptMenuItemState script_menu_item_state(int32_t menu, int32_t item);

@@ -18,4 +18,8 @@ void register_all_command_families() {
   register_slice_arrangement_commands();
   register_sprite_commands();
   register_script_data_commands();
+  register_palette_audio_commands();
+  register_platform_display_commands();
+  register_input_commands();
+  register_menu_item_commands();
 }

@@ -19,5 +19,9 @@ void register_slice_content_commands();      // rectangle, sprite and text setti
 void register_slice_arrangement_commands();  // grid, ellipse, scroll, select, panel, line
 void register_sprite_commands();             // the older sprite commands
 void register_script_data_commands();        // script info, errors, traces, extra data, arithmetic
+void register_palette_audio_commands();      // palette, fades, songs and sound effects
+void register_platform_display_commands();   // mouse, screen, speed, colours, audio, platform
+void register_input_commands();              // keys and gamepads by player, typed text, on-screen pad
+void register_menu_item_commands();          // menu items by handle and position, counts, state
 
 void register_all_command_families();
