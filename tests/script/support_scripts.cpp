@@ -98,3 +98,11 @@ ScriptRun run_script_tool_on_folder(const fixtures::TempDir& dir, const std::str
   out.log = fixtures::read_file_bytes(dir.at("g_debug.txt"));
   return out;
 }
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+int32_t global_of(const ScriptRun& r, int32_t g) {
+  const std::string key = "global " + std::to_string(g) + "=";
+  const size_t at = r.out.find(key);
+  return at == std::string::npos ? 0 : std::stoi(r.out.substr(at + key.size()));
+}

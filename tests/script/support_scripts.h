@@ -46,3 +46,9 @@ ScriptRun run_script_tool(const fixtures::TempDir& dir, const fixtures::ScriptSe
 // The same on a game folder already written.
 ScriptRun run_script_tool_on_folder(const fixtures::TempDir& dir, const std::string& folder, int32_t id,
                                     const std::vector<int32_t>& args = {});
+
+// Whether text holds part.
+bool has(const std::string& text, const std::string& part);
+// The value that "enginetool script-run" printed as "global G=", 0 when it
+// printed none (globals that are 0 are not printed).
+int32_t global_of(const ScriptRun& r, int32_t g);

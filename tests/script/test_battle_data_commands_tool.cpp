@@ -18,8 +18,6 @@ using fixtures::ScriptSource;
 
 namespace {
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // Enemy 1 is "Slime" with element 0 at 150 percent.
 std::vector<int16_t> slime() {
   std::vector<int16_t> words = fixtures::enemy_words(0, 0);

@@ -15,16 +15,7 @@ using fixtures::ScriptSource;
 
 namespace {
 
-ScriptSet one_script(ScriptNode root) {
-  ScriptSet set;
-  ScriptSource s;
-  s.id = 1;
-  s.name = "main";
-  s.root = std::move(root);
-  s.locals = 4;
-  set.scripts.push_back(s);
-  return set;
-}
+ScriptSet one_script(ScriptNode root) { return fixtures::single_script(std::move(root), {}, 4); }
 
 ScriptRun run(const ScriptSet& set) {
   fixtures::TempDir dir{"qnd_palette_cmds"};
@@ -32,12 +23,6 @@ ScriptRun run(const ScriptSet& set) {
 }
 
 ScriptNode wg(int32_t global, ScriptNode v) { return writeglobal(n(global), std::move(v)); }
-
-int32_t global_of(const ScriptRun& r, int32_t g) {
-  const std::string key = "global " + std::to_string(g) + "=";
-  const size_t at = r.out.find(key);
-  return at == std::string::npos ? 0 : std::stoi(r.out.substr(at + key.size()));
-}
 
 }  // namespace
 

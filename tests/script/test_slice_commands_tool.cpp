@@ -29,15 +29,6 @@ ScriptNode set_l(int32_t local, ScriptNode v) { return setvar(lref(local), std::
 ScriptNode wg(int32_t global, ScriptNode v) { return writeglobal(n(global), std::move(v)); }
 ScriptNode layer() { return cmd(360); }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The value of "global G=" in the output, 0 when it is not printed.
-int32_t global_of(const ScriptRun& r, int32_t g) {
-  const std::string key = "global " + std::to_string(g) + "=";
-  const size_t at = r.out.find(key);
-  return at == std::string::npos ? 0 : std::stoi(r.out.substr(at + key.size()));
-}
-
 }  // namespace
 
 TEST(SliceTreeCommands, CreationFreeingAndTheRefusals) {

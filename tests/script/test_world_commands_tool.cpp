@@ -20,8 +20,6 @@ ScriptSet one_script(ScriptNode root, std::vector<std::string> strings = {}) {
   return fixtures::single_script(std::move(root), std::move(strings), 0);
 }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 }  // namespace
 
 TEST(WorldCommandsTool, MoneyTagsAndGlobals) {
