@@ -4,6 +4,8 @@
 // messages of games that cannot be played.
 #include <gtest/gtest.h>
 
+#include "game/support_checkpoints.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -75,32 +77,6 @@ GameRun run_until_snapshots(const fixtures::TempDir& dir, const std::string& arg
   fixtures::write_file_bytes(dir.at("run.sh"), script + "\n");
   CommandRun run = run_command(shell_env(dir) + "bash run.sh");
   return finish(dir, run, dir.path());
-}
-
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<uint8_t> px;
-  uint8_t at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
-};
-
-Picture load_bmp(const std::string& path) {
-  Picture p;
-  Frame* f = frame_import_bmp_raw(path);
-  if (!f) return p;
-  p.w = f->w;
-  p.h = f->h;
-  for (int y = 0; y < f->h; ++y)
-    for (int x = 0; x < f->w; ++x) p.px.push_back(f->image[size_t(y) * size_t(f->pitch) + size_t(x)]);
-  frame_unload(&f);
-  return p;
-}
-
-std::vector<std::string> checkpoints(const fixtures::TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir.path()))
-    if (e.path().filename().string().rfind("checkpoint", 0) == 0) names.push_back(e.path().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::map<std::string, std::string> folder_contents(const std::string& folder) {

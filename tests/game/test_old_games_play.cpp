@@ -6,6 +6,8 @@
 // every byte.
 #include <gtest/gtest.h>
 
+#include "game/support_checkpoints.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -40,32 +42,6 @@ void PrintTo(const OldGame& g, std::ostream* os) { *os << g.name << (g.lumped ? 
 
 std::string param_name(const ::testing::TestParamInfo<OldGame>& info) {
   return std::string(info.param.name) + (info.param.lumped ? "_rpg" : "_rpgdir");
-}
-
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<uint8_t> px;
-  uint8_t at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
-};
-
-Picture load_bmp(const std::string& path) {
-  Picture p;
-  Frame* f = frame_import_bmp_raw(path);
-  if (!f) return p;
-  p.w = f->w;
-  p.h = f->h;
-  for (int y = 0; y < f->h; ++y)
-    for (int x = 0; x < f->w; ++x) p.px.push_back(f->image[size_t(y) * size_t(f->pitch) + size_t(x)]);
-  frame_unload(&f);
-  return p;
-}
-
-std::vector<std::string> checkpoints(const fixtures::TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir.path()))
-    if (e.path().filename().string().rfind("checkpoint", 0) == 0) names.push_back(e.path().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Every file of the game as given: one file, or a folder's files by path.
