@@ -174,6 +174,16 @@ TEST_F(MapCommands, GeneralDataWritesStayInsideTheLoadedTables) {
   EXPECT_EQ(global(1), 10);
 }
 
+TEST_F(MapCommands, WritingTheNameTimeEndsTheRunningNameDisplay) {
+  map_name_display = {"Town", 40};
+  run_body({cmd(179, {n(5), n(1)})});
+  EXPECT_EQ(map_name_display.ticks, 40);
+  run_body({cmd(179, {n(4), n(90)})});
+  EXPECT_EQ(map_name_display.ticks, 0);
+  EXPECT_EQ(gmap[4], 90);
+  map_name_display = {};
+}
+
 TEST_F(MapCommands, NextNpcReferenceAndPoolOfAnId) {
   put(2, 1, 0, 0);
   put(5, 3, 0, 0);

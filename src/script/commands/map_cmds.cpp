@@ -185,6 +185,9 @@ void cmd_writegmap() {
   if (!gmap_index_allowed(index)) return;
   gmap[size_t(index)] = command_arg(1);
   if (index == 2 || index == 3) update_menu_items();
+  // gmap(4) is how long the map's name shows on entry; writing it ends the
+  // showing already running.
+  if (index == 4) map_name_display.ticks = 0;
   if (index == 16) setup_walkabout_layers();
   if (index == 19) refresh_map_slice();
   lump_reloading.gmap.dirty = true;
