@@ -285,3 +285,13 @@ bool os_kill_process(int pid, int& error);
 // A background thread waits for the child, so that one nobody waits for any
 // more leaves no zombie behind.
 void os_reap_process_later(int pid);
+
+// ---------------------------------------------------------------------------
+// Large memory blocks (os_posix_memory.cpp)
+
+// Zeroed, page-aligned memory of at least `bytes` bytes straight from the
+// system, marked as a candidate for huge pages, so a large block costs a few
+// page faults rather than one per 4 KiB; null when none is left.
+void* os_map_memory(size_t bytes);
+// Gives back a block of os_map_memory with the size it was asked with.
+void os_unmap_memory(void* block, size_t bytes);

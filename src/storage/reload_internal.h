@@ -8,6 +8,7 @@
 
 #include "storage/reload.h"
 #include "storage/reload_io.h"
+#include "storage/reload_memory.h"
 
 namespace Reload {
 
@@ -22,7 +23,7 @@ struct Doc {
   Node* root = nullptr;
   // Nodes, string values, the string table and the name hash live here and
   // go with the document at once; freed nodes are reused meanwhile.
-  std::pmr::unsynchronized_pool_resource heap;
+  std::pmr::unsynchronized_pool_resource heap{document_pool_options(), chunk_source()};
   // The string table: interned texts, entry 0 the empty name.
   std::pmr::vector<const char*> names{&heap};
   // Interned text -> its first index in the table.
