@@ -52,6 +52,12 @@ std::string script_textbox_line(int32_t box, int32_t line) {
   return record.text[size_t(line)];
 }
 
+std::string script_textbox_text(int32_t box) {
+  TextBox record;
+  LoadTextBox(record, box);
+  return textbox_lines_joined(record, "\n");
+}
+
 int32_t script_special_slice_ticks(Slice* container, int32_t frame_group) {
   return special_slice_ticks(container, frame_group);
 }

@@ -39,6 +39,8 @@ bool script_mouse_advances_textbox();
 // Line (0..7) of text box number box as stored, before its codes are
 // expanded; the box number and line are already in range.
 std::string script_textbox_line(int32_t box, int32_t line);
+// Every line of text box number box joined with line feeds, unexpanded.
+std::string script_textbox_text(int32_t box);
 
 // ---- Party screens and item use for the game-world commands -------------------------
 // The hero picker with prompt; the chosen party slot, -1 when cancelled.

@@ -1,5 +1,6 @@
 #include "script/script_timers.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/needs_gamedata.h"
@@ -9,7 +10,7 @@
 #include "gfx/fades.h"
 #include "script/fibres.h"
 
-std::array<ScriptTimer, script_timer_count> timers;
+std::vector<ScriptTimer> timers(script_timer_count);
 
 namespace {
 
@@ -37,7 +38,7 @@ void expire(int32_t index, ScriptTimer& t) {
 }  // namespace
 
 void dotimers(int context) {
-  for (int32_t i = 0; i < script_timer_count; ++i) {
+  for (int32_t i = 0; i < timer_count(); ++i) {
     ScriptTimer& t = timers[size_t(i)];
     if (t.speed <= 0) continue;
     if (context == 2 && (t.flags & timer_flag_menus) == 0) continue;
@@ -61,4 +62,9 @@ void dotimers(int context) {
   }
 }
 
-void reset_timers() { timers.fill(ScriptTimer{}); }
+void reset_timers() { timers.assign(script_timer_count, ScriptTimer{}); }
+
+void resize_timers(int32_t count) {
+  timers.resize(size_t(std::max(count, 1)));
+  if (count <= 0) timers[0] = ScriptTimer{};
+}

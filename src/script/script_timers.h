@@ -1,8 +1,7 @@
-// The 16 count-down timers of scripts. Each counts down once every `speed`
+// The count-down timers of scripts (16 unless a script asks for more). Each counts down once every `speed`
 // ticks, may show its time in a string slot, and on expiry triggers a
 // script or ends the game. The main loop calls dotimers once per tick.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -18,11 +17,18 @@ struct ScriptTimer {
   int32_t finish_tick = 0;
 };
 
+// How many timers a game starts with; scripts may resize the table.
 constexpr int32_t script_timer_count = 16;
+constexpr int32_t max_script_timers = 100000;
 constexpr int32_t timer_trigger_gameover = -2;
 constexpr int32_t timer_flag_menus = 4;
-extern std::array<ScriptTimer, script_timer_count> timers;
+extern std::vector<ScriptTimer> timers;
+inline int32_t timer_count() { return int32_t(timers.size()); }
 
 // context 0: normal play; 2: an open menu pauses play.
 void dotimers(int context);
+// A fresh table of the starting size.
 void reset_timers();
+// Resizes the table to count timers (at least one), keeping the existing
+// ones; with 0 the one that remains is made fresh.
+void resize_timers(int32_t count);

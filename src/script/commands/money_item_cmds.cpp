@@ -95,7 +95,7 @@ void cmd_settag() {
   tag_updates(-1);
 }
 
-bool valid_timer(int32_t id) { return bounds_check_arg(id, 0, script_timer_count - 1, "timer ID", "", serrBound); }
+bool valid_timer(int32_t id) { return bounds_check_arg(id, 0, timer_count() - 1, "timer ID", "", serrBound); }
 
 void cmd_settimer() {
   const int32_t id = command_arg(0), count = command_arg(1), speed = command_arg(2), trigger = command_arg(3),

@@ -198,7 +198,7 @@ void cmd_settimerargs() {
     return;
   }
   const int32_t id = command_arg(0);
-  if (!bounds_check_arg(id, 0, script_timer_count - 1, "timer ID", "", serrBound)) return;
+  if (!bounds_check_arg(id, 0, timer_count() - 1, "timer ID", "", serrBound)) return;
   ScriptTimer& timer = timers[size_t(id)];
   if (timer.trigger < 1) {
     scripterr_filtered("Timer " + std::to_string(id) +
@@ -207,6 +207,12 @@ void cmd_settimerargs() {
     return;
   }
   timer.arguments = std::vector<int32_t>(command_args + 1, command_args + command_argc);
+}
+
+void cmd_set_timer_count() {
+  const int32_t count = command_arg(0);
+  if (!bounds_check_arg(count, 0, max_script_timers, "number of timers", "", serrBadOp)) return;
+  resize_timers(count);
 }
 
 // ---- Extra data of any holder ----------------------------------------------------------------
@@ -335,6 +341,7 @@ void register_script_data_commands() {
   register_command(438, cmd_startnewgame);
 
   register_command(703, cmd_settimerargs);
+  register_command(470, cmd_set_timer_count);
 
   register_command(739, cmd_getextra);
   register_command(740, cmd_setextra);

@@ -278,6 +278,40 @@ void cmd_stringfromtextbox() {
   set_plotstring_text(s, std::move(text));
 }
 
+// Text box lines into strings: the string and box are checked at level 5,
+// then the text is trimmed of spaces and its codes expanded when asked.
+void textbox_into_string(int32_t s, std::string text, bool expand, bool trim) {
+  if (trim) {
+    const size_t first = text.find_first_not_of(' ');
+    text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+  }
+  if (expand) embedtext(text);
+  set_plotstring_text(s, std::move(text));
+}
+
+bool textbox_string_args(int32_t& s, int32_t& box) {
+  s = command_arg(0);
+  box = command_arg(1);
+  return valid_plotstring(s, serrBadOp) && bounds_check_arg(box, 0, gen[39], "textbox", "", serrBadOp);
+}
+
+void cmd_textbox_line() {
+  int32_t s, box;
+  if (!textbox_string_args(s, box)) return;
+  const int32_t line = command_arg(2);
+  if (line < 0) {
+    scripterr_filtered("textbox line: invalid line number " + std::to_string(line), serrBadOp);
+    return;
+  }
+  textbox_into_string(s, script_textbox_line(box, line), command_arg(3) != 0, command_arg(4) != 0);
+}
+
+void cmd_textbox_text() {
+  int32_t s, box;
+  if (!textbox_string_args(s, box)) return;
+  textbox_into_string(s, script_textbox_text(box), command_arg(2) != 0, command_arg(3) != 0);
+}
+
 void cmd_expandstring() {
   const int32_t s = str_arg(0);
   if (s < 0) return;
@@ -347,6 +381,8 @@ void register_string_commands() {
   register_command(239, cmd_trimstring);
   register_command(240, cmd_stringfromtextbox);
   register_command(241, cmd_expandstring);
+  register_command(529, cmd_textbox_line);
+  register_command(626, cmd_textbox_text);
   register_command(251, cmd_setstringfromtable);
   register_command(252, cmd_appendstringfromtable);
 }
