@@ -54,6 +54,8 @@ int32_t assign_handles_to_menu(MenuDef& menu) {
   return menu.handle;
 }
 
+int32_t next_menu_item_handle() { return next_handle(last_item_handle, item_handle_base); }
+
 int32_t find_menu_handle(int32_t handle) {
   for (size_t i = 0; i < menus.size(); ++i)
     if (menus[i]->handle == handle) return static_cast<int32_t>(i);

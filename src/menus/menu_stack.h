@@ -26,6 +26,8 @@ int32_t add_open_menu(int32_t record, bool allow_duplicate = false);
 void remove_menu(int32_t slot, bool run_close_script = true);
 void bring_menu_forward(int32_t slot);
 int32_t assign_handles_to_menu(MenuDef& menu);
+// The next menu item handle (items added to an open menu).
+int32_t next_menu_item_handle();
 int32_t find_menu_handle(int32_t handle);
 int32_t find_menu_id(int32_t record);
 bool top_menu_allows_gameplay();

@@ -71,3 +71,39 @@ struct ScriptMenuItemState {
   bool disabled = false;
 };
 ScriptMenuItemState script_menu_item_state(int32_t menu, int32_t item);
+
+// ---- The open-menu stack for the menu commands --------------------------------------
+// Slots are open-menu indices (0 the bottom); items are indices of a menu's
+// display order, as menu_item_ptr_from_handle gives them.
+int32_t script_menu_count();
+int32_t script_menu_handle(int32_t slot);
+// Opens menu record (-1: an empty menu that lets play go on under it) and
+// returns its handle; without allow_duplicate an open copy comes to the top.
+int32_t script_open_menu(int32_t record, bool allow_duplicate);
+void script_close_menu(int32_t slot, bool run_close_script);
+void script_bring_menu_forward(int32_t slot);
+// The top-most open menu of record, -1 when none.
+int32_t script_find_open_menu(int32_t record);
+// A menu's or an item's settings by the scripts' offset numbers; false for
+// an offset that names none.
+bool script_read_menu_int(int32_t slot, int32_t offset, int32_t& value);
+bool script_write_menu_int(int32_t slot, int32_t offset, int32_t value);
+bool script_read_menu_item_int(int32_t menu, int32_t item, int32_t offset, int32_t& value);
+bool script_write_menu_item_int(int32_t menu, int32_t item, int32_t offset, int32_t value);
+// A new empty item at the end of the menu; its handle.
+int32_t script_add_menu_item(int32_t slot);
+void script_delete_menu_item(int32_t menu, int32_t item);
+// The caption as shown (the item's own, else its default).
+std::string script_menu_item_caption(int32_t menu, int32_t item);
+void script_set_menu_item_caption(int32_t menu, int32_t item, const std::string& caption);
+// The handle of the item at list position of slot; 0 past either end, and
+// when shown_only is set and the item is hidden.
+int32_t script_menu_item_by_position(int32_t slot, int32_t position, bool shown_only);
+// The selected item's handle; 0 when it is hidden.
+int32_t script_selected_menu_item(int32_t slot);
+// Selects the item unless it cannot be selected (false).
+bool script_select_menu_item(int32_t menu, int32_t item);
+void script_swap_menu_items(int32_t menu_a, int32_t item_a, int32_t menu_b, int32_t item_b);
+// The first list position from start whose shown caption is text (only
+// shown items when shown_only); -1 when none.
+int32_t script_find_menu_item_caption(int32_t slot, const std::string& text, int32_t start, bool shown_only);

@@ -1,0 +1,150 @@
+// The menu commands on assembled scripts run in this process: menus made by
+// scripts, their settings by offset and their items by handle.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/needs_gamedata.h"
+#include "core/needs_script.h"
+#include "fixtures/script_assembler.h"
+#include "menus/menu_stack.h"
+#include "script/support_scripts.h"
+#include "support/log_capture.h"
+
+using namespace fixtures::qs;
+using fixtures::ScriptNode;
+
+namespace {
+
+std::vector<int32_t> kept;
+const std::vector<std::string> kStrings = {"Alpha", "Beta"};
+
+void run_body(Nodes body) {
+  fixtures::ScriptSet set;
+  fixtures::ScriptSource s;
+  s.id = 1;
+  s.name = "main";
+  s.root = do_(std::move(body));
+  s.strings = kStrings;
+  set.scripts.push_back(s);
+  ScriptEnv env(set);
+  env.run(1);
+  kept.assign(global_variables.begin(), global_variables.begin() + 40);
+}
+ScriptNode keep(int32_t g, ScriptNode v) { return writeglobal(n(g), std::move(v)); }
+ScriptNode g_(int32_t id) { return readglobal(n(id)); }
+// Results that may be 0 are kept plus 100.
+ScriptNode keep100(int32_t g, ScriptNode v) { return keep(g, add(std::move(v), n(100))); }
+ScriptNode string_from_table(int32_t s, int32_t entry) {
+  return cmd(251, {n(s), n(fixtures::script_string_offsets(kStrings)[size_t(entry)])});
+}
+
+class MenuCommands : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_menu_stack(); }
+  void TearDown() override { reset_menu_stack(); }
+};
+
+}  // namespace
+
+TEST_F(MenuCommands, ItemsOfAScriptMadeMenu) {
+  LogCapture log;
+  run_body({
+      keep100(30, cmd(281)), keep100(31, cmd(289)),   // no menu open: 0
+      keep(1, cmd(279)),
+      keep(2, cmd(281)), keep(3, cmd(289)),
+      keep(4, cmd(283, {g_(1)})), keep(5, cmd(283, {g_(1)})), keep(6, cmd(283, {g_(1)})),
+      string_from_table(0, 0), cmd(286, {g_(4), n(0)}), cmd(286, {g_(6), n(0)}),
+      string_from_table(0, 1), cmd(286, {g_(5), n(0)}),
+      string_from_table(0, 0),
+      keep(7, cmd(300, {g_(1), n(0)})),                 // the first "Alpha"
+      keep(8, cmd(300, {g_(1), n(0), g_(4)})),          // the one after it
+      keep(9, cmd(292, {g_(1), n(1), n(0)})),           // position 1: Beta
+      keep(10, cmd(294, {g_(5), n(0)})),                // after Beta
+      keep100(11, cmd(293, {g_(4), n(0)})),             // before the first: 0
+      keep(12, cmd(296, {g_(6)})), keep(13, cmd(295, {n(-1)})),
+      keep100(14, cmd(297, {g_(5)})),
+      cmd(299, {g_(4), g_(6)}), keep(15, cmd(303, {g_(4)})),
+      cmd(285, {g_(5), n(1)}), keep(16, cmd(216, {n(1)})),
+      cmd(284, {g_(5)}), keep100(17, cmd(292, {g_(1), n(2), n(0)})),  // two items left
+      keep(18, cmd(302, {g_(1)})),
+      cmd(280, {g_(1)}),
+      keep100(19, cmd(302, {g_(1)})), keep100(20, cmd(281)),
+  });
+  EXPECT_EQ(kept[30], 100);
+  EXPECT_EQ(kept[31], 100);
+  EXPECT_NE(kept[1], 0);
+  EXPECT_EQ(kept[2], kept[1]);
+  EXPECT_EQ(kept[3], kept[1]);
+  EXPECT_EQ(kept[7], kept[4]);
+  EXPECT_EQ(kept[8], kept[6]);
+  EXPECT_EQ(kept[9], kept[5]);
+  EXPECT_EQ(kept[10], kept[6]);
+  EXPECT_EQ(kept[11], 100);
+  EXPECT_EQ(kept[12], 1);
+  EXPECT_EQ(kept[13], kept[6]);
+  EXPECT_EQ(kept[14], kept[1] + 100);
+  EXPECT_EQ(kept[15], 2);
+  EXPECT_EQ(kept[16], 4);   // "Beta"
+  EXPECT_EQ(kept[17], 100);
+  EXPECT_EQ(kept[18], 1);
+  EXPECT_EQ(kept[19], 100);
+  EXPECT_EQ(kept[20], 100);
+  EXPECT_FALSE(log.contains("Scripterr(errlvl=5")) << log.text();
+}
+
+TEST_F(MenuCommands, SettingsByOffsetAndTheirReports) {
+  LogCapture log;
+  run_body({
+      keep(1, cmd(279)), keep(2, cmd(283, {g_(1)})),
+      cmd(276, {g_(1), n(18), n(2)}), keep(3, cmd(275, {g_(1), n(18)})),
+      cmd(276, {g_(1), n(12), n(3)}), keep(4, cmd(275, {g_(1), n(12)})),
+      keep100(5, cmd(275, {g_(1), n(26)})), cmd(276, {g_(1), n(26), n(1)}),
+      cmd(278, {g_(2), n(28), n(5)}), keep(6, cmd(277, {g_(2), n(28)})),
+      cmd(278, {g_(2), n(30), n(77)}), keep100(7, cmd(277, {g_(2), n(29)})), keep(8, cmd(277, {g_(2), n(30)})),
+      cmd(278, {g_(2), n(22), n(4)}), keep(9, cmd(277, {g_(2), n(22)})),
+      keep100(10, cmd(277, {g_(2), n(40)})),
+      keep100(11, cmd(274, {n(5), n(0)})),     // beyond the game's menus
+      keep100(12, cmd(275, {n(12345), n(12)})),
+  });
+  EXPECT_EQ(kept[3], 2);
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0]->anchor_horiz, 3);      // stored as the value + 1
+  EXPECT_EQ(menus[0]->allow_gameplay, -1);   // a script's own menu lets play go on
+  EXPECT_EQ(menus[0]->items[0]->extra, (std::vector<int32_t>{0, 77}));
+  EXPECT_EQ(mstates[0].need_update, -1);
+  EXPECT_EQ(kept[4], 3);
+  EXPECT_EQ(kept[5], 100);
+  EXPECT_EQ(kept[6], 5);
+  EXPECT_EQ(kept[7], 100);
+  EXPECT_EQ(kept[8], 77);
+  EXPECT_EQ(kept[9], 4);
+  EXPECT_EQ(kept[10], 100);
+  EXPECT_EQ(kept[11], 100);
+  EXPECT_EQ(kept[12], 100);
+  EXPECT_TRUE(log.contains("readmenuint: read_menu_int: 26 is an invalid integer offset")) << log.text();
+  EXPECT_TRUE(log.contains("writemenuint: write_menu_int: 26 is an invalid integer offset"));
+  EXPECT_TRUE(log.contains("readmenuitemint: read_menu_item_int: 40 is an invalid integer offset"));
+  EXPECT_TRUE(log.contains("invalid menu ID 5")) << log.text();
+  EXPECT_TRUE(log.contains("Expected menu handle, got")) << log.text();
+}
+
+TEST_F(MenuCommands, NeighboursOnTheStackAndBringingForward) {
+  LogCapture log;
+  run_body({
+      keep(1, cmd(279)), keep(2, cmd(279)),
+      keep(3, cmd(290, {g_(2)})), keep100(4, cmd(291, {g_(2)})), keep100(5, cmd(290, {g_(1)})),
+      cmd(282, {g_(1)}), keep(6, cmd(281)),
+      keep(7, cmd(283, {g_(1)})), keep(8, cmd(296, {g_(7)})),
+      cmd(278, {g_(7), n(23), n(2)}),   // a label of subtype 2 cannot be selected
+      keep100(9, cmd(296, {g_(7)})),
+  });
+  EXPECT_EQ(kept[3], kept[1]);
+  EXPECT_EQ(kept[4], 100);
+  EXPECT_EQ(kept[5], 100);
+  EXPECT_EQ(kept[6], kept[1]);
+  EXPECT_EQ(kept[8], 1);
+  EXPECT_EQ(kept[9], 100);
+  EXPECT_TRUE(log.contains("Scripterr(errlvl=1 info):  Can't select unselectable menu item")) << log.text();
+}
