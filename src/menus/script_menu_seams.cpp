@@ -7,6 +7,7 @@
 #include "menus/menu_def.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_stack.h"
+#include "menus/menu_state.h"
 #include "script/needs_menus.h"
 
 namespace {
@@ -192,4 +193,21 @@ int32_t script_find_menu_item_caption(int32_t slot, const std::string& text, int
     if (get_menuitem_text(it, m) == text) return i;
   }
   return -1;
+}
+
+int32_t script_menu_item_at_pixel(int32_t x, int32_t y) {
+  for (int32_t slot = int32_t(menus.size()) - 1; slot >= 0; --slot) {
+    const MenuState& state = mstates[size_t(slot)];
+    // Only a menu drawn at least once knows where its rows are.
+    if (!state.has_rect || state.spacing <= 0) continue;
+    const int row = rect_row_at_point(state.rect, XYPair{x, y}, state.spacing);
+    if (row < 0) continue;
+    const int32_t index = row + state.top;
+    if (index < state.first || index > state.last || index > state.top + state.size) continue;
+    const MenuDef& m = menu_at(slot);
+    if (index >= int32_t(m.items.size())) continue;
+    const MenuDefItem& it = *m.items[size_t(index)];
+    return menu_item_visible(it) ? it.handle : 0;
+  }
+  return 0;
 }

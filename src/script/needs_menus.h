@@ -107,3 +107,6 @@ void script_swap_menu_items(int32_t menu_a, int32_t item_a, int32_t menu_b, int3
 // The first list position from start whose shown caption is text (only
 // shown items when shown_only); -1 when none.
 int32_t script_find_menu_item_caption(int32_t slot, const std::string& text, int32_t start, bool shown_only);
+// The handle of the usable item under screen point (x, y) of the top-most
+// open menu that has an item there; 0 when none or not usable.
+int32_t script_menu_item_at_pixel(int32_t x, int32_t y);

@@ -148,3 +148,32 @@ TEST_F(MenuCommands, NeighboursOnTheStackAndBringingForward) {
   EXPECT_EQ(kept[9], 100);
   EXPECT_TRUE(log.contains("Scripterr(errlvl=1 info):  Can't select unselectable menu item")) << log.text();
 }
+
+TEST_F(MenuCommands, ItemUnderAPixelOfTheTopMostMenuThatHasOne) {
+  // Two menus of three items; the rows are where a drawing left them: the
+  // lower menu's at (10, 20), the upper one's at (10, 50), 10 pixels apart.
+  run_body({keep(1, cmd(279)), keep(2, cmd(283, {g_(1)})), keep(3, cmd(283, {g_(1)})), keep(4, cmd(283, {g_(1)})),
+            keep(5, cmd(279)), keep(6, cmd(283, {g_(5)})), keep(7, cmd(283, {g_(5)}))});
+  for (int slot = 0; slot < 2; ++slot) {
+    MenuState& st = mstates[size_t(slot)];
+    st.has_rect = -1;
+    st.rect = RectType{10, slot == 0 ? 20 : 50, 60, 30};
+    st.spacing = 10;
+    st.first = 0;
+    st.top = 0;
+    st.size = 2;
+    st.last = int32_t(menus[size_t(slot)]->items.size()) - 1;
+  }
+  menus[0]->items[2]->disabled = -1;
+  menus[0]->items[2]->hide_disabled = -1;
+  const auto at = [](int32_t x, int32_t y) {
+    run_body({keep100(1, cmd(619, {n(x), n(y)}))});
+    return kept[1] - 100;
+  };
+  const int32_t lower_second = menus[0]->items[1]->handle, upper_first = menus[1]->items[0]->handle;
+  EXPECT_EQ(at(15, 31), lower_second);
+  EXPECT_EQ(at(15, 52), upper_first);
+  EXPECT_EQ(at(15, 45), 0);   // a hidden row
+  EXPECT_EQ(at(15, 75), 0);   // below the upper menu's last item
+  EXPECT_EQ(at(5, 31), 0);
+}

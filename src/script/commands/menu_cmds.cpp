@@ -199,6 +199,8 @@ void cmd_menuitemslot() {
   if (item_arg(0, menu, item)) command_result = script_menu_item_position(menu, item);
 }
 
+void cmd_menuitematpixel() { command_result = script_menu_item_at_pixel(command_arg(0), command_arg(1)); }
+
 }  // namespace
 
 void register_menu_commands() {
@@ -231,4 +233,5 @@ void register_menu_commands() {
   register_command(301, cmd_findmenuid);
   register_command(302, cmd_menuisopen);
   register_command(303, cmd_menuitemslot);
+  register_command(619, cmd_menuitematpixel);
 }
