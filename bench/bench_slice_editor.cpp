@@ -39,6 +39,10 @@ struct EditedTree {
       std::vector<int32_t> font;
       get_default_game_font(font);
       setfont(font);
+      // The pages go with the program, so the leak checker sees none left.
+      static struct Teardown {
+        ~Teardown() { mode_teardown(); }
+      } teardown;
       return true;
     }();
     (void)up;

@@ -261,7 +261,9 @@ void slice_edit_detail(SliceEditState& editor, Slice* tree, Slice* slice) {
       timed_slice_stopwatch.smoothed_updated = 0;
       state.need_update = -1;
     }
-    const bool moved = handle_menu_cursor(state, items, -2, -3);
+    // Before the first rebuild there are no rows to clamp the remembered
+    // cursor against.
+    const bool moved = !items.empty() && handle_menu_cursor(state, items, -2, -3);
     if (editor.force_refresh || state.need_update) {
       editor.force_refresh = 0;
       slice_edit_detail_refresh(items, editor, state, options, slice, rows);

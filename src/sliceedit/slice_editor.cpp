@@ -464,6 +464,9 @@ bool slice_editor_tick(SliceEditState& state, Slice*& root) {
       sliceedit_prompts.notification("Can't delete the slice tree! Exists outside the editor.");
     } else if (cur) {
       if (sliceedit_prompts.yes_no("Delete this " + SliceTypeName(cur) + " slice?", false, false)) {
+        // Nothing may keep pointing into the deleted branch.
+        for (Slice** held : {&state.cursor_target, &state.hovered})
+          if (*held && (*held == cur || IsAncestor(*held, cur))) *held = nullptr;
         DeleteSlice(&cur, 0);
         state.lines.clear();
         slice_picker_close(state);

@@ -27,7 +27,11 @@ struct SliceEditLine {
   Slice* slice = nullptr;
   int32_t kind = 0;
   int32_t depth = 0;
-  int32_t width = 0;   // pixels of the caption without the blanks left for icons
+  // Pixels of the caption without the blanks left for icons; -1 until the
+  // row is first drawn, so a rebuild of a large tree measures only the rows
+  // on screen.
+  int32_t width = 0;
+  int32_t icon_blanks = 0;   // the blanks at the end of caption kept for icons
 };
 
 // Icon sheets: slice types, fill modes, cover modes, blend modes, other.

@@ -148,9 +148,8 @@ void slice_editor_add_lines(SliceEditState& state, int& depth, Slice* root, Slic
       if (s->AutoSort) ++blanks;
       if (has_extra(s)) ++blanks;
       if (blending_on(s)) ++blanks;
-      const int width = textwidth(caption, 0, true, false);
       state.lines.push_back(
-          SliceEditLine{caption + std::string(blanks, ' '), s, slEditLineSlice, d, width});
+          SliceEditLine{caption + std::string(blanks, ' '), s, slEditLineSlice, d, -1, blanks});
       child_depth = d + 1;
     }
     if (s->EditorHideChildren && s != hidden && s->NumChildren > 0) continue;
@@ -314,8 +313,11 @@ void slice_editor_draw_rows(SliceEditState& state, int page, bool backdrop) {
   standardmenu(items, ms, 8, 4, page, opts);
   draw_fullscreen_scrollbar(ms, 0, page);
   for (int32_t i = ms.top; i <= last; ++i) {
-    const SliceEditLine& line = state.lines[i];
+    SliceEditLine& line = state.lines[i];
     if (!line.slice) continue;
+    if (line.width < 0)
+      line.width = textwidth(line.caption.substr(0, line.caption.size() - line.icon_blanks), 0, true,
+                             false);
     const int y = (i - ms.top) * ms.spacing + 4;
     int x = line.depth * 8 + 7;
     const std::vector<SliceRowIcon> icons = slice_row_icons(line.slice);

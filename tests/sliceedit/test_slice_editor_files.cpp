@@ -262,4 +262,16 @@ TEST_F(EditorFiles, NamesAreTidiedAndSavedEscapedThroughATempFile) {
   EXPECT_FALSE(std::filesystem::exists(dir.at("slicelookup.txt.tmp")));
 }
 
+TEST_F(EditorFiles, RenamingAUserCodeSavesTheNamesOutsideATestPlay) {
+  std::vector<std::string> names = {"", "hero"};
+  int32_t code = 1, typing = 0;
+  double typed_at = 0;
+  input_tick({}, "x");
+  EXPECT_TRUE(lookup_code_grabber(code, names, typing, typed_at, 0, 100));
+  input_tick({});
+  EXPECT_EQ(names[1], "herox");
+  EXPECT_EQ(typing, -1);
+  EXPECT_EQ(read_file(dir.at("slicelookup.txt")), "\nherox\n\n");
+}
+
 }  // namespace
