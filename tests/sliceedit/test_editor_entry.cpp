@@ -2,7 +2,10 @@
 // and a session of keys on the headless back end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "backends/input_state.h"
+#include "fixtures/lumps.h"
 #include "gfx/gfxstate.h"
 #include "sliceedit/slice_editor.h"
 #include "sliceedit/slice_editor_files.h"
@@ -12,10 +15,12 @@
 #include "slices/slice_search.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"
+#include "support/test_files.h"
+#include "slices/types/slice_io.h"
 
 namespace {
 
-constexpr int kEsc = 1, kLShift = 42, kRight = 77, kEquals = 13, kM = 50;
+constexpr int kEsc = 1, kLShift = 42, kRight = 77, kEquals = 13, kM = 50, kV = 47;
 
 void press_with(int modifier, int key) {
   headless_queue_step({{modifier, true}, {key, true}});
@@ -76,6 +81,24 @@ TEST_F(EditorEntry, ASessionAddsAndMovesARectangle) {
   EXPECT_EQ(rect->Y, 0);
   EXPECT_EQ(rect->NextSibling, child);
   EXPECT_EQ(headless_queued_steps(), 0);
+}
+
+TEST_F(EditorEntry, ABareFileNameIsNeverReadFromTheCurrentFolder) {
+  fixtures::TempDir dir{"qnd_editor_bare"};
+  const std::filesystem::path saved_cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  // A copy of the tree under the engine file's name, in the current folder.
+  SliceSaveToFile(root, "editor_test_screen.slice");
+  const std::string before = read_file(dir.at("editor_test_screen.slice"));
+  headless_queue_idle(3);
+  headless_queue_press(kV);      // hide the cursor's slice: a change
+  headless_queue_press(kEsc);
+  Slice* tree = root;
+  EXPECT_NO_THROW(edit_slice_tree(tree, -1, "editor_test_screen.slice", false, true, child));
+  std::filesystem::current_path(saved_cwd);
+  EXPECT_EQ(child->Visible, 0);
+  EXPECT_TRUE(prompts->questions.empty()) << "not the engine's file: nothing to save back";
+  EXPECT_EQ(read_file(dir.at("editor_test_screen.slice")), before);
 }
 
 }  // namespace
