@@ -308,8 +308,16 @@ void slice_editor_draw_rows(SliceEditState& state, int page, bool backdrop) {
   MenuOptions opts;
   opts.edged = -1;
   opts.highlight = -1;
-  opts.bgfuzz = backdrop ? -1 : 0;
   opts.scrollbar = -1;
+  if (backdrop && last >= ms.top) {
+    // One dithered panel behind all the rows on screen: on 8-bit pages a
+    // blended box mixes the whole palette, so a box per row would cost the
+    // editor more than drawing the tree it shows.
+    int widest = 0;
+    for (int32_t i = ms.top; i <= last; ++i) widest = std::max(widest, textwidth(items[i].text, 1));
+    const int spacing = ms.spacing > 0 ? ms.spacing : 9;
+    fuzzyrect(8, 4, widest, (last - ms.top + 1) * spacing, uilook[0], page, 55, true);
+  }
   standardmenu(items, ms, 8, 4, page, opts);
   draw_fullscreen_scrollbar(ms, 0, page);
   for (int32_t i = ms.top; i <= last; ++i) {
