@@ -1,8 +1,10 @@
-// Stand-ins for the slice editor, until it exists: there is never a
-// clipboard of copied slices to free, and a tree is left as it is.
-#include "core/needs_sliceedit.h"
+// Stand-ins for the parts of the slice editor that are not built yet: its
+// settings and tools menu shows nothing and changes nothing.
 #include "core/standin.h"
+#include "sliceedit/slice_editor.h"
+#include "sliceedit/slice_editor_menus.h"
 
-void free_slice_clipboard() {}
-
-void edit_slice_tree(Slice*&, int, const std::string&, bool, bool, Slice*) { NOT_YET("edit_slice_tree"); }
+void slice_editor_settings_menu(SliceEditState& state, Slice*&, bool) {
+  NOT_YET("slice_editor_settings_menu");
+  slice_editor_save_settings(state);
+}

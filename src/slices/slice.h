@@ -117,6 +117,9 @@ struct Slice {
   uint8_t Fill = 0;
   uint8_t FillMode = 0;
   uint8_t CoverChildren = 0;
+  // The slice editor's row colour for this slice (a palette index, 0 none);
+  // never copied or stored.
+  uint8_t EditorHighlight = 0;
 
   // In this order.
   SliceDrawOp Draw = nullptr;

@@ -246,7 +246,14 @@ bool write_lookup_names(const std::vector<std::string>& names, const std::string
   std::vector<std::string> lines;
   lines.reserve(names.size());
   for (const std::string& name : names) lines.push_back(escape_string(name));
-  return lines_to_file(lines, path, "\n");
+  // Written beside the file and moved over it, so a failed write never
+  // leaves the editor a half list of names.
+  const std::string temp = path + ".tmp";
+  if (!lines_to_file(lines, temp, "\n")) {
+    killfile(temp);
+    return false;
+  }
+  return renamefile(temp, path);
 }
 
 // ---- Kind limits -----------------------------------------------------------------
@@ -425,9 +432,9 @@ bool lookup_code_grabber(int32_t& code, std::vector<std::string>& lookup_names,
     if (name != before) {
       name = sanitize_identifier(name, true, true);
       tidy_lookup_names(lookup_names);
-      // Only the editor reads the names back; outside a linked test play
-      // the working folder is a scratch copy of the game.
-      if (linked_to_editor()) {
+      // While the editor supplied the working folder the names are the
+      // editor's to write; otherwise they are saved with the game's lumps.
+      if (!linked_to_editor()) {
         const std::string path = slice_lookup_names_path();
         if (!path.empty()) write_lookup_names(lookup_names, path);
       }

@@ -164,15 +164,9 @@ TEST_F(SliceSearchTest, LookupSliceOrErrorReportsAMissAndOpensTheEditorOnF6) {
     EXPECT_EQ(LookupSliceOrError(-102008, root, slRectangle, "holder", 3), nullptr);
     EXPECT_TRUE(log.contains("! Couldn't find holder with lookup 'plank holder'"));
   }
-  {
-    // F6 held: the slice editor opens on the tree (for now its stand-in,
-    // which says so in the log the first time it is called).
-    real_input.kb.keys[64] = 1;
-    LogCapture log;
-    EXPECT_EQ(LookupSliceOrError(-100018, root, -1, "choice box", 3), nullptr);
-    EXPECT_TRUE(log.contains("edit_slice_tree")) << log.text();
-    reset_input_state();
-  }
+  // With F6 held the slice editor opens on the tree: that needs a screen
+  // and keys to leave it by, so it is shown with the editor's own tests
+  // (tests/sliceedit/test_editor_entry.cpp).
 }
 
 // ---- The rectangle tests ------------------------------------------------------------

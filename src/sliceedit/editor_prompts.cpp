@@ -1,0 +1,35 @@
+#include "sliceedit/editor_prompts.h"
+
+#include "core/needs_backends.h"
+#include "core/needs_debug.h"
+#include "core/needs_menus.h"
+#include "menus/value_editors.h"
+#include "storage/fileprompt.h"
+
+namespace {
+
+int real_notification(const std::string& message) { return notification(message, false); }
+int real_multichoice(const std::string& question, const std::vector<std::string>& choices,
+                     int default_choice, int escval, const std::string& helpkey) {
+  return multichoice_prompt(question, choices, default_choice, escval, helpkey, "", XYPair{}, false);
+}
+int real_two_option(const std::string& question, const std::string& option0,
+                    const std::string& option1, int default_choice, int cancel_choice) {
+  return two_option_prompt(question, option0, option1, default_choice, cancel_choice);
+}
+std::string real_inputfilename(const std::string& query, const std::string& ext,
+                               std::string& directory, const std::string& helpkey,
+                               const std::string& default_name) {
+  // The editor asks about overwriting itself, naming the file it compares.
+  return inputfilename(query, ext, directory, helpkey, default_name, true, false);
+}
+
+const SliceEditPrompts real_prompts{real_notification, yes_no_prompt,      real_two_option,
+                                    real_multichoice,  real_inputfilename, show_overlay_message,
+                                    show_help_viewer};
+
+}  // namespace
+
+SliceEditPrompts sliceedit_prompts = real_prompts;
+
+void reset_sliceedit_prompts() { sliceedit_prompts = real_prompts; }
