@@ -69,18 +69,11 @@ int32_t usable_gen_value(size_t i, int32_t value) {
   return clamped;
 }
 
-bool gen_lump_readable(const std::string& path) {
-  int fnum = 0;
-  if (OPENFILE(path, FOR_BINARY | ACCESS_READ, fnum) != FILE_OK) return false;
-  file_close(fnum);
-  return true;
-}
-
 }  // namespace
 
 void reload_gen_lump() {
   const std::string path = game_lump_prefix + ".gen";
-  if (!gen_lump_readable(path)) {
+  if (!bsaved_file_usable(path)) {
     debug("reload lumps: .gen unreadable");
     return;
   }

@@ -95,6 +95,9 @@ bool try_reload_song_lump(const std::string& base, const std::string& extension)
 bool try_reload_sfx_lump(const std::string& base);
 // Decimal digits only (at most 9 of them, so the value fits); false else.
 bool parse_lump_number(const std::string& text, int32_t& value);
+// A file bload_array reads without ending the program: readable, with its
+// 7-byte header (0xFD first) and a length that is not negative.
+bool bsaved_file_usable(const std::string& path);
 // The generation stamp of the id-to-name caches.
 extern std::string name_cache_generation;
 void renew_name_cache_generation();

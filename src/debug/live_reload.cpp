@@ -50,6 +50,16 @@ bool parse_lump_number(const std::string& text, int32_t& value) {
   return true;
 }
 
+bool bsaved_file_usable(const std::string& path) {
+  int fnum = 0;
+  if (!real_isfile(path) || OPENFILE(path, FOR_BINARY | ACCESS_READ, fnum) != FILE_OK) return false;
+  uint8_t header[7] = {0};
+  const int64_t got = file_read(fnum, 1, header, 7);
+  file_close(fnum);
+  const int16_t length = int16_t(uint16_t(header[5] | header[6] << 8));
+  return got == 7 && header[0] == 0xFD && length >= 0;
+}
+
 namespace {
 
 constexpr int kSpriteTypeBackdrop = 9;
@@ -75,6 +85,11 @@ void reload_general_reld() {
 }
 
 void reload_font() {
+  // A damaged font from the editor is reported, never the end of the play.
+  if (!bsaved_file_usable(game_lump_prefix + ".fnt")) {
+    debug("Font not loaded");
+    return;
+  }
   bload_array(game_lump_prefix + ".fnt", game_font_bits, "Font not loaded");
   setfont(game_font_bits);
 }

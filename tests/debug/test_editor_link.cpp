@@ -428,9 +428,8 @@ TEST_F(EditorLink, GeneralDataKeepsProtectedWordsAndClampsTheRisky) {
   fresh[80] = -5;
   fresh[198] = 1;
   fresh[194] = fresh[195] = fresh[208] = fresh[209] = fresh[213] = fresh[235] = 0;
-  std::string bytes = std::string(7, '\0');
-  for (int32_t w : fresh) bytes += fixtures::word_bytes({int16_t(w)});
-  write("game.gen", bytes);
+  std::vector<int16_t> words(fresh.begin(), fresh.end());
+  write("game.gen", fixtures::bsave_bytes(words));
   gen.assign(300, 0);   // a shorter live array takes only its own words
   gen[44] = 77;
   reload_gen_lump();
@@ -442,10 +441,16 @@ TEST_F(EditorLink, GeneralDataKeepsProtectedWordsAndClampsTheRisky) {
   EXPECT_EQ(gen[80], 0);
   EXPECT_EQ(gen[198], 5);
   EXPECT_TRUE(log.contains(".gen word 198 = 1 out of range, using 5"));
+  // A damaged or missing lump from the editor changes nothing and is no
+  // reason to end the play.
+  gen[61] = 5;
+  write("game.gen", std::string(7, '\0') + fixtures::word_bytes(words));
+  reload_gen_lump();
+  EXPECT_EQ(gen[61], 5);
   fs::remove(real + "/game.gen");
   really_close_lazy_files();
   reload_gen_lump();
-  EXPECT_TRUE(log.contains("reload lumps: .gen unreadable"));
+  EXPECT_EQ(log.count("reload lumps: .gen unreadable"), 2);
 }
 
 // ---- Scripts ----------------------------------------------------------------------------------
