@@ -9,6 +9,7 @@
 #include "core/needs_backends.h"
 #include "core/needs_debug.h"
 #include "debug/editor_link.h"
+#include "game/needs_debug.h"
 #include "script/script_cache.h"
 #include "script/script_data.h"
 #include "script/script_names.h"
@@ -49,6 +50,10 @@ std::string script_file_of(int32_t id) {
 }
 
 }  // namespace
+
+void reload_scripts_changed_by_editor() {
+  if (lump_reload_scripts.changed) reload_scripts(true);
+}
 
 void reload_scripts(bool forced) {
   really_close_lazy_files();

@@ -14,3 +14,6 @@ void handshake_with_Vantor();
 bool editor_supplied_game(std::string& game, std::string& working_folder);
 // The main loop's reload of the lumps the editor changed, once per tick.
 void reload_lumps_on_map();
+// At a game reset, when the editor recompiled the scripts since they were
+// last reloaded whole: the forced reload.
+void reload_scripts_changed_by_editor();

@@ -21,7 +21,9 @@
 #include "fixtures/npc_lumps.h"
 #include "fixtures/game_data.h"
 #include "game/commandline.h"
+#include "game/game_state.h"
 #include "gamedata/game_opening.h"
+#include "gamedata/hero_defs.h"
 #include "gamedata/maps/doors.h"
 #include "gamedata/maps/map_state.h"
 #include "gamedata/maps/npc_instances.h"
@@ -381,6 +383,28 @@ TEST_F(MapPolicies, AnotherMapsStateGivesWayUnlessThePolicyIsNever) {
   EXPECT_FALSE(fs::exists(state));
 }
 
+TEST_F(MapPolicies, ATilesetChangeFlagsTheTilesAndOtherMapsLoseTheirSavedData) {
+  const size_t record = size_t(getbinsize(4));
+  std::string maps(record * 8, '\0');
+  write("game.map", maps);
+  copy_file_writable(real + "/game.map", tmpdir + "mapbackup.map");
+  gmap.assign(record / 2, 0);
+  maps[0] = 1;                   // map 0's first tileset word
+  maps[7 * record + 10] = 3;     // an ordinary word of map 7
+  write("game.map", maps);
+  const std::string state7 = mapstatetempname(7, "map") + "_map.tmp";
+  fixtures::write_file_bytes(state7, "saved");
+  reload_MAP_lump();
+  EXPECT_TRUE(log.contains("reload_MAP_lump: layers changed"));
+  EXPECT_TRUE(lump_reloading.maptiles.changed);
+  EXPECT_FALSE(lump_reloading.gmap.changed);
+  EXPECT_EQ(gmap[0], 0);
+  EXPECT_FALSE(fs::exists(state7));
+  fs::remove(tmpdir + "mapbackup.map");
+  reload_MAP_lump();
+  EXPECT_TRUE(log.contains("reload_MAP_lump: couldn't compare!"));
+}
+
 // ---- The preview menu ----------------------------------------------------------------------
 
 TEST_F(EditorLink, PreviewMenuItemsFollowTheRecordsAndWhoStartedThePlayer) {
@@ -451,6 +475,30 @@ TEST_F(EditorLink, GeneralDataKeepsProtectedWordsAndClampsTheRisky) {
   really_close_lazy_files();
   reload_gen_lump();
   EXPECT_EQ(log.count("reload lumps: .gen unreadable"), 2);
+}
+
+TEST_F(EditorLink, HeroesTakeTheEditorsHandsUnlessAScriptMovedThem) {
+  LogCapture log;
+  gen[35] = 1;
+  HeroDef first(0), second(1);
+  first.hand_a = {3, 4};
+  first.hand_b = {5, 6};
+  first.bits[1] = 1 << (hero_bit_rename_on_status - 16);
+  second.hand_a = {1, 1};
+  saveherodata(first, 0);
+  saveherodata(second, 1);
+  gam.hero[0].id = 0;
+  gam.hero[1].id = 1;
+  gam.hero[1].hand_pos_overridden = -1;
+  gam.hero[1].hand_pos = {XYPair{99, 99}, XYPair{98, 98}};
+  gam.hero[2].id = 7;
+  reload_heroes_reld();
+  EXPECT_EQ(gam.hero[0].hand_pos[0], (XYPair{3, 4}));
+  EXPECT_EQ(gam.hero[0].hand_pos[1], (XYPair{5, 6}));
+  EXPECT_EQ(gam.hero[0].rename_on_status, -1);
+  EXPECT_EQ(gam.hero[1].hand_pos[0], (XYPair{99, 99}));
+  EXPECT_TRUE(log.contains("reload_heroes_reld: missing hero ID 7"));
+  for (HeroState& h : gam.hero) h = HeroState{};
 }
 
 // ---- Scripts ----------------------------------------------------------------------------------
