@@ -1,6 +1,6 @@
 // Editor notices: the bytes arrive on the channel (a peer written here
-// stands in for the editor) and the link reads and acts on every line, as
-// it does once per tick. The quit notice closes the channel, which the
+// stands in for the editor) and the link reads and acts on every line, then
+// runs its first reload pass over the names taken, as it does once per tick. The quit notice closes the channel, which the
 // harness sees instead of the end of the program.
 #include "fuzz/fuzz_harness.h"
 
@@ -14,6 +14,9 @@
 
 std::vector<std::string> fuzz_seeds() {
   return {"M heroes.reld\nM heroes.reld\nM game.t00\n",
+          "M game.gen\nM game.fnt\nM general.reld\nM binsize.bin\nM items.reld\nM game.stt\n"
+          "M game.veh\nM plotscr.lst\nM game.pt4\nM song3.ogg\nM sfx7.wav\nM menus.bin\n",
+          "M game.qlp\nM palettes.bin\nM game.til\nM enemies.rgfx\nM game.12\nM fixbits.bin\n",
           "CM 3\nCM\nCM -99999999999\nP\n",
           "PAL 0\nPAL -1\nPAL 99999\nPAL\n",
           "SCREEN a.bmp\nSCREEN STOP\nSCREEN ../x.bmp\nSCREEN\n",
@@ -39,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vantor_channel->read_handle = vantor_channel->write_handle = fds[0];
   drain_editor_messages();
   if (vantor_channel) channel_close(vantor_channel);
+  // The first pass over whatever names were taken, as the next tick runs it
+  // (the reader is marked busy: the channel is gone).
+  editor_link.reading = true;
+  reload_modified_lumps();
   close(fds[1]);
   reset_editor_link();
   fuzz::trim_log();
