@@ -31,6 +31,8 @@
 #include "gamedata/needs_game.h"
 #include "gamedata/record_sizes.h"
 #include "script/script_cache.h"
+#include "script/script_data.h"
+#include "script/script_names.h"
 #include "storage/filelayer.h"
 #include "storage/folders.h"
 #include "storage/records.h"
@@ -520,7 +522,15 @@ TEST_F(EditorLink, ScriptsInUseAreMarkedAndIdleOnesDropped) {
     ++numloadedscr;
   }
   write("5.qlx", "new code");
+  // Extracted sources go; names that leave the script folder are ignored.
+  fs::create_directories(script_temp_dir());
+  fixtures::write_file_bytes(script_temp_dir() + "a.hss", "source");
+  fixtures::write_file_bytes(real + "/keep.hss", "the editor's");
+  script_source_files = {{"a.hss", "", -1, -1}, {"../../keep.hss", "", -1, -1},
+                         {real + "/keep.hss", "", -1, -1}};
   reload_scripts(false);
+  EXPECT_FALSE(fs::exists(script_temp_dir() + "a.hss"));
+  EXPECT_TRUE(fs::exists(real + "/keep.hss"));
   EXPECT_EQ(busy->id, -5);
   EXPECT_EQ(script_cache[6], nullptr);
   EXPECT_TRUE(log.contains("because it's in use: refcount=1"));
