@@ -27,10 +27,6 @@ int giffps = 30;
 
 std::string gfxbackend;
 
-// ---- Of the input modules built later (setkeys calls these) ---------------------------
-
-void live_reload_check() {}   // no editor link yet: nothing can have changed
-
 // ---- On-screen keyboards (script/needs_backends.h) ------------------------------------
 // Until they exist the text comes back unedited.
 #include "script/needs_backends.h"

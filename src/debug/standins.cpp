@@ -42,17 +42,6 @@ int ItemizedTimer::switch_to(int) { return -2; }
 int ItemizedTimer::start_if_idle(int) { return 0; }
 void ItemizedTimer::stop_if_in(int) {}
 
-// What the display layer asks (backends/display_needs.h): without the editor
-// link the player is never a test play.
-bool running_under_editor() { return false; }
-// Without the editor link there is no handshake, so never linked.
-bool linked_to_editor() { return false; }
-
-// What the game-data readers record for the live reload (gamedata/needs_debug.h):
-// plain state until the reload exists.
-LumpReloadPart lump_reload_global_npcs;
-LumpReloadState lump_reloading;
-
 // The script debugger.
 std::string script_debugger_call_chain(bool) {
   NOT_YET("script_debugger_call_chain");
@@ -64,8 +53,6 @@ void script_log_out(const std::string& text) { debugline("script log: " + text);
 std::string script_log_entry_text() { return ""; }
 void script_debugger_break() { NOT_YET("script_debugger_break"); }
 // ---- Map loading (gamedata/needs_debug.h) ------------------------------------------
-// No script log and no editor link exist yet: nothing is logged or backed up.
+// No script log exists yet: nothing is logged.
 void script_log_out_if_enabled(const std::string&) {}
-bool editor_test_play() { return false; }
-void make_map_backups() { NOT_YET("make_map_backups"); }
 

@@ -25,6 +25,8 @@
 #include "game/commandline.h"
 #include "game/game_choice.h"
 #include "game/startup.h"
+#include "game/needs_debug.h"
+#include "gamedata/game_opening.h"
 #include "gfx/font.h"
 #include "gfx/gfxio.h"
 #include "gfx/gfxstate.h"
@@ -122,8 +124,15 @@ void device_setup_and_choice() {
   std::string browser_folder;
 
   make_fresh_working_folder();
+  std::string editor_game, editor_folder;
   if (!run_game_request.empty()) {
     choose_requested_game();
+  } else if (editor_supplied_game(editor_game, editor_folder)) {
+    // The editor's game, played in place from its own working folder.
+    choose_game_path(editor_game);
+    workingdir = editor_folder;
+    game_chosen = true;
+    game_in_place = true;
   } else if (!commandline_used) {
     commandline_used = true;
     choose_game_from_arguments(commandline_leftovers, browser_folder);

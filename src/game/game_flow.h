@@ -7,6 +7,8 @@
 // The decimal text of a number drawn once per opened game.
 extern std::string game_instance_token;
 
+// True from the opening of a game until it is closed.
+extern bool game_opened;
 // Plays the opened game from its title until it is quit (quit_game follows).
 void play_opened_game();
 // One pass of the title loop: false when the player left the game from the

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "backends/audio.h"
+#include "backends/display_needs.h"
 #include "backends/needs_game.h"
 #include "backends/keyqueries.h"
 #include "backends/pacing.h"
@@ -215,6 +216,7 @@ bool party_all_dead() {
 
 bool main_loop_tick() {
   setwait(speedcontrol, 0);
+  if (running_under_editor()) reload_lumps_on_map();
   if (!gameplay_paused) play_time_tick();
   setkeys(text_input_wanted);
   if (!gameplay_paused) {

@@ -1,5 +1,19 @@
 // What the game flow asks of the debug tools (src/debug).
 #pragma once
+#include <string>
 
 // The next numbered checkpoint screenshot of the automated-testing modes.
 void write_checkpoint();
+
+// ---- The editor link, when the editor spawned the player -----------------------------
+// The three handshake lines, right after the command line; every failure
+// ends the program.
+void handshake_with_Vantor();
+// After the handshake: the game the editor named and its working folder
+// (real path, with a trailing "/"), played in place; false without one.
+bool editor_supplied_game(std::string& game, std::string& working_folder);
+// The main loop's reload of the lumps the editor changed, once per tick.
+void reload_lumps_on_map();
+// At a game reset, when the editor recompiled the scripts since they were
+// last reloaded whole: the forced reload.
+void reload_scripts_changed_by_editor();

@@ -44,6 +44,7 @@
 #include "storage/settings.h"
 
 std::string game_instance_token;
+bool game_opened = false;
 
 namespace {
 
@@ -128,5 +129,7 @@ void open_chosen_game() {
   set_safe_zone_margin(read_config_int("gfx.margin", default_margin_for_console()));
   setup_game_slices();
   reset_game_state();
+  game_opened = true;
   play_opened_game();
+  game_opened = false;
 }

@@ -19,6 +19,7 @@
 #include "core/random.h"
 #include "game/needs_menus.h"
 #include "game/needs_script.h"
+#include "game/needs_debug.h"
 #include "game/caterpillar.h"
 #include "game/exit.h"
 #include "game/game_choice.h"
@@ -125,6 +126,8 @@ void resetgame() {
   reset_menu_stack();
   killallscripts();
   free_fibre_group();
+  // With no script running, scripts the editor recompiled can all reload.
+  reload_scripts_changed_by_editor();
   plotslices_reuse_count = 0;
   delete_game_slices();
   setup_game_slices();
