@@ -1,5 +1,6 @@
 // The screenshot key and the interruption of stuck scripts.
 #include "backends/interrupt.h"
+#include "backends/needs_debug.h"
 
 #include <algorithm>
 
@@ -66,7 +67,7 @@ void discard_temp_screenshots() {
 
 // The script interpreter's side of the dialog; its stand-ins until it exists.
 std::string script_call_chain() { return ""; }
-void enter_script_debugger() { debugline("script_interrupt: no script debugger yet"); }
+void enter_script_debugger() { script_debugger_break(); }
 
 }  // namespace
 

@@ -53,19 +53,8 @@ bool linked_to_editor() { return false; }
 LumpReloadPart lump_reload_global_npcs;
 LumpReloadState lump_reloading;
 
-// The script debugger.
-std::string script_debugger_call_chain(bool) {
-  NOT_YET("script_debugger_call_chain");
-  return "";
-}
-bool script_debugger_active() { return false; }
-// Until the script log file exists, its lines go to the debug log.
-void script_log_out(const std::string& text) { debugline("script log: " + text); }
-std::string script_log_entry_text() { return ""; }
-void script_debugger_break() { NOT_YET("script_debugger_break"); }
 // ---- Map loading (gamedata/needs_debug.h) ------------------------------------------
-// No script log and no editor link exist yet: nothing is logged or backed up.
-void script_log_out_if_enabled(const std::string&) {}
+// No editor link exists yet: nothing is backed up.
 bool editor_test_play() { return false; }
 void make_map_backups() { NOT_YET("make_map_backups"); }
 

@@ -3,3 +3,17 @@
 
 // The next numbered checkpoint screenshot of the automated-testing modes.
 void write_checkpoint();
+
+// ---- The script debugger and the script log ----------------------------------------
+#include <cstdint>
+// The debugger's flags word: above 1 the main loop's tick check runs, and
+// while it is not 0 each frame shows the debugger.
+extern int32_t script_debugger_flags;
+// The tick check (where 4) and the display-only drawing.
+void breakpoint_check(int32_t where);
+void script_debugger(bool display_only);
+// The script log: a fresh log at a game's start, the tick summary after the
+// scripts ran, the game's end at a reset.
+void start_script_log();
+void script_log_tick();
+void script_log_game_ended();

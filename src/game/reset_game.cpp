@@ -17,6 +17,7 @@
 #include "core/os.h"
 #include "core/paths.h"
 #include "core/random.h"
+#include "game/needs_debug.h"
 #include "game/needs_menus.h"
 #include "game/needs_script.h"
 #include "game/caterpillar.h"
@@ -125,6 +126,7 @@ void resetgame() {
   reset_menu_stack();
   killallscripts();
   free_fibre_group();
+  script_log_game_ended();
   plotslices_reuse_count = 0;
   delete_game_slices();
   setup_game_slices();
