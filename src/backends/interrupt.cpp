@@ -1,6 +1,5 @@
 // The screenshot key and the interruption of stuck scripts.
 #include "backends/interrupt.h"
-#include "backends/needs_debug.h"
 
 #include <algorithm>
 
@@ -8,6 +7,7 @@
 #include "backends/input_replay.h"
 #include "backends/input_state.h"
 #include "backends/input_update.h"
+#include "backends/needs_debug.h"
 #include "backends/needs_script.h"
 #include "backends/pacing.h"
 #include "backends/quit_request.h"
@@ -65,7 +65,8 @@ void discard_temp_screenshots() {
   temp_screenshots.clear();
 }
 
-// The script interpreter's side of the dialog; its stand-ins until it exists.
+// The script interpreter's side of the dialog: its call chain is still a
+// stand-in; the debugger is the debug tools' own.
 std::string script_call_chain() { return ""; }
 void enter_script_debugger() { script_debugger_break(); }
 

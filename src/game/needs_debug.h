@@ -1,11 +1,11 @@
 // What the game flow asks of the debug tools (src/debug).
 #pragma once
+#include <cstdint>
 
 // The next numbered checkpoint screenshot of the automated-testing modes.
 void write_checkpoint();
 
 // ---- The script debugger and the script log ----------------------------------------
-#include <cstdint>
 // The debugger's flags word: above 1 the main loop's tick check runs, and
 // while it is not 0 each frame shows the debugger.
 extern int32_t script_debugger_flags;

@@ -135,7 +135,9 @@ TEST_F(ScriptDebugger, BreakpointCheckOverModesAndBounds) {
     EXPECT_EQ(!stops.empty(), c.opens) << c.what;
     EXPECT_EQ(step_script_index, c.d_after) << c.what;
     EXPECT_EQ(step_depth, c.e_after) << c.what;
-    if (c.opens) EXPECT_EQ(script_debugger_flags, 0) << c.what << ": opened on the low bits, left by ESC";
+    if (c.opens) {
+      EXPECT_EQ(script_debugger_flags, 0) << c.what << ": opened on the low bits, left by ESC";
+    }
   }
 }
 

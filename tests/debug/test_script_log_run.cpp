@@ -42,7 +42,9 @@ TEST(ScriptLogRun, LogOfAPlayedGameEqualsTheGoldenFile) {
   // Every line ends with CR LF.
   std::string lf;
   for (size_t i = 0; i < log.size(); ++i) {
-    if (log[i] == '\n') EXPECT_TRUE(i > 0 && log[i - 1] == '\r') << "line end at " << i;
+    if (log[i] == '\n') {
+      EXPECT_TRUE(i > 0 && log[i - 1] == '\r') << "line end at " << i;
+    }
     if (log[i] != '\r') lf += log[i];
   }
   // The first line ends with the date: MM-DD-YYYY hh:mm:ss.
