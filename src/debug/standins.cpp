@@ -42,17 +42,4 @@ int ItemizedTimer::switch_to(int) { return -2; }
 int ItemizedTimer::start_if_idle(int) { return 0; }
 void ItemizedTimer::stop_if_in(int) {}
 
-// The script debugger.
-std::string script_debugger_call_chain(bool) {
-  NOT_YET("script_debugger_call_chain");
-  return "";
-}
-bool script_debugger_active() { return false; }
-// Until the script log file exists, its lines go to the debug log.
-void script_log_out(const std::string& text) { debugline("script log: " + text); }
-std::string script_log_entry_text() { return ""; }
-void script_debugger_break() { NOT_YET("script_debugger_break"); }
-// ---- Map loading (gamedata/needs_debug.h) ------------------------------------------
-// No script log exists yet: nothing is logged.
-void script_log_out_if_enabled(const std::string&) {}
 

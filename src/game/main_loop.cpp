@@ -111,6 +111,7 @@ void open_main_menu_on_key() {
 void gameplay_step() {
   start_queued_fibres(mainFibreGroup);
   execute_script_fibres(mainFibreGroup);
+  script_log_tick();
   ++gameplay_tick_count;
   if (textbox_request >= 1) loadshowtextbox(textbox_request);
   textbox_request = 0;
@@ -219,6 +220,7 @@ bool main_loop_tick() {
   if (running_under_editor()) reload_lumps_on_map();
   if (!gameplay_paused) play_time_tick();
   setkeys(text_input_wanted);
+  if (script_debugger_flags > 1) breakpoint_check(4);
   if (!gameplay_paused) {
     update_menu_items();
     top_menu_keys();
@@ -255,6 +257,7 @@ bool main_loop_tick() {
     }
   }
   draw_game_screen();
+  if (script_debugger_flags != 0) script_debugger(true);
   if (!run_game_request.empty() || leave_game_request || restart_request) return false;
   if (fading_in) {
     if (graphics_layer_up()) {

@@ -1,5 +1,6 @@
 // What the game flow asks of the debug tools (src/debug).
 #pragma once
+#include <cstdint>
 #include <string>
 
 // The next numbered checkpoint screenshot of the automated-testing modes.
@@ -17,3 +18,16 @@ void reload_lumps_on_map();
 // At a game reset, when the editor recompiled the scripts since they were
 // last reloaded whole: the forced reload.
 void reload_scripts_changed_by_editor();
+
+// ---- The script debugger and the script log ----------------------------------------
+// The debugger's flags word: above 1 the main loop's tick check runs, and
+// while it is not 0 each frame shows the debugger.
+extern int32_t script_debugger_flags;
+// The tick check (where 4) and the display-only drawing.
+void breakpoint_check(int32_t where);
+void script_debugger(bool display_only);
+// The script log: a fresh log at a game's start, the tick summary after the
+// scripts ran, the game's end at a reset.
+void start_script_log();
+void script_log_tick();
+void script_log_game_ended();

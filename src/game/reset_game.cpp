@@ -17,9 +17,9 @@
 #include "core/os.h"
 #include "core/paths.h"
 #include "core/random.h"
+#include "game/needs_debug.h"
 #include "game/needs_menus.h"
 #include "game/needs_script.h"
-#include "game/needs_debug.h"
 #include "game/caterpillar.h"
 #include "game/exit.h"
 #include "game/game_choice.h"
@@ -126,6 +126,7 @@ void resetgame() {
   reset_menu_stack();
   killallscripts();
   free_fibre_group();
+  script_log_game_ended();
   // With no script running, scripts the editor recompiled can all reload.
   reload_scripts_changed_by_editor();
   plotslices_reuse_count = 0;

@@ -12,6 +12,8 @@
 #include "core/needs_gamedata.h"
 #include "core/needs_gfx.h"
 #include "gamedata/formations.h"
+#include "game/commandline.h"
+#include "game/needs_debug.h"
 #include "game/needs_menus.h"
 #include "game/needs_script.h"
 #include "game/exit.h"
@@ -149,6 +151,10 @@ bool title_pass() {
     }
     new_game = true;
   }
+  // The "scriptlog" option gives every game a fresh log; so does logging
+  // switched on by the debug key.
+  if (cmdline.script_logging) script_logging = true;
+  if (script_logging) start_script_log();
   if (new_game) start_new_game();
   enter_main_loop();
   return true;
