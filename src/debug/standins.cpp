@@ -12,21 +12,9 @@
 #include "gamedata/needs_debug.h"
 #include "script/needs_debug.h"
 
-int notification(const std::string& message, bool) {
-  NOT_YET("notification");
-  debugline("notification: " + message);
-  return 0;
-}
-
 void pop_warning(const std::string& text) {
   NOT_YET("pop_warning");
   debugline("pop_warning: " + text);
-}
-
-int multichoice_prompt(const std::string&, const std::vector<std::string>&, int, int escval,
-                       const std::string&, const std::string&, XYPair, bool) {
-  NOT_YET("multichoice_prompt");
-  return escval;
 }
 
 bool prompt_for_string(std::string&, const std::string&, int) {
