@@ -37,7 +37,6 @@ int notification(const std::string& message, bool shrink) {
     const int wrap = std::min(dest->w - 20, 450);
     bare_textbox(message, -1, page, rel_centre, wrap, shrink);
     setvispage(page, false);
-    setkeys(false);
     key = wait_for_any_key(false, kNewPress, true);
     free_page(page);
   }
