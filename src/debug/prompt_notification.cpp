@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/needs_backends.h"
 #include "core/needs_debug.h"
@@ -27,6 +28,8 @@ int notification(const std::string& message, bool shrink) {
     return 0;
   }
   ++nesting;
+  // The log keeps every message shown, for runs that nobody watches.
+  debugline("notification: " + message);
   enter_palette_override();
   const int cursor = getcursorvisibility();
   setcursorvisibility(kCursorDefault);

@@ -160,7 +160,7 @@ std::string touch_virtual_keyboard(const std::string& text, int32_t max_length,
 
   // Nobody can tap when nothing can answer a modal wait: the text stays.
   const bool unattended = modal_waits_unattended();
-  if (unattended) debug("touch_virtual_keyboard: no input; text unchanged");
+  if (unattended) debugline("touch_virtual_keyboard: no input; text unchanged");
   while (!unattended && !getquitflag()) {
     setwait(speedcontrol);
     setkeys(false);

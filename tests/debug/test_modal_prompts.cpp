@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/input_state.h"
+#include "backends/input_update.h"
 #include "backends/presentation.h"
 #include "backends/quit_request.h"
 #include "backends/resolution.h"
@@ -23,6 +25,10 @@
 #include "menus/value_editors.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"
+#include "support/test_files.h"
+#include "fixtures/lumps.h"
+#include "core/os.h"
+#include "storage/folders.h"
 
 namespace {
 
@@ -31,6 +37,7 @@ constexpr int kEnter = 28;
 constexpr int kSpace = 57;
 constexpr int kDown = 80;
 constexpr int kUp = 72;
+constexpr int kBackspace = 14;
 constexpr int kBackground = 3;
 
 class Prompts : public ::testing::Test {
@@ -50,6 +57,8 @@ class Prompts : public ::testing::Test {
     setfont(bits);
     set_fallback_font(bits);
     mode_setup();
+    // The player's default key bindings (Esc is Cancel, Enter is Use...).
+    for (int p = 0; p < 4; ++p) default_keybinds(real_input.keybinds[p], p + 1);
     saved_speed = use_speed_control;
     use_speed_control = 0;
     saved_uilook = uilook;
@@ -164,6 +173,70 @@ TEST_F(Prompts, NotificationWaitsForAKeyAndRestoresTheScreen) {
   EXPECT_EQ(notification("Hello there"), kSpace);
   EXPECT_TRUE(row_drawn(100)) << "the box is centred vertically";
   EXPECT_EQ(vpages[vpage]->image[100 * vpages[vpage]->pitch + 160], kBackground);
+}
+
+TEST_F(Prompts, AWarningTakesKeysOnlyFromItsSixteenthTick) {
+  headless_queue_press(kEsc);   // held as it opens: ignored
+  headless_queue_idle(14);
+  headless_queue_press(kEsc);
+  headless_queue_step({});      // left for whatever comes next
+  pop_warning("Careful now");
+  EXPECT_EQ(headless_queued_steps(), 1) << "closed by the second key, not the first";
+  EXPECT_TRUE(log.contains("pop_warning: Careful now"));
+}
+
+TEST_F(Prompts, TextPromptCancelKeepsTheCallersText) {
+  std::string text = "abc";
+  headless_queue_press(kBackspace);
+  headless_queue_press(kEsc);
+  headless_queue_step({});
+  EXPECT_FALSE(prompt_for_string(text, "Name?", 10));
+  EXPECT_EQ(text, "abc");
+  headless_queue_press(kBackspace);
+  headless_queue_press(kEnter);
+  headless_queue_step({});
+  EXPECT_TRUE(prompt_for_string(text, "Name?", 10));
+  EXPECT_EQ(text, "ab");
+}
+
+TEST_F(Prompts, EditorCancelAsksAndCancellingTheQuestionKeepsEditing) {
+  headless_queue_press(kBackspace);
+  headless_queue_press(kEsc);        // "Keep changes to this text?"
+  open_tick();
+  headless_queue_press(kEsc);        // cancelled: back to editing, edits kept
+  headless_queue_idle(2);
+  headless_queue_press(kEsc);
+  open_tick();
+  headless_queue_press(kDown);       // "No": the initial text
+  headless_queue_press(kEnter);
+  headless_queue_idle(3);
+  EXPECT_EQ(multiline_text_editor("hello", "", true), "hello");
+
+  headless_queue_press(kBackspace);
+  headless_queue_press(kEsc);
+  open_tick();
+  headless_queue_press(kEnter);      // "Yes"
+  headless_queue_idle(3);
+  EXPECT_EQ(multiline_text_editor("hello", "", true), "hell");
+
+  headless_queue_press(kBackspace);
+  headless_queue_press(kEsc);        // not asked: the edit stays
+  headless_queue_idle(3);
+  EXPECT_EQ(multiline_text_editor("hello", "", false), "hell");
+}
+
+TEST_F(Prompts, HelpTextIsSavedTrimmedWithOneLineBreak) {
+  fixtures::TempDir dir{"qnd_help_save"};
+  const std::string saved_app_dir = app_dir, saved_docs = documents_dir;
+  app_dir = dir.path() + "/";
+  documents_dir.clear();
+  save_help_file("my_topic", "Line one\r\nLine two  \n\n");
+  EXPECT_EQ(read_file(dir.path() + "/qndhelp/my_topic.txt"), "Line one\r\nLine two\n");
+  bool found = false;
+  EXPECT_EQ(load_help_file("my_topic", found), "Line one\nLine two\n");
+  EXPECT_TRUE(found);
+  app_dir = saved_app_dir;
+  documents_dir = saved_docs;
 }
 
 }  // namespace
