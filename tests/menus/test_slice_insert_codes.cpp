@@ -164,4 +164,24 @@ TEST_F(StatusCodes, StatPlankCodes) {
             "Def: 24/34 (14)");
 }
 
+TEST(ItemCodes, EmptySlotsAndTheScreensOwnWords) {
+  const std::vector<InventorySlot> saved = inventory;
+  inventory.assign(4, InventorySlot{});
+  int32_t slot = 2;
+  EXPECT_EQ(expand_insert_codes("[${ITEM}][${NUM}]", expand_item_plank_insert_codes, &slot,
+                                nullptr, nullptr),
+            "[][]")
+      << "an empty slot";
+  slot = 99;
+  EXPECT_EQ(expand_insert_codes("[${ITEM}]", expand_item_plank_insert_codes, &slot, nullptr,
+                                nullptr),
+            "[]")
+      << "a slot past the inventory";
+  clear_global_strings();
+  EXPECT_EQ(expand_insert_codes("${EXIT} ${SORT} ${TRASH} [${ITEM}] [${DESC}] ${HP}",
+                                expand_item_screen_insert_codes, nullptr, nullptr, nullptr),
+            "DONE AUTOSORT TRASH [] [] ${HP}");
+  inventory = saved;
+}
+
 }  // namespace
