@@ -27,15 +27,3 @@ int giffps = 30;
 
 std::string gfxbackend;
 
-// ---- On-screen keyboards (script/needs_backends.h) ------------------------------------
-// Until they exist the text comes back unedited.
-#include "script/needs_backends.h"
-
-std::string gamepad_virtual_keyboard(const std::string& text, int32_t, int32_t) {
-  NOT_YET("gamepad_virtual_keyboard");
-  return text;
-}
-std::string touch_virtual_keyboard(const std::string& text, int32_t, const std::string&) {
-  NOT_YET("touch_virtual_keyboard");
-  return text;
-}
