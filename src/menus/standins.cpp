@@ -32,7 +32,6 @@ int multichoice_prompt(const std::string&, const std::string*, int, int, int can
   NOT_YET("multichoice_prompt");
   return cancel_choice;
 }
-void fill_battle_menu_defaults(Reload::Node*) { NOT_YET("fill_battle_menu_defaults"); }
 
 // The script error dialog: without menus a report closes as "Ignore once".
 int script_error_dialog(const std::string&, const std::string&, const std::vector<std::string>&) {
