@@ -1,0 +1,117 @@
+// The demo game's Ghost fought in this process with nothing drawn: the
+// heroes stand at their formation points, the Ghost fades, and the win pays
+// its money, the experience share, the Potion and the victory tag.
+#include <gtest/gtest.h>
+
+#include "battle/battle_loop.h"
+#include "core/debuglog.h"
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
+#include "core/random.h"
+#include "core/tags.h"
+#include "fixtures/demo_game.h"
+#include "fixtures/lumps.h"
+#include "game/game_slices.h"
+#include "game/game_state.h"
+#include "game/inventory.h"
+#include "game/main_loop_requests.h"
+#include "game/party_changes.h"
+#include "gamedata/formations.h"
+#include "gamedata/game_opening.h"
+#include "gamedata/general_settings.h"
+#include "gamedata/item_tags.h"
+#include "script/fibres.h"
+#include "storage/folders.h"
+
+namespace {
+
+class DemoBattle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
+    log_dir = dir.path() + "/";
+    debug_in_startup = false;
+    tmpdir = create_temp_dir();
+    workingdir = tmpdir + "playing.tmp/";
+    open_game_data(dir.at("demo.rpgdir"));
+    copy_battle_data_to_tmp();
+    reset_game_state_records();
+    clean_inventory(inventory);
+    load_spec_tag_caches();
+    setup_game_slices();
+    recreate_map_slices(0);
+    addhero(0, 0, -1, -1, 0);
+    addhero(1, 1, -1, -1, 0);
+    reseed_random(3);
+    hooks.headless = true;
+    battle_hooks = &hooks;
+  }
+  void TearDown() override {
+    battle_hooks = nullptr;
+    free_fibre_group();
+    delete_game_slices();
+    close_general_reld();
+    killdir(tmpdir, true);
+    tmpdir.clear();
+  }
+  fixtures::TempDir dir{"qnd_demo_battle"};
+  BattleHooks hooks;
+};
+
+TEST_F(DemoBattle, TheGhostIsBeatenAndPaysOut) {
+  struct Placed {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool vis = false;
+  };
+  std::array<Placed, 5> placed;
+  hooks.after_setup = [&](const BattleState&, const BattleSlots& bslot) {
+    for (int i = 0; i < 5; ++i)
+      placed[size_t(i)] = {slot_x(bslot[size_t(i)]), slot_y(bslot[size_t(i)]), slot_width(bslot[size_t(i)]),
+                           slot_height(bslot[size_t(i)]), bslot[size_t(i)].dissolve > 0};
+  };
+  int fade_ticks = 0;
+  hooks.stop = [&](const BattleState& bat) {
+    if (bat.vic.state == 0) fade_ticks = bat.tick + 1;
+    return false;
+  };
+  const int32_t exp0 = gam.hero[0].exp_cur, exp1 = gam.hero[1].exp_cur;
+  gold = 5;
+  EXPECT_TRUE(battle_fight(1));
+  EXPECT_EQ(last_battle_end, BattleEnd::won);
+  // Hero formation 0's points (16 + 8 s, 40 + 20 s): bottom centres at
+  // (point x + 240, point y + 82).
+  EXPECT_EQ(placed[0].w, 32);
+  EXPECT_EQ(placed[0].h, 40);
+  EXPECT_EQ(placed[0].x, 16 + 240 - 32 / 2);
+  EXPECT_EQ(placed[0].y, 40 + 82 - 40);
+  EXPECT_EQ(placed[1].x, 24 + 240 - 32 / 2);
+  EXPECT_EQ(placed[1].y, 60 + 82 - 40);
+  // The Ghost at its formation place, already fading.
+  EXPECT_EQ(placed[4].x, 60);
+  EXPECT_EQ(placed[4].y, 90);
+  EXPECT_EQ(placed[4].w, 34);
+  EXPECT_TRUE(placed[4].vis);
+  // It fades for half its width; the victory comes on the tick the fade ends.
+  EXPECT_EQ(fade_ticks + 1, 17);
+  EXPECT_EQ(gold, 12);
+  EXPECT_EQ(gam.hero[0].exp_cur - exp0, 5);
+  EXPECT_EQ(gam.hero[1].exp_cur - exp1, 5);
+  EXPECT_EQ(count_item(0), 1);
+  EXPECT_TRUE(tag_is_on(20));
+}
+
+// Every hero down and every enemy gone at once: the defeat wins.
+TEST_F(DemoBattle, LosingClearsTheVictoryTagAndAsksForGameOverUnlessTheFormationForbidsIt) {
+  set_tag(20, 1);
+  for (int s = 0; s < 2; ++s) gam.hero[size_t(s)].cur[0] = 0;
+  gameover_flag = false;
+  EXPECT_FALSE(battle_fight(1));
+  EXPECT_EQ(last_battle_end, BattleEnd::lost);
+  EXPECT_FALSE(tag_is_on(20));
+  EXPECT_TRUE(gameover_flag);
+  gameover_flag = false;
+  EXPECT_FALSE(battle_fight(0));   // the Slime's formation: no game over
+  EXPECT_FALSE(gameover_flag);
+}
+
+}  // namespace
