@@ -221,6 +221,8 @@ void check_dead_combatant(int slot, int finished, BattleState& bat, BattleSlots&
     death_attack_done = true;
   }
   if (s.attacking || s.stat.cur[statHP] >= 1) return;
+  // A downed hero is handled again at every outcome test; it died once.
+  const bool newly_down = s.vis;
   s.vis = false;
   s.ready = false;
   s.attack = 0;
@@ -252,6 +254,6 @@ void check_dead_combatant(int slot, int finished, BattleState& bat, BattleSlots&
     collect_enemy_rewards(bat, s);
     form.slots[size_t(slot - 4)].id = -1;
   }
-  battle_trace_dead(bat, slot);
+  if (newly_down) battle_trace_dead(bat, slot);
   forget_dead_target(slot, bat, bslot);
 }

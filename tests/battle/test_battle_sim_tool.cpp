@@ -4,6 +4,7 @@
 // computation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -191,6 +192,32 @@ TEST_F(DemoBattles, AttackDamageMatchesTheFormula) {
       << bite.out;
   EXPECT_NE(run("attack-damage demo.rpgdir 0 x0 e0 1").exit_code, 0);
   EXPECT_NE(run("attack-damage demo.rpgdir 0 h0 e9 1").exit_code, 0);
+}
+
+// With the no-randomisation bit cleared an old-style attack varies by 20
+// percent: every roll lies within the spread and the target loses exactly
+// the harm.
+TEST_F(DemoBattles, AVariedStrikeStaysWithinItsSpread) {
+  std::string& dt6 = lump("demo.dt6").data;
+  ASSERT_GT(dt6.size(), 48u);
+  dt6[46] = dt6[47] = 0;   // word 23 of Strike: bits 48-63 of the first bit set
+  CommandRun r = run("attack-damage demo.rpgdir 0 h0 e0 4 40");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const std::vector<std::string> rows = lines_starting(r, "roll=");
+  ASSERT_EQ(rows.size(), 40u) << r.out;
+  const int base = 10, spread = int(std::nearbyint(base / 100.0 * 20));
+  std::vector<int> seen;
+  for (const std::string& row : rows) {
+    const size_t at = row.find(" harm=");
+    ASSERT_NE(at, std::string::npos) << row;
+    const int harm = std::stoi(row.substr(at + 6));
+    EXPECT_GE(harm, base - spread) << row;
+    EXPECT_LE(harm, base + spread - 1) << row;
+    EXPECT_NE(row.find(" target=30>" + std::to_string(30 - harm) + " "), std::string::npos) << row;
+    seen.push_back(harm);
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_LT(seen.front(), seen.back()) << "the rolls vary";
 }
 
 }  // namespace

@@ -105,7 +105,10 @@ TEST_F(DemoBattle, LosingClearsTheVictoryTagAndAsksForGameOverUnlessTheFormation
   set_tag(20, 1);
   for (int s = 0; s < 2; ++s) gam.hero[size_t(s)].cur[0] = 0;
   gameover_flag = false;
+  std::array<int, 12> deaths{};
+  hooks.dead = [&](const BattleState&, int slot) { deaths[size_t(slot)] += 1; };
   EXPECT_FALSE(battle_fight(1));
+  EXPECT_EQ(deaths, (std::array<int, 12>{1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(last_battle_end, BattleEnd::lost);
   EXPECT_FALSE(tag_is_on(20));
   EXPECT_TRUE(gameover_flag);
