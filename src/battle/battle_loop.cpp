@@ -27,6 +27,8 @@
 #include "gfx/primitives.h"
 #include "gfx/text.h"
 #include "gfx/vpages.h"
+#include "menus/box_styles.h"
+#include "core/bitarray.h"
 #include "menus/needs_battle.h"
 #include "menus/needs_game.h"   // check_fade_in
 #include "script/fibres.h"
@@ -123,6 +125,31 @@ void run_choices(BattleState& bat, BattleSlots& bslot) {
       battle_trace_turn(bat, h, !chose);
     }
   }
+}
+
+// The scene fills the screen page, or takes the game's base resolution.
+void size_scene(BattleState& bat, int page) {
+  Frame* f = vpage_frame(page);
+  if (!bat.root || !bat.scene || !f) return;
+  bat.root->Width = f->w;
+  bat.root->Height = f->h;
+  if (preference_bit(56)) {
+    bat.scene->Width = f->w;
+    bat.scene->Height = f->h;
+  } else {
+    bat.scene->Width = battle_base_resolution().x;
+    bat.scene->Height = battle_base_resolution().y;
+  }
+}
+
+// The alert line: a translucent box 16 high, centred 10 pixels above the
+// bottom, the text in it flashing between two UI colours.
+void draw_alert(const BattleState& bat, int page) {
+  Frame* f = vpage_frame(page);
+  if (!f || bat.alert.empty()) return;
+  const int w = textwidth(bat.alert);
+  centered_box_translucent(f->w / 2, f->h - 10, w + 16, 16, 3, page);
+  edgeprint(bat.alert, (f->w - w) / 2, f->h - 15, uilook[size_t(3 + bat.flash)], page);
 }
 
 bool enemies_still_leaving(const BattleSlots& bslot) {
@@ -273,11 +300,13 @@ bool battle_fight(int32_t formation) {
     if (bat->turn.mode == 1) turn_based_step(*bat, *bslot, form);
     else active_time_step(*bat, *bslot, form);
     run_choices(*bat, *bslot);
-    if (!headless) {
+    const int page = headless ? (battle_hooks->draw_page) : vpage;
+    if (page >= 0) {
+      size_scene(*bat, page);
       update_combatant_sprites(*bat, *bslot);
       update_battle_ui(*bat, *bslot);
-      draw_whole_screen(bat->root, vpage);
-      draw_harm_text(*bslot, bat->layer, vpage);
+      draw_whole_screen(bat->root, page);
+      draw_harm_text(*bslot, bat->layer, page);
     }
     bool done = false;
     if (bat->vic.state == -1) {
@@ -287,7 +316,7 @@ bool battle_fight(int32_t formation) {
     }
     if (!done && bat->vic.state > 0) {
       if (gen_word(kGenAutoAdvance) == -1) bat->vic.state = -1;
-      else victory_display(*bat, *bslot, headless ? -1 : vpage);
+      else victory_display(*bat, *bslot, page);
     }
     if (!done && bat->outcome == 1 && bat->vic.state == 0 && !enemies_still_leaving(*bslot))
       battle_victory(*bat, *bslot);
@@ -300,7 +329,11 @@ bool battle_fight(int32_t formation) {
       end = BattleEnd::lost;
       done = true;
     }
-    if (!done && bat->alert_ticks > 0) bat->alert_ticks -= 1;
+    if (!done && bat->alert_ticks > 0) {
+      bat->alert_ticks -= 1;
+      if (page >= 0) draw_alert(*bat, page);
+    }
+    if (page >= 0 && battle_hooks && battle_hooks->drawn) battle_hooks->drawn(*bat, *bslot, page);
     if (!done && battle_timers()) {
       end = BattleEnd::timer;
       done = true;

@@ -29,6 +29,10 @@ struct BattleHooks {
   std::function<void(const BattleState&, int slot)> dead;
   std::function<bool(const BattleState&)> stop;
   std::function<void(const BattleState&, const BattleSlots&)> finished;
+  // Headless, the scene is still drawn onto this page when it is 0 or more,
+  // and drawn is called with it each tick.
+  int draw_page = -1;
+  std::function<void(const BattleState&, const BattleSlots&, int page)> drawn;
 };
 extern BattleHooks* battle_hooks;
 bool battle_headless();

@@ -17,8 +17,12 @@ void centre(Slice* s) {
 }  // namespace
 
 void create_battle_slices(BattleState& bat) {
+  // The root has no parent to fill: each tick it takes the drawing page's
+  // size instead.
   bat.root = NewSlice(nullptr);
-  bat.root->Fill = 1;
+  const XYPair base = battle_base_resolution();
+  bat.root->Width = base.x;
+  bat.root->Height = base.y;
   bat.scene = NewSlice(bat.root);
   bat.scene->Clip = 1;
   centre(bat.scene);
@@ -26,8 +30,8 @@ void create_battle_slices(BattleState& bat) {
   bat.backdrop = NewSpriteSlice(bat.scene, dat);
   centre(bat.backdrop);
   bat.layer = NewSlice(bat.scene);
-  bat.layer->Width = std::min(gen_word(194), 320);
-  bat.layer->Height = std::min(gen_word(195), 200);
+  bat.layer->Width = std::min(base.x, 320);
+  bat.layer->Height = std::min(base.y, 200);
   centre(bat.layer);
   bat.layer->AutoSort = sliceAutoSortCustom;
 }

@@ -233,3 +233,10 @@ XYPair slot_centre(const BattleSlot& s);
 
 // General data word n, 0 past the array.
 inline int32_t gen_word(int n) { return n >= 0 && n < int(gen.size()) ? gen[size_t(n)] : 0; }
+
+// The game's base resolution (general data 194, 195); 320 x 200 for data
+// that does not set it.
+inline XYPair battle_base_resolution() {
+  const int32_t w = gen_word(194), h = gen_word(195);
+  return {w > 0 ? w : 320, h > 0 ? h : 200};
+}

@@ -20,6 +20,13 @@
 #include "gamedata/game_opening.h"
 #include "gamedata/general_settings.h"
 #include "gamedata/item_tags.h"
+#include "core/needs_backends.h"
+#include "gamedata/palettes.h"
+#include "gfx/frame.h"
+#include "gfx/frame_files.h"
+#include <cstdlib>
+#include "gfx/palette.h"
+#include "gfx/vpages.h"
 #include "script/fibres.h"
 #include "storage/folders.h"
 
@@ -98,6 +105,41 @@ TEST_F(DemoBattle, TheGhostIsBeatenAndPaysOut) {
   EXPECT_EQ(gam.hero[1].exp_cur - exp1, 5);
   EXPECT_EQ(count_item(0), 1);
   EXPECT_TRUE(tag_is_on(20));
+}
+
+// The scene drawn on the first tick: the battle field backdrop, Ann and Bo
+// in their colours at their places, and the Ghost (still there, fading).
+TEST_F(DemoBattle, TheFirstTickShowsTheBackdropHeroesAndTheGhost) {
+  load_master_and_uicolors(gen[78]);
+  palette16_reload_cache();
+  hooks.draw_page = allocatepage(320, 200, 8);
+  ASSERT_GE(hooks.draw_page, 0);
+  std::vector<uint8_t> first;
+  hooks.drawn = [&](const BattleState& bat, const BattleSlots&, int page) {
+    if (bat.tick != 0) return;
+    Frame* f = vpage_frame(page);
+    if (std::getenv("QND_BATTLE_BMP")) frame_export_bmp8(std::getenv("QND_BATTLE_BMP"), f, master_palette);
+    ASSERT_TRUE(f && f->image);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) first.push_back(f->image[size_t(y) * size_t(f->pitch) + size_t(x)]);
+  };
+  EXPECT_TRUE(battle_fight(1));
+  free_page(hooks.draw_page);
+  ASSERT_EQ(first.size(), 320u * 200u);
+  auto at = [&](int x, int y) { return int(first[size_t(y) * 320 + size_t(x)]); };
+  EXPECT_EQ(at(5, 5), 10);      // dark sky
+  EXPECT_EQ(at(5, 150), 1);     // grass
+  // Ann's body spans x 8..23, y 4..39 of her 32 x 40 picture at (240, 82).
+  EXPECT_EQ(at(240 + 16, 82 + 20), 13);
+  EXPECT_EQ(at(240 + 2, 82 + 5), 10);   // transparent: the sky shows
+  // Bo at (248, 102).
+  EXPECT_EQ(at(248 + 16, 102 + 30), 7);
+  // The Ghost's body (x 2..31, y 10..33) at (60, 90), part of it already
+  // dissolved: some of it shows.
+  int ghost = 0;
+  for (int y = 100; y < 124; ++y)
+    for (int x = 62; x < 92; ++x) ghost += at(x, y) == 8;
+  EXPECT_GT(ghost, 0);
 }
 
 // Every hero down and every enemy gone at once: the defeat wins.
