@@ -55,6 +55,7 @@ class DemoBattle : public ::testing::Test {
   }
   void TearDown() override {
     battle_hooks = nullptr;
+    palette16_empty_cache();
     free_fibre_group();
     delete_game_slices();
     close_general_reld();
