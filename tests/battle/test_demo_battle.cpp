@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_loop.h"
+#include "battle/battle_setup.h"
 #include "core/debuglog.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
@@ -22,7 +23,10 @@
 #include "gamedata/item_tags.h"
 #include "core/needs_backends.h"
 #include "gamedata/palettes.h"
+#include "gfx/font.h"
 #include "gfx/frame.h"
+#include "gfx/text.h"
+#include <map>
 #include "gfx/frame_files.h"
 #include <cstdlib>
 #include "gfx/palette.h"
@@ -141,6 +145,61 @@ TEST_F(DemoBattle, TheFirstTickShowsTheBackdropHeroesAndTheGhost) {
   for (int y = 100; y < 124; ++y)
     for (int x = 62; x < 92; ++x) ghost += at(x, y) == 8;
   EXPECT_GT(ghost, 0);
+}
+
+// The victory pages as drawn: "Found $7!" and "Gained 5 Experience!" (the
+// share of each of the two heroes), then "Found a Potion", centred on the
+// page where the display puts them.
+TEST_F(DemoBattle, TheVictoryPagesShowMoneyExperienceAndTheItem) {
+  load_master_and_uicolors(gen[78]);
+  palette16_reload_cache();
+  setfont(game_font_bits);
+  hooks.draw_page = allocatepage(320, 200, 8);
+  ASSERT_GE(hooks.draw_page, 0);
+  // The frame drawn while each page was up (the display moves on at once
+  // without a screen, so the page is the one of the tick it left).
+  std::map<int, std::vector<uint8_t>> pages;
+  int shown = 0;
+  hooks.drawn = [&](const BattleState& bat, const BattleSlots&, int page) {
+    if (shown > 0 && !pages.count(shown)) {
+      Frame* f = vpage_frame(page);
+      std::vector<uint8_t>& px = pages[shown];
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) px.push_back(f->image[size_t(y) * size_t(f->pitch) + size_t(x)]);
+    }
+    shown = bat.vic.state;
+  };
+  EXPECT_TRUE(battle_fight(1));
+  ASSERT_TRUE(pages.count(1) && pages.count(4));
+  // Our own drawing of each line on a blank page: every pixel of it must be
+  // in the battle's frame.
+  const int mine = allocatepage(320, 200, 8);
+  auto text_is_shown = [&](const std::vector<uint8_t>& frame, const std::string& text, int y) {
+    clear_page(mine, 0);
+    edgeprint(text, (320 - textwidth(text)) / 2, y, uilook[13], mine);
+    Frame* f = vpage_frame(mine);
+    int pixels = 0, wrong = 0;
+    for (int yy = 0; yy < 200; ++yy)
+      for (int x = 0; x < 320; ++x) {
+        const uint8_t v = f->image[size_t(yy) * size_t(f->pitch) + size_t(x)];
+        if (v == 0) continue;
+        ++pixels;
+        if (frame[size_t(yy) * 320 + size_t(x)] != v) ++wrong;
+      }
+    return pixels > 20 && wrong == 0;
+  };
+  EXPECT_TRUE(text_is_shown(pages[1], "Found $7!", 16));
+  EXPECT_TRUE(text_is_shown(pages[1], "Gained 5 Experience!", 28));
+  EXPECT_FALSE(text_is_shown(pages[1], "Gained 10 Experience!", 28));
+  EXPECT_TRUE(text_is_shown(pages[4], "Found a Potion", 22));
+  free_page(mine);
+  free_page(hooks.draw_page);
+}
+
+// The set on map 0's battle tile holds the Ghost alone.
+TEST_F(DemoBattle, TheBattleTilesSetAlwaysGivesTheGhost) {
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(random_pick_formation(1), 1);
+  EXPECT_EQ(random_pick_formation(2), -1);
 }
 
 // Every hero down and every enemy gone at once: the defeat wins.
