@@ -197,6 +197,7 @@ void victory_display(BattleState& bat, BattleSlots&, int page) {
         const int bit = vic.learn_list * 24 + vic.learn_slot;
         if (!((h.learnmask[size_t(bit / 16)] >> (bit % 16)) & 1)) continue;
         const int32_t spell = h.spells[size_t(vic.learn_list)][size_t(vic.learn_slot)] - 1;
+        if (spell < 0) continue;   // a learned bit on an empty entry names nothing
         AttackData attack;
         load_attack_data(attack, spell);
         vic.text = h.name + vic.learned_caption + attack.name;
