@@ -20,6 +20,7 @@
 #include "core/needs_gamedata.h"
 #include "core/needs_gfx.h"
 #include "core/random.h"
+#include "game/needs_battle.h"
 #include "game/needs_menus.h"
 #include "menus/needs_game.h"
 #include "game/needs_script.h"
@@ -118,10 +119,13 @@ void gameplay_step() {
   if (door_request >= 1) usedoor(door_request - 1, door_request_fade != 0);
   door_request = 0;
   if (battle_request >= 1) {
-    // No battles can be fought yet: the map stays as it is.
-    debug("Battle " + std::to_string(battle_request - 1) + " cannot be fought yet");
-    battle_request = 0;
     gameover_flag = false;
+    gam.last_battle_result = battle_fight(battle_request - 1) ? 1 : 0;
+    battle_request = 0;
+    prepare_map(1, 0);
+    random_battle_countdown = random_vary_percent(100, 60);
+    queue_fade_in(2, false);
+    setkeys(false);
   }
   if (map_request) {
     map_request = 0;

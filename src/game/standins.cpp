@@ -93,7 +93,6 @@ int32_t& pathing_state_word() {
 void cancel_mouse_walk() {}
 void restore_sayer_direction(int32_t) { NOT_YET("restore_sayer_direction"); }
 void after_battle_map_refresh() { NOT_YET("after_battle_map_refresh"); }
-void set_last_battle_result(bool) { NOT_YET("set_last_battle_result"); }
 int32_t leader_walk_speed() { return 4; }
 // Nothing forbids leaving yet.
 bool exit_allowed() { return true; }
