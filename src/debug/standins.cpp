@@ -1,6 +1,6 @@
 // Stand-ins for the debug tools and prompts, until they exist. Nothing can
 // be shown: a notification is refused (its text still goes to the log), a
-// prompt answers "cancelled", and the frame-time profiler stays off.
+// prompt answers "cancelled".
 #include <atomic>
 #include <string>
 #include <vector>
@@ -34,13 +34,6 @@ bool prompt_for_string(std::string&, const std::string&, int) {
   return false;
 }
 
-ItemizedTimer frame_timer;
-ItemizedTimer slice_type_timer;
-ItemizedTimer draw_type_timer;
-
-int ItemizedTimer::switch_to(int) { return -2; }
-int ItemizedTimer::start_if_idle(int) { return 0; }
-void ItemizedTimer::stop_if_in(int) {}
 
 // What the display layer asks (backends/display_needs.h): without the editor
 // link the player is never a test play.

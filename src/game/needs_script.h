@@ -28,3 +28,8 @@ void read_srcfiles_txt();
 // The script cache emptied; the script stack back to no script running.
 void reset_script_state();
 void reset_script_stack_state();
+
+// The trace commands also write to (or, with printonly, only to) the
+// standard output; set by the command-line options "print" and "printonly".
+extern bool trace_print_option;
+extern bool trace_printonly_option;

@@ -22,4 +22,5 @@ void register_all_command_families() {
   register_platform_display_commands();
   register_input_commands();
   register_menu_item_commands();
+  register_save_commands();
 }

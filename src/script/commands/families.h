@@ -23,5 +23,6 @@ void register_palette_audio_commands();      // palette, fades, songs and sound 
 void register_platform_display_commands();   // mouse, screen, speed, colours, audio, platform
 void register_input_commands();              // keys and gamepads by player, typed text, on-screen pad
 void register_menu_item_commands();          // menu items by handle and position, counts, state
+void register_save_commands();               // save slots, loading from them, globals in saves
 
 void register_all_command_families();
