@@ -81,6 +81,10 @@ BENCHMARK(BM_SaveMaximalState)->Unit(benchmark::kMillisecond);
 void BM_LoadMaximalState(benchmark::State& state) {
   maximal_state();
   for (auto _ : state) {
+    // A load starts from a reset game, whose script layer is empty.
+    state.PauseTiming();
+    DeleteSliceChildren(SliceTable.ScriptLayer);
+    state.ResumeTiming();
     read_save_slot(0, "");
     benchmark::DoNotOptimize(loadgame(0, ""));
   }

@@ -4,12 +4,15 @@
 // save-roundtrip and save-dump.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "fixtures/lumps.h"
 #include "fixtures/save_demo_game.h"
@@ -127,6 +130,40 @@ TEST(SaveRuns, SaveDumpNamesForeignChildrenAndRefusesWhatIsNoSave) {
   EXPECT_NE(dump.out.find("unexpected=/bogus\n"), std::string::npos) << dump.out;
   write_file(dir.at("cut.rsav"), "RELD\x01");
   EXPECT_EQ(run_enginetool(dir.path(), "save-dump '" + dir.at("cut.rsav") + "'").exit_code, 2);
+}
+
+// A game folder that cannot be written sends its saves to the per-user
+// settings folder. (Run as an unprivileged user when the tests run as root,
+// for whom no folder is read-only.)
+TEST(SaveRuns, AReadOnlyGameFolderSavesUnderTheUserSettings) {
+  fixtures::TempDir dir("qnd_save_readonly");
+  fs::create_directories(dir.at("ro"));
+  ASSERT_TRUE(fixtures::write_save_demo_game(dir.at("ro")));
+  for (const char* sub : {"cfg", "tmp"}) fs::create_directories(dir.at(sub));
+  std::string as_user;
+  if (geteuid() == 0) {
+    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    ASSERT_EQ(run_command("chown 65534:65534 '" + dir.at("cfg") + "' '" + dir.at("tmp") + "'").exit_code, 0);
+  }
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir.at("ro"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const CommandRun run = run_command("cd '" + dir.at("tmp") + "' && TMPDIR='" + dir.at("tmp") + "' HOME='" +
+                                     dir.at("cfg") + "' XDG_CONFIG_HOME='" + dir.at("cfg") + "' timeout 120 " +
+                                     as_user + "'" + player() + "' -autotest -runfast -print '" +
+                                     dir.at("ro/savedemo.rpg") + "' </dev/null 2>&1");
+  std::string found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.at("cfg")))
+    if (entry.path().filename() == "0.rsav") found = entry.path().string();
+  fs::permissions(dir.at("ro"), fs::perms::owner_all, fs::perm_options::add);
+  ASSERT_FALSE(found.empty()) << run.out;
+  // The save name's subfolder, found letter case aside: here the game's own
+  // settings folder "savedemo" already exists and is reused.
+  std::string lower = found;
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_NE(lower.find("/savedemo/saves/0.rsav"), std::string::npos) << found;
+  EXPECT_FALSE(fs::exists(dir.at(std::string("ro/") + fixtures::save_demo_name + ".saves")));
 }
 
 }  // namespace
