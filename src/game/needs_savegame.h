@@ -2,6 +2,7 @@
 // (src/savegame).
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Achievements that follow tags are brought up to date after tags changed.
 void update_achievements_from_tags();
@@ -14,7 +15,6 @@ void init_new_game_state();
 int32_t pick_load_slot(int32_t default_slot, int32_t cursor);
 
 // ---- Save slots, as opening a game, the main loop and the title reach them ----
-#include <string>
 // Sets the save folder of the game just opened, creating it.
 void init_save_folder();
 // The number of used normal save slots (the old save file's when no slot

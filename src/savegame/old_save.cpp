@@ -237,8 +237,9 @@ std::string old_loadgame(int slot) {
     herodir(r) = b[size_t(5006 + 3 * (r - 1))];
   }
   for (int g = 0; g <= 1024; ++g) global_variables[size_t(g)] = int32_t(unsigned_word(b[size_t(5013 + g)]));
-  vstate.active = b[6038] != 0 ? -1 : 0;
-  vstate.npc = std::clamp<int32_t>(b[6043], 0, kMaxNPCInstances - 1);
+  // As for the save document: without the vehicle's definition the party
+  // would ride at speed 0, so it loads on foot.
+  if (b[6038] != 0) debugline("old save: saved vehicle state not restored; the party loads on foot");
   const bool picpal = b[6060] == 4444;
   if (picpal) {
     for (int h = 0; h < kPartySlots; ++h) {

@@ -53,11 +53,13 @@ void gamestate_vehicle_from_reload(Reload::Node* node) {
       }
     });
   });
-  vstate.active = active;
-  // The vehicle's NPC indexes the NPC table later; an instance outside it
-  // is not kept.
-  vstate.npc = npc_ref >= 0 && npc_ref < kMaxNPCInstances ? npc_ref : 0;
-  if (vstate.npc != npc_ref) vstate.active = 0;
+  // Riding needs the vehicle's definition (its speed above all), which the
+  // map world's vehicle state cannot hold yet: mounting the party from a
+  // save now would leave it unable to move. The saved state is checked and
+  // logged, and the party loads on foot.
+  (void)active;
+  (void)npc_ref;
+  debugline("RSAV: saved vehicle state not restored; the party loads on foot");
 }
 
 void gamestate_maps_to_reload(Reload::Node* parent) {

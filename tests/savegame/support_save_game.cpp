@@ -42,6 +42,7 @@ void SaveGameTest::SetUp() {
     std::vector<int16_t> rec(382, 0);
     if (m == 5) rec[20] = 1;
     if (m == 6) rec[20] = 3;
+    if (m == 7) rec[20] = 2;
     maps.insert(maps.end(), rec.begin(), rec.end());
   }
   ASSERT_TRUE(fixtures::write_file_bytes(dir.at("game.map"), fixtures::word_bytes(maps)));

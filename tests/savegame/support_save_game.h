@@ -1,5 +1,5 @@
 // A small game "playing" from a test's folder for the save tests: 41 maps
-// (map 5 with the position offset (1, 0), map 6 with (3, 0)), four shops,
+// (map 5 with the position offset (1, 0), map 6 with (3, 0), map 7 with (2, 0)), four shops,
 // three elements, levels to 99, and the save folder in the test's folder.
 // Reports of the save readers are read back from the debug log.
 #pragma once

@@ -49,7 +49,7 @@ std::string old_file(const std::vector<OldSlot>& slots) {
 OldSlot sample_slot(int version) {
   OldSlot s;
   s.a[0] = int16_t(version);
-  s.a[1] = 6;   // map 6: offset (3, 0)
+  s.a[1] = 7;   // map 7: offset (2, 0)
   s.a[2] = 40;
   s.a[4] = 2;
   s.a[9] = '1';
@@ -84,9 +84,9 @@ TEST_F(OldSave, ASlotComesBackIntoTheGame) {
   ASSERT_EQ(loadgame(1, ""), "");
   EXPECT_EQ(lastsaveslot, 2);
   EXPECT_EQ(gold, 125);
-  EXPECT_EQ(gam.map, 6);
-  EXPECT_EQ(herox(0), 40 + 60);
-  EXPECT_EQ(npc[0].x, 40 + 60);
+  EXPECT_EQ(gam.map, 7);
+  EXPECT_EQ(herox(0), 80);
+  EXPECT_EQ(npc[0].x, 80);
   EXPECT_EQ(npc[0].id, 3);
   EXPECT_EQ(tag_is_on(5), -1);
   EXPECT_EQ(readbit(onetime_bits, 0, 3), 1);
