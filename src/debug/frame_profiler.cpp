@@ -22,7 +22,7 @@ bool valid_category(int category) { return category >= 0 && category <= 9; }
 
 }  // namespace
 
-int ItemizedTimer::switch_to(int category) {
+int ItemizedTimer::switch_running(int category) {
   if (current == -2 || category == -2 || !valid_category(category)) return -2;
   const int previous = current;
   if (previous == category) return previous;
