@@ -3,6 +3,8 @@
 
 #include "core/debuglog.h"
 #include "core/errors.h"
+#include "core/os.h"
+#include "core/paths.h"
 #include "core/needs_debug.h"
 #include "savegame/save_document.h"
 #include "savegame/save_slots.h"
@@ -28,8 +30,15 @@ struct SavingSlot {
 bool write_slot_document(const std::string& file, Reload::Doc* doc) {
   const bool ok = Reload::SerializeBin(file, doc);
   Reload::FreeDocument(doc);
-  if (!ok) debug("savegame: could not write " + file + "; the slot keeps what it held");
-  return ok;
+  if (!ok) {
+    debug("savegame: could not write " + file + "; the slot keeps what it held");
+    return false;
+  }
+  // The rename over the old slot reaches the disk only with the folder's
+  // entries: without this a crash soon after saving could bring back the
+  // old slot, or none.
+  if (!os_fsync_dir(trimfilename(file))) debug("savegame: could not sync the folder of " + file);
+  return true;
 }
 
 }  // namespace

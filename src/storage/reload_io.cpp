@@ -108,9 +108,6 @@ WriteResult replace_file(const std::string& path, const std::string& temp_path,
     std::filesystem::remove(temp_path, ec);
     return WriteResult::rename_failed;
   }
-  // The rename itself reaches the disk only with the folder's entries.
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  os_fsync_dir(folder.empty() ? "." : folder);
   return WriteResult::ok;
 }
 
