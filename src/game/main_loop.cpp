@@ -29,6 +29,7 @@
 #include "game/game_flow.h"
 #include "game/game_state.h"
 #include "game/main_loop_requests.h"
+#include "game/needs_savegame.h"
 #include "game/map_screen.h"
 #include "game/needs_debug.h"
 #include "game/tmpdir.h"
@@ -59,9 +60,9 @@ constexpr int kOptionSkipTitle = 11;
 constexpr int kOptionSkipLoad = 12;
 constexpr int kOptionKeepMusic = 40;
 constexpr int kUIFadeoutDeath = 45;
+constexpr int kUIFadeoutLoadGame = 44;
 
-// No save slot can be written yet.
-bool save_slots_used() { return false; }
+bool save_slots_used() { return count_used_save_slots() > 0; }
 
 bool suspended(int bit) { return readbit(gen, kGenSuspend, bit) != 0; }
 
@@ -240,10 +241,23 @@ bool main_loop_tick() {
       music_change_countdown = 2;
       music_change_song = -1;
     }
-    // No save slot can be read yet: the request is dropped.
-    debug("Save slot " + std::to_string(load_request - 1) + " cannot be loaded yet");
+    const int32_t slot = load_request - 1;
+    const std::string prefix = load_request_arg;
     load_request = 0;
     load_request_arg.clear();
+    // The slot is read first: one that cannot be loaded is reported and the
+    // game in progress goes on untouched.
+    if (begin_loadgame(slot, prefix)) {
+      if (prefix != "quick") {
+        if (graphics_layer_up()) fadeout_to_master_colour(uilook[kUIFadeoutLoadGame], 500);
+        queue_fade_in(1, true);
+      }
+      resetgame();
+      init_new_game_state();
+      doloadgame(slot, prefix);
+    } else {
+      restart_args.clear();
+    }
   }
   if (death_check_request) {
     gameover_flag = gameover_flag || party_all_dead();

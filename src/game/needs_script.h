@@ -31,3 +31,7 @@ void reset_script_stack_state();
 
 // Script logging is on (the script log's switch).
 extern bool script_logging;
+// The trace commands also write to (or, with printonly, only to) the
+// standard output; set by the command-line options "print" and "printonly".
+extern bool trace_print_option;
+extern bool trace_printonly_option;

@@ -22,6 +22,7 @@
 #include "core/paths.h"
 #include "core/random.h"
 #include "gamedata/upgrader.h"
+#include "game/needs_savegame.h"
 #include "game/needs_script.h"
 #include "game/commandline.h"
 #include "game/game_choice.h"
@@ -114,6 +115,7 @@ void open_chosen_game() {
     upgrade(!game_from_run_request);
   }
   require_current_format();
+  init_save_folder();
 
   set_music_volume(static_cast<float>(gen[kGenMusicVolume] * 0.01));
   set_global_sfx_volume(static_cast<float>(gen[kGenSfxVolume] * 0.01));

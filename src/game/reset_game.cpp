@@ -19,6 +19,7 @@
 #include "core/random.h"
 #include "game/needs_debug.h"
 #include "game/needs_menus.h"
+#include "game/needs_savegame.h"
 #include "game/needs_script.h"
 #include "game/caterpillar.h"
 #include "game/exit.h"
@@ -121,6 +122,7 @@ void resetgame() {
   clean_inventory();
   std::fill(global_variables.begin(), global_variables.end(), 0);
   reset_vehicle_state();
+  delete_every_state_tempfile();
   discard_textbox();
   for (Plotstring& s : plotstrings) s = Plotstring{};
   reset_menu_stack();

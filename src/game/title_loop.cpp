@@ -145,9 +145,13 @@ bool title_pass() {
       return false;
     }
     if (slot >= 0) {
-      // No save slot can be read yet: the loaded game starts as a new one.
       fade_to_ui(kUIFadeoutLoadGame);
-      debugline("Save slot " + std::to_string(slot) + " cannot be loaded; starting a new game");
+      // A slot that cannot be read is reported and a new game starts.
+      if (begin_loadgame(slot, "")) {
+        doloadgame(slot, "");
+        enter_main_loop();
+        return true;
+      }
     }
     new_game = true;
   }

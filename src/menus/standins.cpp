@@ -55,7 +55,6 @@ int32_t pickload() {
   NOT_YET("pickload");
   return -1;
 }
-void savegame(int32_t) { NOT_YET("savegame"); }
 void shop(int32_t) { NOT_YET("shop"); }
 bool inn_screen(int32_t) {
   NOT_YET("inn_screen");

@@ -25,5 +25,6 @@ void register_input_commands();              // keys and gamepads by player, typ
 void register_menu_commands();               // the open-menu stack, menu settings and items
 void register_menu_item_commands();          // menu items by handle and position, counts, state
 void register_debugger_commands();           // opening the script debugger
+void register_save_commands();               // save slots, loading from them, globals in saves
 
 void register_all_command_families();
