@@ -69,3 +69,9 @@ void script_log_out_if_enabled(const std::string&) {}
 bool editor_test_play() { return false; }
 void make_map_backups() { NOT_YET("make_map_backups"); }
 
+
+// ---- The NPC info overlay's mouse box (game/needs_debug.h) ----------------------------
+std::string describe_npc_info(int) {
+  NOT_YET("describe_npc_info");
+  return "";
+}

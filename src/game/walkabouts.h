@@ -28,3 +28,8 @@ Slice* hero_walkabout_parent(int slot);
 void walkabouts_reload_hero_sprites();
 // A caterpillar rank's walking speed; the leader's re-spaces the caterpillar.
 void change_hero_speed(int rank, int32_t speed);
+// A hidden shadow ellipse under the walkabout's sprite.
+void create_walkabout_shadow(Slice* container);
+// Every instance of a definition of a pool shows another picture or palette.
+void change_npc_def_sprite(int32_t definition, int32_t picture, int32_t pool);
+void change_npc_def_pal(int32_t definition, int32_t palette, int32_t pool);
