@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "backends/display_needs.h"
 #include "backends/keyqueries.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
@@ -69,15 +70,19 @@ void center_camera_on_slice(Slice* s) {
     debug_at_level(errBug, "CENTER_CAMERA_ON_SLICE: NULL slice");
     return;
   }
+  // The root covers the page; it is measured before the refresh, which
+  // lays out the parentless root with no size at all.
+  UpdateSliceTreeRootSize(false);
+  Frame* page = vpage_frame(dpage);
+  const Slice* root = SliceTable.Root;
+  const int32_t root_w = root && root->Width > 0 ? root->Width : (page ? page->w : 320);
+  const int32_t root_h = root && root->Height > 0 ? root->Height : (page ? page->h : 200);
   RefreshSliceScreenPosUnsorted(s);
   Slice* map_root = SliceTable.MapRoot;
-  if (map_root) RefreshSliceScreenPosUnsorted(map_root);
   const int32_t root_x = map_root ? map_root->ScreenX : 0, root_y = map_root ? map_root->ScreenY : 0;
-  Frame* page = vpage_frame(dpage);
-  const int32_t root_w = SliceTable.Root ? SliceTable.Root->Width : (page ? page->w : 320);
-  const int32_t root_h = SliceTable.Root ? SliceTable.Root->Height : (page ? page->h : 200);
   camera_x = int32_t(std::nearbyint(s->ScreenX + s->Width * 0.5 - root_x - root_w / 2));
   camera_y = int32_t(std::nearbyint(s->ScreenY + s->Height * 0.5 - root_y - root_h / 2));
+  UpdateSliceTreeRootSize(false);
 }
 
 void update_camera() {
