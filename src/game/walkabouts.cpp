@@ -123,6 +123,15 @@ void set_walkabout_sprite(Slice* container, int32_t picture, int32_t palette) {
   ChangeSpriteSlice(sprite, 4, picture, palette, -1, -2, -2, -2);
 }
 
+int32_t walkabout_frame_id(int32_t direction, int32_t frame, int32_t spritetype, bool frame_group_ids) {
+  int32_t id = direction * 100 + frame;
+  if (!frame_group_ids && spritetype == 0) {
+    if (direction == 2) id = frame == 0 ? 200 : 300;
+    if (direction == 3) id = frame == 0 ? 400 : 500;
+  }
+  return id;
+}
+
 void set_walkabout_frame(Slice* container, int32_t direction, int32_t frame) {
   if (!container) {
     debug("null container slice in set_walkabout_frame");
@@ -135,12 +144,9 @@ void set_walkabout_frame(Slice* container, int32_t direction, int32_t frame) {
   }
   SpriteSliceData* dat = sprite_slice_data_of(sprite);
   if (!dat) return;
-  int32_t id = direction * 100 + frame;
-  if (!preference_bit(kOptionOldFrameIds) && dat->spritetype == 0) {
-    if (direction == 2) id = frame == 0 ? 200 : 300;
-    if (direction == 3) id = frame == 0 ? 400 : 500;
-  }
-  sprite_slice_set_frameid(dat, sprite, id, false);
+  sprite_slice_set_frameid(
+      dat, sprite, walkabout_frame_id(direction, frame, dat->spritetype, preference_bit(kOptionOldFrameIds) != 0),
+      false);
 }
 
 void update_walkabout_pos(Slice* container, int32_t x, int32_t y, int32_t z) {
