@@ -363,12 +363,6 @@ int find_npc_at_tile(XYPair tile, int copy) {
   return -1;
 }
 
-std::string npc_pool_name(int32_t pool) {
-  if (pool == 0) return "Local";
-  if (pool == 1) return "Global";
-  return "Pool " + std::to_string(pool);
-}
-
 namespace {
 std::string caption(std::initializer_list<const char*> names, int32_t v) {
   if (v < 0 || v >= int32_t(names.size())) return std::to_string(v);

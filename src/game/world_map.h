@@ -36,7 +36,6 @@ void clear_npc_pathing(NPCInst& n);
 // The instance index at a map pixel (copy counts matches from 0), -1 none.
 int find_npc_at_pixel(XYPair p, int copy, bool include_hidden);
 int find_npc_at_tile(XYPair tile, int copy);
-std::string npc_pool_name(int32_t pool);
 // Caption of a movement type, pushability, activation or facing value.
 std::string npc_movetype_caption(int32_t value);
 std::string npc_push_caption(int32_t value);
