@@ -27,6 +27,7 @@
 #include "game/hero_pathing.h"
 #include "game/vehicles.h"
 #include "game/world_map.h"
+#include "game/walkabouts.h"
 #include "backends/map_mouse.h"
 #include "game/game_flow.h"
 #include "game/game_state.h"
@@ -267,6 +268,7 @@ bool party_all_dead() {
 bool main_loop_tick() {
   setwait(speedcontrol, 0);
   if (!gameplay_paused) play_time_tick();
+  update_virtual_gamepad_display();
   setkeys(text_input_wanted);
   if (!gameplay_paused) {
     update_menu_items();

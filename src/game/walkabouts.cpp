@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "backends/heldkeys.h"
 #include "core/bitarray.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
@@ -265,4 +266,16 @@ void change_npc_def_pal(int32_t definition, int32_t palette, int32_t pool) {
   for (NPCInst& inst : npc)
     if (inst.slice && inst.id - 1 == definition && inst.pool == pool)
       set_walkabout_sprite(inst.slice, -1, palette);
+}
+
+void update_virtual_gamepad_display() {
+  static bool shown = false;
+  const bool visible = calc_virtual_gamepad_visible() != 0;
+  if (visible && !shown) {
+    show_virtual_gamepad();
+    shown = true;
+  } else if (!visible && shown) {
+    hide_virtual_gamepad();
+    shown = false;
+  }
 }

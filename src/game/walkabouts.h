@@ -37,3 +37,5 @@ void create_walkabout_shadow(Slice* container);
 // Every instance of a definition of a pool shows another picture or palette.
 void change_npc_def_sprite(int32_t definition, int32_t picture, int32_t pool);
 void change_npc_def_pal(int32_t definition, int32_t palette, int32_t pool);
+// Shows or hides the on-screen gamepad as the back end's rule says.
+void update_virtual_gamepad_display();
