@@ -12,10 +12,15 @@
 #include "game/needs_menus.h"
 #include "game/vehicles.h"
 #include "game/world_map.h"
+#include "game/world_seams.h"
 #include "game/world_walls.h"
 #include "gamedata/maps/npc_defs.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/needs_game.h"
+
+// Every tick recomputes the zones under every walker, so a changed zone map
+// needs nothing more than the flag cleared.
+int32_t zones_changed_request = 0;
 
 namespace {
 
@@ -316,6 +321,7 @@ void update_npc_zones(int index) {
 }
 
 void npc_update() {
+  zones_changed_request = 0;
   for (int i = 0; i < kMaxNPCInstances; ++i) {
     NPCInst& n = npc[size_t(i)];
     if (n.id <= 0) continue;
@@ -385,7 +391,3 @@ std::string npc_activation_caption(int32_t v) { return caption({"Use", "Touch", 
 std::string npc_facing_caption(int32_t v) {
   return caption({"Change Direction", "Face Player", "Do Not Face Player"}, v);
 }
-
-// Every tick recomputes the zones under every walker, so a changed zone map
-// needs nothing more than the flag cleared.
-int32_t zones_changed_request = 0;
