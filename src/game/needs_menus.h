@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+struct Slice;
+
 // The "Name the Hero" screen for a party slot; true when the name changed.
 bool rename_hero_screen(int32_t slot, int32_t mode);
 // The inn's price prompt drawn over page; true when the party paid to stay.
@@ -38,3 +40,6 @@ void draw_open_menus(int page);
 // A game starts: its "menus.bin" and "menuitem.bin" in folder, the open-menu
 // stack empty and a remembered cursor per menu of the game.
 void start_game_menus(const std::string& folder);
+// The last tick of a walkabout's walking animation in a frame group (its
+// direction); 0 without a sprite.
+int32_t special_slice_ticks(Slice* container, int32_t frame_group);

@@ -142,6 +142,11 @@ TEST_P(DemoRun, EnterOnTheTitleStartsTheGameOnMapZeroAtTheStartingPosition) {
     for (int x = 0; x < 320; ++x) {
       const bool in_hero = x + cam_x >= hero_x && x + cam_x < hero_x + 20 && y + cam_y >= hero_y &&
                            y + cam_y < hero_y + 20;
+      // The pacer walks its row between two wall tiles.
+      const bool in_pacer_row = y + cam_y >= fixtures::demo_pace_y * 20 && y + cam_y < fixtures::demo_pace_y * 20 + 20 &&
+                                x + cam_x >= fixtures::demo_pace_left_x * 20 &&
+                                x + cam_x < (fixtures::demo_pace_right_x + 1) * 20;
+      if (in_pacer_row) continue;
       const bool same = last.at(x, y) == map.at(x + cam_x, y + cam_y);
       if (in_hero)
         hero_pixels += !same;
