@@ -42,10 +42,3 @@ int32_t outside_battle_attack(int32_t, int32_t, int32_t) {
   NOT_YET("outside_battle_attack");
   return 0;
 }
-
-// ---- Random battles of the map (game/needs_battle.h) --------------------------------
-// No formation can be picked before battles exist.
-int32_t random_pick_formation(int32_t) {
-  NOT_YET("random_pick_formation");
-  return -1;
-}
