@@ -91,6 +91,7 @@ void draw_game_screen() {
   if (SliceTable.MapLayer[0]) ChangeMapSlice(SliceTable.MapLayer[0], kKeepMapTiles, nullptr, -2, overlay_suspended ? 0 : 1);
   if (SliceTable.ObsoleteOverhead) SliceTable.ObsoleteOverhead->Visible = overlay_suspended ? 0 : 1;
   update_backdrop_slice();
+  if (textbox_showing()) textbox_reveal_tick();
 
   draw_whole_screen(SliceTable.Root, dpage);
   frame_timer.switch_to(4);

@@ -27,6 +27,8 @@ void reset_textbox_state();
 bool textbox_showing();
 // The box's text is all revealed.
 bool textbox_all_printed();
+// One tick of the box's line-by-line reveal and its choice cursor.
+void textbox_reveal_tick();
 
 // The open-menu stack.
 extern int32_t topmenu;   // -1: none open
