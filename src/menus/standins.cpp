@@ -106,3 +106,13 @@ bool is_shop_empty(int32_t, int32_t) {
   NOT_YET("is_shop_empty");
   return true;
 }
+
+// ---- Insert codes in slice texts: until they exist texts stay as written ----------
+#include "menus/insert_codes.h"
+void expand_slice_text_insert_codes(Slice*, InsertCodeCallback, void*, void*, void*) {
+  NOT_YET("expand_slice_text_insert_codes");
+}
+void expand_item_plank_insert_codes(const std::string&, std::string&, void*, void*, void*) {}
+void expand_item_screen_insert_codes(const std::string&, std::string&, void*, void*, void*) {}
+void expand_status_screen_insert_codes(const std::string&, std::string&, void*, void*, void*) {}
+void expand_status_stat_insert_codes(const std::string&, std::string&, void*, void*, void*) {}
