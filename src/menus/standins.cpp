@@ -40,10 +40,6 @@ int script_error_dialog(const std::string&, const std::string&, const std::vecto
   return -1;
 }
 // ---- Party screens, pickers and shops: nothing to show, every picker cancels --------
-int32_t item_screen() {
-  NOT_YET("item_screen");
-  return 0;
-}
 int32_t onwho(const std::string&) {
   NOT_YET("onwho");
   return -1;
@@ -97,10 +93,6 @@ std::string attack_cost_info(int32_t, int32_t, int32_t, int32_t, int32_t, int32_
 int32_t script_pick_hero(const std::string&, bool) {
   NOT_YET("pick_hero");
   return -1;
-}
-bool menu_use_item(int32_t, int32_t&, const std::string&) {
-  NOT_YET("menu_use_item");
-  return false;
 }
 bool is_shop_empty(int32_t, int32_t) {
   NOT_YET("is_shop_empty");
