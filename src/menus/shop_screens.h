@@ -6,3 +6,4 @@
 void shop(int32_t shop);
 // The inn at price; true when the party stayed.
 bool inn_screen(int32_t price);
+void shop_menu(int32_t shop);

@@ -58,11 +58,6 @@ int32_t pickload() {
   return -1;
 }
 void savegame(int32_t) { NOT_YET("savegame"); }
-void shop(int32_t) { NOT_YET("shop"); }
-bool inn_screen(int32_t) {
-  NOT_YET("inn_screen");
-  return false;
-}
 // The quit confirmation needs the party leader's walkabout: until the map
 // world has one, the answer is "No".
 void verify_quit() { NOT_YET("verify_quit"); }
@@ -81,10 +76,6 @@ bool rename_hero_screen(int32_t, int32_t) {
   NOT_YET("rename_hero_screen");
   return false;
 }
-bool inn_menu(int32_t, int32_t) {
-  NOT_YET("inn_menu");
-  return false;
-}
 std::string attack_cost_info(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
   NOT_YET("attack_cost_info");
   return "";
@@ -93,10 +84,6 @@ std::string attack_cost_info(int32_t, int32_t, int32_t, int32_t, int32_t, int32_
 int32_t script_pick_hero(const std::string&, bool) {
   NOT_YET("pick_hero");
   return -1;
-}
-bool is_shop_empty(int32_t, int32_t) {
-  NOT_YET("is_shop_empty");
-  return true;
 }
 
 // ---- Insert codes in slice texts: until they exist texts stay as written ----------
