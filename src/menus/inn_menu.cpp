@@ -19,8 +19,6 @@
 #include "menus/party_screen_loop.h"
 #include "menus/shop_screens.h"
 #include "menus/shop_stock_rules.h"
-#include "gfx/fades.h"
-#include "gamedata/needs_game.h"
 #include "game/hero_stats.h"
 
 namespace {
@@ -119,14 +117,5 @@ bool inn_menu(int32_t price, int32_t background) {
   return paid;
 }
 
-bool inn_screen(int32_t price) {
-  const int32_t holdpage = duplicate_page(vpage);
-  const bool stayed = inn_menu(price, holdpage);
-  if (holdpage >= 0) free_page(holdpage);
-  if (stayed) {
-    innrestore(-2);
-    fadeout_to_master_colour(uilook[48], 500);
-    queue_fade_in(1, 0);
-  }
-  return stayed;
-}
+// Text boxes reach the party code's inn (restore and fade) through here.
+bool inn_screen(int32_t price) { return inn_screen(price, 0) != 0; }

@@ -46,7 +46,7 @@ int32_t onwho(const std::string&) {
 }
 void spells_screen(int32_t) { NOT_YET("spells_screen"); }
 void status_screen(int32_t) { NOT_YET("status_screen"); }
-void equip_screen(int32_t) { NOT_YET("equip_screen"); }
+
 void hero_swap_menu(bool) { NOT_YET("hero_swap_menu"); }
 void minimap_screen() { NOT_YET("minimap_screen"); }
 int32_t picksave() {
