@@ -45,7 +45,7 @@ int32_t onwho(const std::string&) {
   return -1;
 }
 void spells_screen(int32_t) { NOT_YET("spells_screen"); }
-void status_screen(int32_t) { NOT_YET("status_screen"); }
+
 
 void hero_swap_menu(bool) { NOT_YET("hero_swap_menu"); }
 void minimap_screen() { NOT_YET("minimap_screen"); }
@@ -72,10 +72,6 @@ TypedArray* script_menu_item_extra(int32_t, int32_t) {
 
 // ---- What the party code asks of the menus (game/needs_menus.h) ---------------------
 // No naming screen or inn prompt exists yet: nothing is renamed, nobody pays.
-bool rename_hero_screen(int32_t, int32_t) {
-  NOT_YET("rename_hero_screen");
-  return false;
-}
 std::string attack_cost_info(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
   NOT_YET("attack_cost_info");
   return "";
