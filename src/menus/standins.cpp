@@ -40,14 +40,9 @@ int script_error_dialog(const std::string&, const std::string&, const std::vecto
   return -1;
 }
 // ---- Party screens, pickers and shops: nothing to show, every picker cancels --------
-int32_t onwho(const std::string&) {
-  NOT_YET("onwho");
-  return -1;
-}
 void spells_screen(int32_t) { NOT_YET("spells_screen"); }
 
 
-void hero_swap_menu(bool) { NOT_YET("hero_swap_menu"); }
 void minimap_screen() { NOT_YET("minimap_screen"); }
 int32_t picksave() {
   NOT_YET("picksave");
@@ -77,10 +72,6 @@ std::string attack_cost_info(int32_t, int32_t, int32_t, int32_t, int32_t, int32_
   return "";
 }
 // ---- The game-world commands' screens (script/needs_menus.h): nothing to pick or use --
-int32_t script_pick_hero(const std::string&, bool) {
-  NOT_YET("pick_hero");
-  return -1;
-}
 
 // ---- Insert codes in slice texts: until they exist texts stay as written ----------
 #include "menus/insert_codes.h"
