@@ -40,7 +40,6 @@ int script_error_dialog(const std::string&, const std::string&, const std::vecto
   return -1;
 }
 // ---- Party screens, pickers and shops: nothing to show, every picker cancels --------
-void spells_screen(int32_t) { NOT_YET("spells_screen"); }
 
 
 void minimap_screen() { NOT_YET("minimap_screen"); }
@@ -67,10 +66,6 @@ TypedArray* script_menu_item_extra(int32_t, int32_t) {
 
 // ---- What the party code asks of the menus (game/needs_menus.h) ---------------------
 // No naming screen or inn prompt exists yet: nothing is renamed, nobody pays.
-std::string attack_cost_info(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-  NOT_YET("attack_cost_info");
-  return "";
-}
 // ---- The game-world commands' screens (script/needs_menus.h): nothing to pick or use --
 
 // ---- Insert codes in slice texts: until they exist texts stay as written ----------
