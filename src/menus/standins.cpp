@@ -22,10 +22,6 @@ bool menu_use_attack_target(int, int, int, const std::string&, int, bool) {
   NOT_YET("menu_use_attack_target");
   return false;
 }
-std::string browse(int, std::string&, const std::string&, const std::string&, bool, bool) {
-  NOT_YET("browse");
-  return "";
-}
 void show_help_viewer(const std::string&) { NOT_YET("show_help_viewer"); }
 int multichoice_prompt(const std::string&, const std::string*, int, int, int cancel_choice,
                        const std::string&) {
