@@ -38,3 +38,7 @@ void draw_open_menus(int page);
 // A game starts: its "menus.bin" and "menuitem.bin" in folder, the open-menu
 // stack empty and a remembered cursor per menu of the game.
 void start_game_menus(const std::string& folder);
+// The file and game browser (as core/needs_menus.h declares it): the chosen
+// path, "" when cancelled.
+std::string browse(int mode, std::string& default_path, const std::string& fmask,
+                   const std::string& helpkey, bool fade_in, bool allow_cancel);
