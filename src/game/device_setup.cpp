@@ -133,7 +133,7 @@ void device_setup_and_choice() {
   if (!game_chosen) {
     game_from_browser = true;
     // Without a screen there is no browser to pick a game in.
-    if (!graphics_layer_up()) no_game_to_play();
+    if (!graphics_layer_up() || headless) no_game_to_play();
     const std::string chosen =
         browse(3, browser_folder, "", "game_browse_rpg", true, !cmdline.noexit);
     if (chosen.empty() || !select_game_path(chosen)) no_game_to_play();

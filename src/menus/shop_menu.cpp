@@ -1,5 +1,7 @@
 // The shop menu: the services a shop offers, each opening its screen.
+#include <algorithm>
 #include <array>
+#include <span>
 #include <cmath>
 
 #include "backends/keyqueries.h"
@@ -58,10 +60,10 @@ void leave_shop() {
 }  // namespace
 
 
-void shop_menu(int32_t shop) {
-  std::array<int32_t, kShopWords> rec{};
+int build_shop_menu(int32_t shop, MenuDef& menu, std::span<int32_t> rec) {
+  std::fill(rec.begin(), rec.end(), 0);
+  if (shop < 0) return 0;
   loadrecord(rec, game_lump_prefix + ".sho", kShopWords, shop);
-  MenuDef menu;
   menu.box_style = 0;
   menu.offset = {0, 27};
   menu.min_chars = 10;
@@ -72,6 +74,14 @@ void shop_menu(int32_t shop) {
       append_entry(menu, bit);
       ++entries;
     }
+  if (entries > 0) append_entry(menu, 8);
+  return entries;
+}
+
+void shop_menu(int32_t shop) {
+  std::array<int32_t, kShopWords> rec{};
+  MenuDef menu;
+  const int entries = build_shop_menu(shop, menu, rec);
   if (entries == 0) return;
   const std::string name = readbinstring(rec, 0, 15, 0);
   Slice* title = NewSliceByType(slContainer);
@@ -86,7 +96,6 @@ void shop_menu(int32_t shop) {
   title_text->AlignVert = title_text->AnchorVert = alignMiddle;
   ChangeTextSlice(title_text, name, -14);
   const bool single = entries == 1;
-  append_entry(menu, 8);
   MenuState state;
   setup_menustate_for_menudef(state, menu);
   menu_sound(gen[173]);

@@ -22,7 +22,7 @@ bool menu_use_attack_target(int, int, int, const std::string&, int, bool) {
   NOT_YET("menu_use_attack_target");
   return false;
 }
-void show_help_viewer(const std::string&) { NOT_YET("show_help_viewer"); }
+
 int multichoice_prompt(const std::string&, const std::string*, int, int, int cancel_choice,
                        const std::string&) {
   NOT_YET("multichoice_prompt");

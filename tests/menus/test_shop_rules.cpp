@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/bitarray.h"
 #include "core/needs_gamedata.h"
+#include "gamedata/hero_defs.h"
 #include "fixtures/documents.h"
 #include "fixtures/hero_lumps.h"
 #include "fixtures/lumps.h"
@@ -50,6 +52,7 @@ class ShopRules : public ::testing::Test {
     HeroDef cid = fixtures::sample_hero(1);
     cid.name = "Cid";
     cid.default_level = 1;
+    setbit(cid.bits, 0, hero_bit_rename_on_add, 0);   // no naming screen on joining
     fixtures::append_hero_node(DocumentRoot(heroes), 0, cid);
     ASSERT_TRUE(fixtures::write_document(dir.at("heroes.reld"), heroes));
     FreeDocument(heroes);
