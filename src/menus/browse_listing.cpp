@@ -246,29 +246,33 @@ int find_word_start_match(const std::string& text, const std::string& typed, con
 }
 
 void sort_browse_entries(std::vector<BrowseMenuEntry>& entries, size_t start, size_t end) {
-  // The exchange pass is quadratic but decides the order of captions that
-  // compare equal, which players see; it runs on indices and lower-cased
-  // keys so that no strings move until the end.
   const size_t n = end > start ? end - start : 0;
   if (n < 2) return;
-  std::vector<size_t> order(n);
+  // Each caption gets its rank in natural order (equal captions share one),
+  // so that the exchange pass below compares integers. The pass itself stays:
+  // it decides the order of captions that compare equal, which players see.
   std::vector<std::string> keys(n);
+  for (size_t i = 0; i < n; ++i) keys[i] = lower(entries[start + i].caption);
+  std::vector<size_t> by_name(n);
+  for (size_t i = 0; i < n; ++i) by_name[i] = i;
+  std::stable_sort(by_name.begin(), by_name.end(),
+                   [&](size_t a, size_t b) { return natural_compare(keys[a], keys[b], false) < 0; });
+  std::vector<int32_t> rank(n);
+  int32_t r = 0;
   for (size_t i = 0; i < n; ++i) {
-    order[i] = start + i;
-    keys[i] = lower(entries[start + i].caption);
+    if (i > 0 && natural_compare(keys[by_name[i - 1]], keys[by_name[i]], false) < 0) ++r;
+    rank[by_name[i]] = r;
   }
-  std::vector<size_t> key_of(n);
-  for (size_t i = 0; i < n; ++i) key_of[i] = i;
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
   for (size_t i = 0; i + 1 < n; ++i)
     for (size_t j = n - 1; j > i; --j)
-      if (natural_compare(keys[key_of[i]], keys[key_of[j]], false) > 0) std::swap(key_of[i], key_of[j]);
-  std::vector<size_t> sorted(n);
-  for (size_t i = 0; i < n; ++i) sorted[i] = order[key_of[i]];
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [&](size_t a, size_t b) { return entries[a].kind < entries[b].kind; });
+      if (rank[order[i]] > rank[order[j]]) std::swap(order[i], order[j]);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return entries[start + a].kind < entries[start + b].kind; });
   std::vector<BrowseMenuEntry> moved;
   moved.reserve(n);
-  for (size_t i : sorted) moved.push_back(std::move(entries[i]));
+  for (size_t i : order) moved.push_back(std::move(entries[start + i]));
   for (size_t i = 0; i < n; ++i) entries[start + i] = std::move(moved[i]);
 }
 

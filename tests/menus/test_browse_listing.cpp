@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/textcodes.h"
 #include "fixtures/game_data.h"
 #include "fixtures/lumps.h"
 #include "storage/folders.h"
@@ -89,6 +90,36 @@ TEST_F(BrowseListing, SortingKeepsTheExchangeOrderOfEqualCaptions) {
   EXPECT_EQ(e[0].caption, "a");
   EXPECT_EQ(e[1].about, "second");
   EXPECT_EQ(e[2].about, "first");
+}
+
+TEST_F(BrowseListing, SortingMatchesTheExchangeAndBubblePassesOnRandomNames) {
+  const char* const parts[] = {"a", "B", "b", "10", "9", "x2", "X2", "track 1", "Track 01", ""};
+  uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 20; ++round) {
+    std::vector<BrowseMenuEntry> e;
+    for (int i = 0; i < 40; ++i) {
+      BrowseMenuEntry x;
+      x.kind = (next() >> 8) % 3 == 0 ? bkSubDir : (next() >> 8) % 4 == 0 ? bkUnselectable : bkSelectable;
+      x.caption = std::string(parts[(next() >> 8) % 10]) + parts[(next() >> 8) % 10];
+      x.about = std::to_string(i);
+      e.push_back(x);
+    }
+    std::vector<BrowseMenuEntry> want = e;
+    for (size_t i = 0; i + 1 < want.size(); ++i)
+      for (size_t j = want.size() - 1; j > i; --j)
+        if (natural_compare(want[i].caption, want[j].caption, true) > 0) std::swap(want[i], want[j]);
+    for (bool swapped = true; swapped;) {
+      swapped = false;
+      for (size_t i = 0; i + 1 < want.size(); ++i)
+        if (want[i + 1].kind < want[i].kind) {
+          std::swap(want[i], want[i + 1]);
+          swapped = true;
+        }
+    }
+    sort_browse_entries(e, 0, e.size());
+    for (size_t i = 0; i < e.size(); ++i) ASSERT_EQ(e[i].about, want[i].about) << "round " << round << " at " << i;
+  }
 }
 
 TEST_F(BrowseListing, ScriptSourcesAreSniffedUpToTheFiftiethLine) {
