@@ -1,6 +1,7 @@
 // The file and game browser's screen: the listing under a cursor, folder
 // changes, type-to-select, help and the info line.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "backends/keyqueries.h"
@@ -20,13 +21,15 @@
 #include "gfx/text.h"
 #include "menus/box_styles.h"
 #include "menus/browse_listing.h"
+#include "menus/file_previewers.h"
 #include "menus/menu_state.h"
+#include "slices/slice_layout.h"
 #include "storage/fileprompt.h"
 #include "storage/folders.h"
 
 namespace {
 
-constexpr int kF1 = 59, kF5 = 63, kBackspace = 14, kCtrl = 29, kH = 35, kSpace = 57;
+constexpr int kF1 = 59, kF5 = 63, kBackspace = 14, kCtrl = 29, kH = 35, kP = 25, kSpace = 57;
 
 std::string last_browsed_folder;
 
@@ -36,6 +39,7 @@ int list_size(bool game_browser) {
 }
 
 void update_browse_info(std::vector<BrowseMenuEntry>& entries, BrowserState& state) {
+  if (state.previewer) state.previewer->unload();
   if (state.menu.pt < 0 || state.menu.pt >= static_cast<int>(entries.size())) return;
   const BrowseMenuEntry& e = entries[state.menu.pt];
   switch (e.kind) {
@@ -43,7 +47,9 @@ void update_browse_info(std::vector<BrowseMenuEntry>& entries, BrowserState& sta
     case bkParentDir: state.info = "Directory"; break;
     case bkSubDir: state.info = "Subdirectory"; break;
     case bkRoot: state.info = "Root directory"; break;
-    default: state.info = e.about;
+    default:
+      state.info = e.about;
+      if (e.kind == bkSelectable && state.previewer) state.previewer->preview(state.nowdir + e.filename, state);
   }
 }
 
@@ -80,6 +86,7 @@ void draw_browser(std::vector<BrowseMenuEntry>& entries, BrowserState& state, in
     textcolor(fg, bg);
     printstr(caption, 10, 20 + 9 * (row - state.menu.top), page);
   }
+  if (state.previewer) state.previewer->draw(page);
   edgeboxstyle(4, state.menu.size * 9 + 31, 312, 14, 0, page);
   textcolor(uilook[13], 0);
   printstr(state.info, 8, state.menu.size * 9 + 34, page);
@@ -99,6 +106,8 @@ std::string browse(int mode, std::string& default_path, const std::string& fmask
   state.mode = mode;
   state.fmask = fmask;
   state.is_game_browser = mode == browseGames;
+  std::unique_ptr<FilePreviewer> previewer = make_file_previewer(mode);
+  state.previewer = previewer.get();
   std::vector<BrowseMenuEntry> entries;
   entries.reserve(256);
   if (fade_in) fadeout_to_rgb(0, 0, 0, 0);
@@ -116,6 +125,7 @@ std::string browse(int mode, std::string& default_path, const std::string& fmask
     preselect = trimpath(trim_trailing_slashes(default_path));
   }
   state.menu.size = list_size(state.is_game_browser);
+  state.preview_area = {get_resolution().x - 322, get_resolution().y - 2};
   state.menu.spacing = 9;
   build_listing(entries, state);
   if (!preselect.empty())
@@ -128,6 +138,11 @@ std::string browse(int mode, std::string& default_path, const std::string& fmask
   while (true) {
     setwait(55);
     setkeys(true);
+    if (UpdateSliceTreeRootSize(false)) {
+      state.menu.size = list_size(state.is_game_browser);
+      state.preview_area = {get_resolution().x - 322, get_resolution().y - 2};
+      if (state.previewer) state.previewer->on_resize(state);
+    }
     if (allow_cancel && (keyval(-9) & 2)) break;
     if (keyval(kF1) & 2) show_help_viewer(helpkey);
     if (handle_menu_cursor(state.menu, -2, -3)) state.menu.need_update = -1;
@@ -162,6 +177,12 @@ std::string browse(int mode, std::string& default_path, const std::string& fmask
       if (keyval(kH) & 2) {
         state.show_hidden = !state.show_hidden;
         relist = true;
+      }
+      if (keyval(kP) & 2) {
+        if (auto* images = dynamic_cast<ImagePreviewer*>(state.previewer)) {
+          images->toggle_8bit();
+          state.menu.need_update = -1;
+        }
       }
     } else if (select_by_typing(typing, true)) {
       const int n = state.menu.last + 1;
@@ -208,6 +229,8 @@ std::string browse(int mode, std::string& default_path, const std::string& fmask
   }
   setcursorvisibility(cursor_was);
   --engine_screen_count;
+  if (previewer) previewer->unload();
+  state.previewer = nullptr;
   default_path = result.empty() ? state.nowdir : result;
   last_browsed_folder = default_path;
   setkeys();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/needs_menus.h"
+#include "core/xypair.h"
 
 enum BrowseMode : int32_t {
   browseAny = 0,
@@ -54,6 +55,8 @@ struct BrowserState {
   bool show_hidden = false;
   bool refresh_drives = false;
   std::string fmask;
+  FilePreviewer* previewer = nullptr;   // owned by browse
+  XYPair preview_area;                  // the free area right of the list
 };
 
 // Rebuilds entries for state.nowdir and state.mode; state.menu.last is the

@@ -3,6 +3,7 @@
 #include "menus/buy_screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "game/game_state.h"
 #include "game/inventory.h"
 #include "game/party_changes.h"
+#include "game/hero_levels.h"
+#include "gamedata/global_strings.h"
 #include "gamedata/hero_defs.h"
 #include "gamedata/item_defs.h"
 #include "gamedata/shop_stock.h"
@@ -33,7 +36,10 @@
 #include "slices/slice_draw.h"
 #include "slices/slice_layout.h"
 #include "slices/slice_lookup_codes.h"
+#include "slices/slice_context.h"
+#include "slices/slice_search.h"
 #include "slices/types/rectangle_slice.h"
+#include "slices/types/sprite_slice.h"
 #include "slices/types/text_slice.h"
 #include "storage/reload.h"
 
@@ -197,6 +203,65 @@ void buystuff_do_purchase(BuyStuffState& state, Node* ware, int32_t slot) {
   tag_updates(-1);
 }
 
+const int32_t buystuff_frames[16] = {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 2, 2, 3, 3, 0};
+
+int count_equipped_item(int32_t item) {
+  int n = 0;
+  for (int s = 0; s < 4; ++s)
+    if (gam.hero[s].id >= 0)
+      for (int32_t e : gam.hero[s].equip) n += e == item;
+  return n;
+}
+
+int32_t equipped_in_same_slot(int32_t item, int32_t slot) {
+  if (item < 0 || slot < 0 || slot >= kPartySlots || gam.hero[slot].id < 0) return -1;
+  ItemDef def;
+  loaditemdata(def, item);
+  for (int k = 0; k < 5; ++k)
+    if (def.eqslots[k]) return gam.hero[slot].equip[k];
+  return -1;
+}
+
+bool buystuff_choose_preview_hero(BuyStuffState& state, Node* ware) {
+  if (!ware || NodeName(ware) != "item" || GetInteger(ware) < 0) return false;
+  const int32_t before = state.preview_hero;
+  ItemDef def;
+  loaditemdata(def, static_cast<int>(GetInteger(ware)));
+  std::array<bool, 4> can{};
+  bool anyone = false;
+  for (int i = 0; i < 4; ++i) {
+    can[i] = gam.hero[i].id >= 0 && item_read_equipbit(def, gam.hero[i].id);
+    anyone = anyone || can[i];
+  }
+  if (!anyone) {
+    state.preview_hero = -1;
+  } else {
+    const int step = (keyval(-5) & 2) ? 1 : (keyval(-4) & 2) ? -1 : 0;
+    if (step) {
+      int p = state.preview_hero;
+      for (int k = 0; k < 5; ++k) {
+        p += step;
+        if (p > 3) p = -1;
+        if (p < -1) p = 3;
+        if (p == -1 || can[p]) break;
+      }
+      state.preview_hero = p;
+    }
+    if (mouse_menus_on()) {
+      MouseInfo* mouse = readmousestate();
+      Slice* panel = state.root ? LookupSlice(kBuyPanel, state.root) : nullptr;
+      if (mouse && panel && (mouse->release & 1) && mouse->drag_dist <= 9 &&
+          SliceCollidePoint(panel, mouse->x, mouse->y)) {
+        state.preview_hero = -1;
+        for (int i = 0; i < 4; ++i)
+          if (can[i] && state.hero_boxes[i] && SliceCollidePoint(state.hero_boxes[i], mouse->x, mouse->y))
+            state.preview_hero = i;
+      }
+    }
+  }
+  return state.preview_hero != before;
+}
+
 void buystuff_make_slices(BuyStuffState& state) {
   state.root = NewSliceByType(slSpecial);
   state.root->Fill = 1;
@@ -214,9 +279,55 @@ void buystuff_make_slices(BuyStuffState& state) {
   Slice* inner = new_rect(panel, 0);
   inner->Fill = 1;
   inner->PaddingTop = inner->PaddingLeft = inner->PaddingRight = inner->PaddingBottom = 4;
+  const int inner_w = 168 - 8, inner_h = 176 - 25 - 8;
+  state.hero_row = NewSliceByType(slContainer, inner);
+  state.hero_row->AlignVert = state.hero_row->AnchorVert = alignBottom;
+  state.hero_row->Height = 44;
+  state.hero_row->Width = inner_w - 8;
+  const int quarter = static_cast<int>(std::nearbyint(state.hero_row->Width / 4.0));
+  for (int i = 0; i < 4; ++i) {
+    Slice* b = new_rect(state.hero_row, 0);
+    b->Width = 38;
+    b->Height = 44;
+    b->X = static_cast<int32_t>(std::nearbyint((quarter - 32) / 2.0 + i * quarter));
+    ChangeRectangleSlice(b, -2, -999, -999, -1, -1);
+    state.hero_boxes[i] = b;
+    Slice* sp = NewSliceByType(slSprite, b);
+    sp->AlignHoriz = sp->AnchorHoriz = alignCenter;
+    sp->AlignVert = sp->AnchorVert = alignMiddle;
+    ChangeSpriteSlice(sp, 0);
+    state.hero_sprites[i] = sp;
+  }
+  state.pointer_text = NewSliceByType(slText, state.hero_row);
+  ChangeTextSlice(state.pointer_text, "\x18", -5);
+  state.pointer_text->AnchorHoriz = alignCenter;
+  state.pointer_text->AnchorVert = alignBottom;
+  state.pointer_text->Visible = 0;
   state.info_sl = NewSliceByType(slContainer, inner);
-  state.info_sl->Width = 168 - 8 - 8;
-  state.info_sl->Height = 176 - 25 - 8 - 44 - 8;
+  state.info_sl->Width = inner_w - 8;
+  state.info_sl->Height = inner_h - 44 - 8;
+  state.ware_box = new_rect(panel, 3);
+  state.ware_box->AlignVert = state.ware_box->AnchorVert = alignBottom;
+  state.ware_box->X = 30;
+  state.ware_box->Y = -20;
+  state.ware_box->Width = 38;
+  state.ware_box->Height = 44;
+  state.ware_box->Visible = 0;
+  state.ware_sprite = NewSliceByType(slSprite, state.ware_box);
+  state.ware_sprite->AlignHoriz = state.ware_sprite->AnchorHoriz = alignCenter;
+  state.ware_sprite->AlignVert = state.ware_sprite->AnchorVert = alignMiddle;
+  ChangeSpriteSlice(state.ware_sprite, 0);
+  state.portrait_box = new_rect(panel, 3);
+  state.portrait_box->AlignHoriz = state.portrait_box->AnchorHoriz = alignRight;
+  state.portrait_box->AlignVert = state.portrait_box->AnchorVert = alignBottom;
+  state.portrait_box->X = -20;
+  state.portrait_box->Y = -20;
+  state.portrait_box->Width = state.portrait_box->Height = 54;
+  state.portrait_box->Visible = 0;
+  state.portrait_sprite = NewSliceByType(slSprite, state.portrait_box);
+  state.portrait_sprite->AlignHoriz = state.portrait_sprite->AnchorHoriz = alignCenter;
+  state.portrait_sprite->AlignVert = state.portrait_sprite->AnchorVert = alignMiddle;
+  ChangeSpriteSlice(state.portrait_sprite, 8);
   state.price_box = new_rect(state.root, 0);
   state.price_box->AlignHoriz = state.price_box->AnchorHoriz = alignCenter;
   state.price_box->AlignVert = state.price_box->AnchorVert = alignBottom;
@@ -236,6 +347,8 @@ void buystuff_make_slices(BuyStuffState& state) {
 void buystuff_nothing_for_sale(BuyStuffState& state) {
   if (state.gold_text) ChangeTextSlice(state.gold_text, money_line());
   init_info_menu(state);
+  if (state.hero_row) state.hero_row->Visible = 0;
+  if (state.ware_box) state.ware_box->Visible = 0;
   if (state.price_box) {
     set_text_width_box(state.price_box, state.price_text, gstr(309, "The shop is empty", 30));
     state.price_box->Visible = 1;
@@ -256,6 +369,25 @@ void buystuff_update_info(BuyStuffState& state, Node* ware) {
     HeroDef def;
     loadherodata(def, id);
     add_info_line(state, getheroname(id, true), 0, true);
+    const int32_t level = hire_level(ware);
+    int32_t hp = atlevel_curve(level, def.stats_at_zero[0], def.stats_at_max[0]);
+    if (def.default_weapon > 0) {
+      ItemDef weapon;
+      loaditemdata(weapon, def.default_weapon - 1);
+      hp += weapon.stat_bonuses.sta[0];
+    }
+    std::vector<std::string> names;
+    getstatnames(names);
+    add_info_line(state, std::to_string(hp) + " " + (names.empty() ? std::string() : names[0]), 0, true);
+    if (state.hero_row) state.hero_row->Visible = 0;
+    if (state.ware_box) {
+      state.ware_box->Visible = 1;
+      ChangeSpriteSlice(state.ware_sprite, 0, def.battle_pic, def.battle_pal);
+    }
+    if (state.portrait_box) {
+      state.portrait_box->Visible = def.portrait_pic >= 0;
+      if (def.portrait_pic >= 0) ChangeSpriteSlice(state.portrait_sprite, 8, def.portrait_pic, def.portrait_pal);
+    }
   } else {
     add_info_line(state, readitemname(id));
     const int width = std::max(1, static_cast<int>(std::nearbyint((state.info_sl ? state.info_sl->Width : 152) / 8.0)));
@@ -263,12 +395,72 @@ void buystuff_update_info(BuyStuffState& state, Node* ware) {
     split(wordwrap(readitemdescription(id), width, "\n"), lines, "\n");
     for (const std::string& line : lines)
       if (!line.empty()) add_info_line(state, line, -55);
+    if (state.ware_box) state.ware_box->Visible = 0;
+    if (state.portrait_box) state.portrait_box->Visible = 0;
+    ItemDef def;
+    loaditemdata(def, id);
+    const bool equippable = std::any_of(def.eqslots.begin(), def.eqslots.end(), [](bool b) { return b; });
+    if (!equippable) {
+      if (state.hero_row) state.hero_row->Visible = 0;
+    } else {
+      if (state.hero_row) state.hero_row->Visible = 1;
+      const std::string equip = gstr(99, "Equip:", 10);
+      if (def.eqslots[0]) add_info_line(state, equip + " " + gstr(38, "Weapon", 10));
+      for (int k = 1; k < 5; ++k)
+        if (def.eqslots[k]) add_info_line(state, equip + " " + readglobalstring(24 + k, "Armor" + std::to_string(k), 10));
+      bool anyone = false;
+      std::array<bool, 4> can{};
+      for (int i = 0; i < 4; ++i) {
+        can[i] = gam.hero[i].id >= 0 && item_read_equipbit(def, gam.hero[i].id);
+        anyone = anyone || can[i];
+        if (state.hero_sprites[i]) set_slice_extra(state.hero_sprites[i], 0, can[i] ? -1 : 0);
+        if (state.hero_boxes[i]) ChangeRectangleSlice(state.hero_boxes[i], can[i] ? 3 : 0, -999, -999, -1, -1);
+      }
+      if (state.preview_hero < 0 || state.preview_hero > 3 || !can[state.preview_hero]) {
+        state.preview_hero = -1;
+        for (int i = 0; i < 4; ++i)
+          if (can[i]) {
+            state.preview_hero = i;
+            break;
+          }
+      }
+      int32_t compared = -1;
+      ItemDef worn;
+      if (state.preview_hero >= 0) {
+        compared = equipped_in_same_slot(id, state.preview_hero);
+        if (compared >= 0) loaditemdata(worn, compared);
+      }
+      std::vector<std::string> names;
+      getstatnames(names);
+      for (int st = 0; st < 12; ++st) {
+        const int32_t diff = def.stat_bonuses.sta[st] - (compared >= 0 ? worn.stat_bonuses.sta[st] : 0);
+        const std::string name = st < static_cast<int>(names.size()) ? names[st] : "";
+        if (diff < 0) add_info_line(state, std::to_string(diff) + " " + name, -57);
+        else if (diff > 0) add_info_line(state, "+" + std::to_string(diff) + " " + name, -56);
+      }
+      if (state.pointer_text) state.pointer_text->Visible = 0;
+      if (!anyone) {
+        add_info_line(state, gstr(337, "No heroes can equip", 30));
+      } else if (state.preview_hero < 0) {
+        add_info_line(state, gstr(334, "< preview hero >", 30));
+      } else if (compared >= 0) {
+        std::string vs = gstr(340, "Vs equipped $I", 30);
+        replace_substring(vs, "$I", readitemname(compared), -1, false);
+        add_info_line(state, vs);
+        if (state.pointer_text && state.hero_boxes[state.preview_hero]) {
+          state.pointer_text->Visible = 1;
+          state.pointer_text->X = state.hero_boxes[state.preview_hero]->X + state.hero_boxes[state.preview_hero]->Width / 2;
+        }
+      }
+    }
   }
   const int32_t index = static_cast<int32_t>(child_int(ware, "stockidx", state.current_slot));
   if (int32_t* stock = shop_stock_value(state.shop, index); stock && *stock > 1)
     add_info_line(state, std::to_string(*stock - 1) + " " + gstr(97, "in stock", 20));
   if (!hero && count_item(id) > 0)
     add_info_line(state, gstr(324, "You own", 20) + " " + std::to_string(count_item(id)));
+  if (!hero && count_equipped_item(id) > 0)
+    add_info_line(state, gstr(326, "Equipped", 20) + " " + std::to_string(count_equipped_item(id)));
   if (Node* deal = deal_node(ware); deal && state.price_box) {
     const int64_t price = child_int(deal, "price");
     std::string line = price != 0 ? price_string(price) : "";
@@ -320,6 +512,11 @@ void buystuff_refresh_menu(BuyStuffState& state, MenuDef& list, MenuState& list_
                                           reinterpret_cast<intptr_t>(ware));
     list.items[index]->disabled = buystuff_can_buy(ware, state, false) ? 0 : -1;
   }
+  for (int i = 0; i < 4; ++i) {
+    if (!state.hero_sprites[i]) continue;
+    state.hero_sprites[i]->Visible = gam.hero[i].id >= 0;
+    if (gam.hero[i].id >= 0) ChangeSpriteSlice(state.hero_sprites[i], 0, gam.hero[i].battle_pic, gam.hero[i].battle_pal);
+  }
   if (state.price_box) state.price_box->Width = textwidth(GetTextSliceData(state.price_text)->s) + 16;
   setup_menustate_for_menudef(list_state, list);
   if (!list.items.empty()) {
@@ -355,6 +552,8 @@ void buystuff(int32_t shop, int32_t mode) {
   bool done = list.items.empty();
   while (!done) {
     party_screen_tick_start();
+    state.anim_toggle ^= 1;
+    if (state.anim_toggle) state.anim_frame = (state.anim_frame + 1) % 16;
     if (mouse_menus_on()) {
       MouseInfo* mouse = readmousestate();
       if (mouse && (mouse->release & 3) && mouse->drag_dist <= 9 &&
@@ -370,6 +569,10 @@ void buystuff(int32_t shop, int32_t mode) {
       state.current_slot = item->subtype;
       buystuff_update_info(state, state.current_ware);
     }
+    if (!list.items.empty() && buystuff_choose_preview_hero(state, state.current_ware)) {
+      menu_sound(gen[175]);
+      buystuff_update_info(state, state.current_ware);
+    }
     if (state.message_ticks > 0 && --state.message_ticks == 0) state.message_box->Visible = 0;
     if (game_cancel_key()) {
       menu_sound(gen[174]);
@@ -380,6 +583,11 @@ void buystuff(int32_t shop, int32_t mode) {
       buystuff_refresh_menu(state, list, list_state);
     }
     if (list.items.empty() && state.message_ticks <= 0) break;
+    for (int i = 0; i < 4; ++i)
+      if (state.hero_sprites[i])
+        ChangeSpriteSlice(state.hero_sprites[i], -2, -1, -2,
+                          get_slice_extra(state.hero_sprites[i], 0) ? buystuff_frames[state.anim_frame] : 0);
+    if (state.ware_sprite) ChangeSpriteSlice(state.ware_sprite, -2, -1, -2, buystuff_frames[state.anim_frame]);
     if (holdpage >= 0) copy_between_pages(holdpage, vpage);
     draw_menu(list, list_state, vpage);
     DrawSlice(state.root, vpage);

@@ -12,7 +12,10 @@
 
 #include "core/textcodes.h"
 #include "fixtures/game_data.h"
+#include "fixtures/image_files.h"
 #include "fixtures/lumps.h"
+#include "gfx/frame.h"
+#include "menus/file_previewers.h"
 #include "storage/folders.h"
 #include "support/log_capture.h"
 #include "support/test_files.h"
@@ -178,6 +181,31 @@ TEST_F(BrowseListing, TheToolPrintsKindCaptionAboutAndTheCursor) {
   ASSERT_TRUE(run.started);
   EXPECT_EQ(run.exit_code, 0) << run.out;
   EXPECT_NE(run.out.find("3\tone.txt\t\n3\tTwo.TXT\t\ncursor="), std::string::npos) << run.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FilePreviewers, ImagesShrinkToTheAreaButNeverGrow) {
+  EXPECT_DOUBLE_EQ(image_preview_scale({636, 396}, {318, 198}), 0.5);
+  EXPECT_DOUBLE_EQ(image_preview_scale({100, 50}, {318, 198}), 1.0);
+  EXPECT_DOUBLE_EQ(image_preview_scale({0, 50}, {318, 198}), 1.0);
+  EXPECT_EQ(make_file_previewer(browseAny), nullptr);
+  fixtures::TempDir dir{"qnd_previewer"};
+  ASSERT_TRUE(fixtures::write_file_bytes(dir.at("big.png"), fixtures::png_bytes(636, 396, false)));
+  BrowserState state;
+  state.preview_area = {318, 198};
+  ImagePreviewer images;
+  images.preview(dir.at("big.png"), state);
+  ASSERT_NE(images.frame, nullptr);
+  EXPECT_EQ(images.scale_text, "50% scale");
+  EXPECT_EQ(images.frame->w, 318);
+  EXPECT_EQ(images.frame->h, 198);
+  images.unload();
+  EXPECT_EQ(images.frame, nullptr);
+  EXPECT_NE(dynamic_cast<ImagePreviewer*>(make_file_previewer(browsePalettes).get()), nullptr);
+  EXPECT_NE(dynamic_cast<MusicPreviewer*>(make_file_previewer(browseMusic).get()), nullptr);
 }
 
 }  // namespace

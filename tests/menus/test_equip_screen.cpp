@@ -1,8 +1,16 @@
 // The equip screen's rules in process: which items each slot offers, the
-// preview of stat changes, equipping and taking off, and a full inventory.
+// preview of stat changes, equipping and taking off, a full inventory, and
+// the buy screen's comparison with the weapon worn.
 #include "menus/equip_screen.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "menus/buy_screen.h"
+#include "slices/slice_context.h"
 
 #include <memory>
 
@@ -113,6 +121,41 @@ TEST_F(EquipScreen, AnEmptySlotWithoutCandidatesCannotBeEnteredAndRemoveNeedsRoo
   EXPECT_EQ(state.quit, -1);
   EXPECT_EQ(equip_delta_text(-3), "-3");
   EXPECT_EQ(equip_delta_text(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The buy screen's info lines compare a weapon with what the preview hero
+// wears in the same slot.
+TEST_F(EquipScreen, BuyInfoComparesWithTheWornWeapon) {
+  EXPECT_EQ(count_equipped_item(kDagger), 1);
+  EXPECT_EQ(equipped_in_same_slot(kSword, 0), kDagger);
+  EXPECT_EQ(equipped_in_same_slot(kRock, 0), -1) << "the rock fits no slot";
+  EXPECT_EQ(equipped_in_same_slot(kSword, 3), -1) << "an empty party slot";
+  Reload::Doc* doc = Reload::CreateDocument();
+  Reload::Node* root = Reload::createnode(doc, "stuff_list");
+  Reload::setrootnode(doc, root);
+  Reload::Node* slot = Reload::appendchildnode(root, "stuff_slot", 0);
+  Reload::Node* sword = Reload::appendchildnode_int(slot, "item", kSword);
+  Reload::appendchildnode(Reload::appendchildnode(sword, "buy"), "price", 50);
+  BuyStuffState buy;
+  buy.stuff_root = root;
+  buystuff_make_slices(buy);
+  buystuff_update_info(buy, sword);
+  std::vector<std::string> lines;
+  for (const MenuDefItem* item : buy.info_menu.items) lines.push_back(item->caption);
+  EXPECT_EQ(buy.preview_hero, 0);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Equip: Weapon"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Vs equipped Dagger"), lines.end());
+  bool plus_five = false;
+  for (const std::string& l : lines) plus_five |= l.rfind("+5 ", 0) == 0;
+  EXPECT_TRUE(plus_five);
+  EXPECT_EQ(get_slice_extra(buy.hero_sprites[0], 0), -1) << "Ann can equip it";
+  EXPECT_TRUE(buy.pointer_text->Visible);
+  DeleteSlice(&buy.root, 0);
+  Reload::FreeDocument(doc);
 }
 
 }  // namespace
