@@ -171,11 +171,13 @@ void item_screen_usable_item_action(ItemScreenState& state) {
   if (!slot_in_range(slot) || !inventory[slot].used || inventory[slot].num <= 0) return;
   if (item_is_usable(inventory[slot].id) & 2) {
     bool consumed = false;
-    const int32_t before = state.result;
+    ItemDef def;
+    loaditemdata(def, inventory[slot].id);
+    const bool through_picker = def.teach_spell >= 0 || def.oob_attack >= 0;
     if (use_item_in_slot(slot, state.result, consumed)) {
       // Only a use through the party picker repeats: a text box use, even of
       // box 0, has nothing to do again.
-      if (state.result == before) state.use_again = -1;
+      if (through_picker) state.use_again = -1;
       eval_item_tags();
       eval_hero_tags();
       tag_updates(-1);

@@ -24,7 +24,7 @@
 
 namespace {
 
-enum : int32_t { kNote = 0, kSword = 1, kRelic = 2, kPotion = 3 };
+enum : int32_t { kNote = 0, kSword = 1, kRelic = 2, kPotion = 3, kBlank = 4 };
 
 Slice* box(Slice* parent, int x, int y, int w, int h, int32_t lookup = 0) {
   Slice* sl = NewSlice(parent);
@@ -56,11 +56,15 @@ class ItemScreen : public ::testing::Test {
     potion.oob_attack = 0;
     potion.consumed_by_use = true;
     save_item_as_reload(potion, kPotion, items);
+    ItemDef blank;
+    blank.name = "Blank";
+    blank.text_box = 0;   // used, but names no box to show
+    save_item_as_reload(blank, kBlank, items);
     ASSERT_TRUE(fixtures::write_document(dir.at("items.reld"), items));
     Reload::FreeDocument(items);
     game = std::make_unique<GameInFolder>(dir.path());
     gen.assign(gen_length, 0);
-    gen[82] = 3;
+    gen[82] = 4;
     gen[85] = 5;   // six inventory slots
     gen[193] = 99;
     reset_game_state_records();
@@ -161,6 +165,15 @@ TEST_F(ItemScreen, ATextBoxUseEndsTheScreenAndDoesNotRepeat) {
   EXPECT_EQ(state.result, 5);
   EXPECT_EQ(state.use_again, 0);
   EXPECT_TRUE(inventory[0].used) << "not consumed by use";
+}
+
+TEST_F(ItemScreen, ATextBoxUseOfBoxZeroDoesNotRepeatEither) {
+  getitem(kBlank, 1);
+  item_screen_refresh(state);
+  use_on(plank_of(4));
+  use_on(plank_of(4));
+  EXPECT_EQ(state.result, 0);
+  EXPECT_EQ(state.use_again, 0);
 }
 
 TEST_F(ItemScreen, ExitQuitsAndAPickerThatAppliesNothingUsesNothing) {
