@@ -45,3 +45,7 @@ void start_game_menus(const std::string& folder);
 // The last tick of a walkabout's walking animation in a frame group (its
 // direction); 0 without a sprite.
 int32_t special_slice_ticks(Slice* container, int32_t frame_group);
+// The file and game browser (as core/needs_menus.h declares it): the chosen
+// path, "" when cancelled.
+std::string browse(int mode, std::string& default_path, const std::string& fmask,
+                   const std::string& helpkey, bool fade_in, bool allow_cancel);
