@@ -16,7 +16,7 @@ int multichoice_prompt_at_mouse(const std::string& question,
 // a message) when that failed.
 bool open_document(const std::string& path);
 // Writes the help text of helpkey into the help folder (made when missing).
-void save_help_file(const std::string& helpkey, const std::string& text);
+bool save_help_file(const std::string& helpkey, const std::string& text);
 // Asks for a ".txt" file name and writes the text there.
 void export_string_to_file(const std::string& text);
 // Edits a text full-screen; Cancel ends (asking whether to keep changes

@@ -1,4 +1,5 @@
 #include "menus/help_viewer.h"
+#include "menus/needs_debug.h"
 
 #include <algorithm>
 #include <cctype>
@@ -168,37 +169,6 @@ bool help_key_saveable(const std::string& key) {
   });
 }
 
-bool save_help_file(const std::string& key, const std::string& text) {
-  if (!help_key_saveable(key)) {
-    debug("save_help_file: refusing to save help under the key \"" + key + "\"");
-    return false;
-  }
-  const std::string dir = get_help_dir(key + ".txt");
-  if (!isdir(dir) && makedir(dir) != 0) {
-    pop_warning("Could not create folder " + dir + "\nPress any key...");
-    return false;
-  }
-  const std::string path = dir + "/" + key + ".txt";
-  const std::string beside = path + ".saving";
-  {
-    std::ofstream out(beside, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.good()) {
-      std::error_code ec;
-      std::filesystem::remove(beside, ec);
-      pop_warning("Could not write " + path + "\nPress any key...");
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(beside, path, ec);
-  if (ec) {
-    std::filesystem::remove(beside, ec);
-    pop_warning("Could not write " + path + "\nPress any key...");
-    return false;
-  }
-  return true;
-}
 
 void help_viewer_open(HelpViewerState& state, const std::string& key) {
   state = HelpViewerState{};

@@ -39,9 +39,6 @@ bool advance_text_search(const std::string& text, const std::string& query, int3
 // Whether a help key may name a file to save: letters, digits, "_", "-" and
 // "." only, neither "." nor anything holding "..".
 bool help_key_saveable(const std::string& key);
-// Writes "<key>.txt" in the help folder through a file beside it that is
-// then renamed; false (reported) when it cannot.
-bool save_help_file(const std::string& key, const std::string& text);
 
 void help_viewer_open(HelpViewerState& state, const std::string& key);
 // One tick of input after the slide-in; true when the viewer should close.

@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <string>
 
+#include "menus/equip_screen.h"
+#include "menus/menu_activate.h"
 #include "menus/menu_def.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_stack.h"
 #include "menus/menu_state.h"
+#include "menus/shop_screens.h"
+#include "menus/team_screen.h"
 #include "script/needs_menus.h"
 
 namespace {
@@ -211,3 +215,11 @@ int32_t script_menu_item_at_pixel(int32_t x, int32_t y) {
   }
   return 0;
 }
+
+// ---- The built-in screens ---------------------------------------------------------
+void script_shop_screen(int32_t shop_number) { shop(shop_number); }
+void script_status_screen(int32_t slot) { status_screen(slot); }
+void script_spells_screen(int32_t slot) { spells_screen(slot); }
+int32_t script_item_screen() { return item_screen(); }
+void script_equip_screen(int32_t slot, bool allow_switching) { equip_screen(slot, allow_switching); }
+void script_party_order_screen(bool team) { team_screen(team ? 1 : 0); }

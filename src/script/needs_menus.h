@@ -110,3 +110,13 @@ int32_t script_find_menu_item_caption(int32_t slot, const std::string& text, int
 // The handle of the usable item under screen point (x, y) of the top-most
 // open menu that has an item there; 0 when none or not usable.
 int32_t script_menu_item_at_pixel(int32_t x, int32_t y);
+
+// ---- The built-in screens scripts open ----------------------------------------------
+void script_shop_screen(int32_t shop);
+void script_status_screen(int32_t slot);
+void script_spells_screen(int32_t slot);
+// The item screen; the text box an item asked to show (0 none).
+int32_t script_item_screen();
+void script_equip_screen(int32_t slot, bool allow_switching);
+// The party order screen, or the team screen.
+void script_party_order_screen(bool team);

@@ -12,6 +12,7 @@
 #include "core/needs_gamedata.h"
 #include "core/os.h"
 #include "fixtures/lumps.h"
+#include "menus/needs_debug.h"
 #include "menus/support_input.h"
 #include "storage/folders.h"
 #include "support/log_capture.h"
@@ -83,7 +84,7 @@ TEST_F(HelpViewer, OnlyPlainKeysAreSavedAndSavingReplacesWhole) {
   ASSERT_TRUE(save_help_file("topic", "first version, long"));
   ASSERT_TRUE(save_help_file("topic", "second"));
   bool found = false;
-  EXPECT_EQ(load_help_file("topic", found), "second");
+  EXPECT_EQ(load_help_file("topic", found), "second\n");
   EXPECT_TRUE(found);
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/qndhelp/topic.txt.saving"));
 }

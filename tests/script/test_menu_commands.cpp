@@ -177,3 +177,18 @@ TEST_F(MenuCommands, ItemUnderAPixelOfTheTopMostMenuThatHasOne) {
   EXPECT_EQ(at(15, 75), 0);   // below the upper menu's last item
   EXPECT_EQ(at(5, 31), 0);
 }
+
+TEST(ScreenCommands, EmptySlotsAndMissingShopsOpenNothing) {
+  // Each of these would wait in its screen for the player; refused, the
+  // script ends in its first tick.
+  fixtures::TempDir dir{"qnd_screen_cmds"};
+  const ScriptRun r = run_script_tool(
+      dir, fixtures::single_script(do_({cmd(150, {n(4)}), cmd(150, {n(2)}), cmd(152, {n(-1)}), cmd(152, {n(3)}),
+                                        cmd(154, {n(5)}), cmd(37, {n(99)}), cmd(37, {n(-1)}),
+                                        writeglobal(n(9), n(1))}),
+                                   {}, 0),
+      1);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "ticks=1\nreturn=0\nglobal 9=1\n") << r.err;
+  EXPECT_FALSE(has(r.err, "Unsupported script command")) << r.err;
+}

@@ -21,6 +21,7 @@ void register_all_command_families() {
   register_palette_audio_commands();
   register_platform_display_commands();
   register_input_commands();
+  register_screen_commands();
   register_menu_commands();
   register_menu_item_commands();
   register_debugger_commands();

@@ -22,6 +22,7 @@ void register_script_data_commands();        // script info, errors, traces, ext
 void register_palette_audio_commands();      // palette, fades, songs and sound effects
 void register_platform_display_commands();   // mouse, screen, speed, colours, audio, platform
 void register_input_commands();              // keys and gamepads by player, typed text, on-screen pad
+void register_screen_commands();             // the built-in screens: shops, status, items, equipment
 void register_menu_commands();               // the open-menu stack, menu settings and items
 void register_menu_item_commands();          // menu items by handle and position, counts, state
 void register_debugger_commands();           // opening the script debugger

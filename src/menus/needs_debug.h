@@ -1,0 +1,8 @@
+// What the menus ask of the debug tools' file prompts (src/debug).
+#pragma once
+#include <string>
+
+// Writes "<key>.txt" in the help folder, trimmed, through a file beside it
+// that is then renamed; false (reported) when the key is not plain or the
+// file cannot be written.
+bool save_help_file(const std::string& helpkey, const std::string& text);
