@@ -40,6 +40,8 @@ inline void refresh() {
   code = F ? F->code : nullptr;
 }
 
+const std::string called_trigger = "called";
+
 void corrupt_stop(const std::string& message) {
   scripterr_filtered(message, serrCorrupt);
   if (curvm.frame) curvm.frame->state = stabort;
@@ -347,7 +349,7 @@ bool evaluating_rule() {
     }
     case tyScript: {
       const int32_t* args = scrst.top - k;
-      if (try_runscript(id, false, false, "called") == runscript_started) {
+      if (try_runscript(id, false, false, called_trigger) == runscript_started) {
         ScriptData* s = curvm.script;
         int32_t count = k;
         if (count > s->args) count = s->args;
@@ -587,6 +589,8 @@ inline bool try_straight(const int32_t* c, int32_t node, uint8_t height, int32_t
     value = eval_straight<false>(c, node, frame_heap, globals);
     return true;
   }
+  // Profiled commands are never inlined: the readers give up at once.
+  if (command_profiling) return false;
   straight_writes.clear();
   straight_gave_up = false;
   const int32_t v = eval_straight<true>(c, node, frame_heap, globals);
