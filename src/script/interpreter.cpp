@@ -4,6 +4,7 @@
 #include "script/interpreter.h"
 
 #include <string>
+#include <vector>
 
 #include "backends/interrupt.h"
 #include "core/bitarray.h"
@@ -12,6 +13,7 @@
 #include "script/command_table.h"
 #include "script/fibres.h"
 #include "script/needs_debug.h"
+#include "script/script_cache.h"
 #include "script/script_errors.h"
 #include "script/script_names.h"
 #include "script/script_profiling.h"
@@ -37,6 +39,8 @@ inline void refresh() {
   F = curvm.frame;
   code = F ? F->code : nullptr;
 }
+
+const std::string called_trigger = "called";
 
 void corrupt_stop(const std::string& message) {
   scripterr_filtered(message, serrCorrupt);
@@ -345,7 +349,7 @@ bool evaluating_rule() {
     }
     case tyScript: {
       const int32_t* args = scrst.top - k;
-      if (try_runscript(id, false, false, "called") == runscript_started) {
+      if (try_runscript(id, false, false, called_trigger) == runscript_started) {
         ScriptData* s = curvm.script;
         int32_t count = k;
         if (count > s->args) count = s->args;
@@ -482,6 +486,21 @@ bool evaluating_rule() {
 // the same value and the same variable writes, in the same order, as
 // stepping through it node by node. Nothing in such a subtree can report,
 // wait or call out, so no step state needs to exist while it runs.
+//
+// A subtree marked straight_checked also holds readers (readglobal,
+// stringlength) whose argument check is made here. When one fails, the
+// evaluator gives up: try_straight puts back every variable it wrote, and
+// the subtree is stepped through as usual, so that the command runs and
+// reports exactly where it would have. Nothing else changes meanwhile, so
+// stepping it again gives the same values.
+struct StraightWrite {
+  int32_t* at;
+  int32_t old;
+};
+std::vector<StraightWrite> straight_writes;   // grows to the most writes of one subtree
+bool straight_gave_up = false;
+
+template <bool Checked>
 int32_t eval_straight(const int32_t* c, int32_t node, int32_t* frame_heap, int32_t* globals) {
   const int32_t kind = c[node], id = c[node + 1], argc = c[node + 2];
   const int32_t* const args = c + node + 3;
@@ -491,9 +510,23 @@ int32_t eval_straight(const int32_t* c, int32_t node, int32_t* frame_heap, int32
       case tyNumber: return c[a + 1];
       case tyLocal: return script_locals[c[a + 1]];
       case tyGlobal: return globals[c[a + 1]];
-      default: return eval_straight(c, a, frame_heap, globals);
+      default: return eval_straight<Checked>(c, a, frame_heap, globals);
     }
   };
+  if (kind == tyFunction) {
+    // readglobal (114) or stringlength (216), as their commands compute them.
+    const int32_t x = arg(0);
+    for (int32_t i = 1; i < argc; ++i) arg(i);
+    if (!command_profiling) {
+      if (id == 114) {
+        if (x >= 0 && x < global_variables_count) return globals[x];
+      } else if (uint32_t(x) < uint32_t(plotstrings_count)) {
+        return int32_t(plotstrings[size_t(x)].text.size());
+      }
+    }
+    straight_gave_up = true;
+    return 0;
+  }
   if (kind == tyFlow) {
     if (id == flowif) {
       if (arg(0) != 0) arg(1);
@@ -512,7 +545,11 @@ int32_t eval_straight(const int32_t* c, int32_t node, int32_t* frame_heap, int32
   const int32_t a1 = argc > 1 ? arg(1) : 0;
   for (int32_t i = 2; i < argc; ++i) arg(i);
   // The variable operators' reference is a constant the loader checked.
-  auto var = [&]() -> int32_t& { return uint32_t(a0) <= 50000u ? globals[a0] : frame_heap[-1 - a0]; };
+  auto var = [&]() -> int32_t& {
+    int32_t& at = uint32_t(a0) <= 50000u ? globals[a0] : frame_heap[-1 - a0];
+    if constexpr (Checked) straight_writes.push_back({&at, at});
+    return at;
+  };
   switch (id) {
     case 2: return a1 == -1 ? 0 : a0 % a1;
     case 3: return a1 == -1 ? int32_t(0u - uint32_t(a0)) : a0 / a1;
@@ -529,13 +566,40 @@ int32_t eval_straight(const int32_t* c, int32_t node, int32_t* frame_heap, int32
     case 14: return a0 <= a1;
     case 15: return a0 >= a1;
     case 16: var() = a1; return a1;
-    case 17: return var() = int32_t(uint32_t(var()) + uint32_t(a1));
-    case 18: return var() = int32_t(uint32_t(var()) - uint32_t(a1));
+    case 17: {
+      int32_t& at = var();
+      return at = int32_t(uint32_t(at) + uint32_t(a1));
+    }
+    case 18: {
+      int32_t& at = var();
+      return at = int32_t(uint32_t(at) - uint32_t(a1));
+    }
     case 19: return a0 == 0;
     case 22: return (a0 != 0) != (a1 != 0);
     case 23: return a0 < 0 ? int32_t(0u - uint32_t(a0)) : a0;
     default: return a0 < 0 ? -1 : a0 > 0 ? 1 : 0;   // 24, the last one marked
   }
+}
+
+// A straight node's value; false, with every variable as it was, when a
+// checked reader in it would report.
+inline bool try_straight(const int32_t* c, int32_t node, uint8_t height, int32_t* frame_heap,
+                         int32_t* globals, int32_t& value) {
+  if (!(height & straight_checked)) {
+    value = eval_straight<false>(c, node, frame_heap, globals);
+    return true;
+  }
+  // Profiled commands are never inlined: the readers give up at once.
+  if (command_profiling) return false;
+  straight_writes.clear();
+  straight_gave_up = false;
+  const int32_t v = eval_straight<true>(c, node, frame_heap, globals);
+  if (!straight_gave_up) {
+    value = v;
+    return true;
+  }
+  for (auto w = straight_writes.rbegin(); w != straight_writes.rend(); ++w) *w->at = w->old;
+  return false;
 }
 
 enum class Run { step_loop, done };
@@ -676,6 +740,25 @@ Run run_evaluating() {
     script_math(id, args, argc);
     sync_in();
   };
+  // A node the loader marked straight that may be evaluated in one go here
+  // (as entering it would not nest too deep).
+  auto straight_node = [&](int32_t node) QND_INLINE {
+    return node < straight_size && straight[node] != 0 &&
+           depth + (straight[node] & straight_height_mask) <= code_size && curvm.frame == f;
+  };
+  // A leaf that evaluates without a check, or a straight node.
+  auto straight_value = [&](int32_t node) QND_INLINE {
+    const int32_t kind = c[node], id = c[node + 1];
+    if (kind == tyNumber || kind == tyLocal) return true;
+    if (kind == tyGlobal) return uint32_t(id) <= 50000u;
+    return kind != tyNonlocal && straight_node(node);
+  };
+  auto leaf_value = [&](int32_t node) QND_INLINE -> int32_t {
+    const int32_t kind = c[node], id = c[node + 1];
+    if (kind == tyNumber) return id;
+    if (kind == tyLocal) return script_locals[id];
+    return globals[id];
+  };
   // Hands the decision to the plain machine; the state it leaves is taken
   // up again at the next pause.
   auto plain_rule = [&]() QND_INLINE -> bool {
@@ -725,6 +808,44 @@ Run run_evaluating() {
                 cr = 0;
                 goto finish;
               }
+              if (k == 2 && straight_node(c[node + 4]) && straight_value(c[node + 3])) {
+                // Condition and body straight: the loop runs here until it
+                // ends or a check point or the interrupt poll is due.
+                const int32_t cond = c[node + 3], body = c[node + 4];
+                const bool cond_node = c[cond] != tyNumber && c[cond] != tyLocal && c[cond] != tyGlobal;
+                for (;;) {
+                  int32_t value;
+                  if (!try_straight(c, body, straight[body], frame_heap, globals, value)) goto eval_args;
+                  cr = value;
+                  moved = true;
+                  if (QND_DEBUGGER_BITS(8 | 64) || interrupt_check_state.calls >= 249) {
+                    push(cr);
+                    argn = 2;
+                    goto pause;
+                  }
+                  interrupt_check_state.calls++;
+                  int32_t v;
+                  if (cond_node) {
+                    if (!try_straight(c, cond, straight[cond], frame_heap, globals, v)) {
+                      // As the loop's end: the condition is evaluated anew.
+                      drop(1);
+                      argn = 0;
+                      goto eval_args;
+                    }
+                    cr = v;
+                  } else {
+                    v = leaf_value(cond);
+                  }
+                  if (v == 0) {
+                    drop(1);
+                    cr = 0;
+                    argn = 1;
+                    goto finish;
+                  }
+                  if (top > bottom) top[-1] = v;
+                  else push(v);
+                }
+              }
               goto eval_args;
             case flowfor:
               if (n == 1 || n == 3) goto eval_args;
@@ -736,12 +857,41 @@ Run run_evaluating() {
               if (n == 4) {
                 const int32_t end = peek(1), step = peek(0);
                 int32_t v = 0;
-                read_var(peek(3), v);
+                const int32_t ref = peek(3);
+                read_var(ref, v);
                 if (f->state == stabort) goto pause;
                 if ((step > 0 && v > end) || (step < 0 && v < end)) {
                   drop(4);
                   cr = 0;
                   goto finish;
+                }
+                int32_t* const var = uint32_t(ref) <= 50000u ? globals + ref
+                                     : ref < 0 && ref >= -256 && -1 - ref < own_locals ? frame_heap - 1 - ref
+                                                                                        : nullptr;
+                if (k == 5 && var && straight_node(c[node + 7]) && top - bottom >= 4) {
+                  // A straight body: the loop runs here until it ends or a
+                  // check point or the interrupt poll is due.
+                  const int32_t body = c[node + 7];
+                  const uint8_t height = straight[body];
+                  for (;;) {
+                    int32_t value;
+                    if (!try_straight(c, body, height, frame_heap, globals, value)) goto eval_args;
+                    cr = value;
+                    moved = true;
+                    if (QND_DEBUGGER_BITS(8 | 64) || interrupt_check_state.calls >= 249) {
+                      push(cr);
+                      argn = 5;
+                      goto pause;
+                    }
+                    interrupt_check_state.calls++;
+                    v = *var = int32_t(uint32_t(*var) + uint32_t(step));
+                    if ((step > 0 && v > end) || (step < 0 && v < end)) {
+                      drop(4);
+                      cr = 0;
+                      argn = 4;
+                      goto finish;
+                    }
+                  }
                 }
                 goto eval_args;
               }
@@ -895,10 +1045,10 @@ Run run_evaluating() {
                 corrupt_stop("Illegal statement type " + std::to_string(kind));
                 return Run::step_loop;
               }
-              if (arg < straight_size && straight[arg] != 0 && depth + straight[arg] <= code_size &&
-                  curvm.frame == f) {
+              int32_t value;
+              if (straight_node(arg) && try_straight(c, arg, straight[arg], frame_heap, globals, value)) {
                 // As entering the node, stepping through it and handing its value up.
-                cr = eval_straight(c, arg, frame_heap, globals);
+                cr = value;
                 push(cr);
                 moved = true;
                 argn++;

@@ -28,6 +28,9 @@ constexpr int32_t max_script_locals = 256;
 constexpr int32_t unknown_arg_count = 999;
 constexpr int32_t max_nesting_depth = 4;
 
+constexpr uint8_t straight_height_mask = 63;
+constexpr uint8_t straight_checked = 128;
+
 struct ScriptData {
   int32_t id = 0;                 // negated when stale
   int64_t file_hash = 0;
@@ -48,7 +51,9 @@ struct ScriptData {
   int32_t parent = 0;
   // Per code word: for a node whose whole subtree the interpreter may
   // evaluate in one go (it can neither report, wait nor call out), the
-  // subtree's height; 0 for every other word. Filled when the code loads.
+  // subtree's height (straight_height_mask), with straight_checked set when
+  // the subtree holds a reader whose argument check the evaluator makes
+  // itself; 0 for every other word. Filled when the code loads.
   std::vector<uint8_t> straight_height;
   std::string trigger_name;
   int32_t refcount = 0;

@@ -129,6 +129,9 @@ bool straight_operation(const ScriptData& s, int32_t node) {
   int32_t v = 0;
   if (kind == tyFlow) return id == flowdo || id == flowbegin || id == flowend || id == flowthen ||
                              id == flowelse || (id == flowif && argc == 3);
+  // The checked readers whose check the evaluator makes itself (giving up
+  // on the subtree when it fails, so that the command runs and reports).
+  if (kind == tyFunction) return (id == 114 || id == 216) && argc >= 1 && argc <= 4;
   if (kind != tyMath) return false;
   switch (id) {
     case 2: case 3: return constant_arg(1, v) && v != 0;
@@ -148,6 +151,7 @@ bool straight_operation(const ScriptData& s, int32_t node) {
 void mark_straight_nodes(ScriptData& s) {
   const std::vector<int32_t>& c = s.code;
   std::vector<uint8_t> height(c.size(), 0);
+  std::vector<uint8_t> checked(c.size(), 0);   // the subtree holds a checked reader
   // 0 unseen, 1 on the walk, 2 done.
   std::vector<uint8_t> mark(c.size(), 0);
   struct Step { int32_t node; int32_t next; };
@@ -176,6 +180,7 @@ void mark_straight_nodes(ScriptData& s) {
     mark[size_t(node)] = 2;
     bool straight = height[size_t(node)] != not_straight && straight_operation(s, node);
     int32_t h = 1;
+    checked[size_t(node)] = c[size_t(node)] == tyFunction;
     for (int32_t i = 0; straight && i < argc; ++i) {
       const int32_t arg = c[size_t(node + 3 + i)];
       const int32_t kind = c[size_t(arg)];
@@ -186,12 +191,15 @@ void mark_straight_nodes(ScriptData& s) {
         // An argument still on the walk (0) is part of a cycle.
         straight = ah != 0 && ah != not_straight && mark[size_t(arg)] == 2;
         h = std::max(h, ah + 1);
+        checked[size_t(node)] |= checked[size_t(arg)];
       }
     }
     height[size_t(node)] = straight && h <= max_straight_height ? uint8_t(h) : not_straight;
   }
-  for (uint8_t& h : height)
-    if (h == not_straight) h = 0;
+  for (size_t i = 0; i < height.size(); ++i) {
+    if (height[i] == not_straight) height[i] = 0;
+    else if (height[i] != 0 && checked[i]) height[i] |= straight_checked;
+  }
   s.straight_height = std::move(height);
 }
 

@@ -42,10 +42,10 @@ void CollectionPickerMenu::each_tick() {
   if (state.pt < 0 || state.pt >= static_cast<int32_t>(itemtypes.size())) return;
   const int code = itemtypes[state.pt];
   if (code == 0) {
-    if (enter_space_use_or_click(state)) want_close = -1;
+    if (slice_editor_enter_or_click(state)) want_close = -1;
   } else if (code == 1) {
     tooltip = "ENTER/CLICK to pick";
-    if (enter_space_use_or_click(state)) {
+    if (slice_editor_enter_or_click(state)) {
       picked_id = shown_id;
       want_close = -1;
     } else if (int_value_grabber(shown_id, 0, 32767)) {

@@ -123,7 +123,7 @@ int lookup_code_browser(SliceEditState& editor, Slice* slice, std::vector<std::s
     handle_menu_cursor(state, items, -2, -3);
     if (keyval(-9) > 1) break;
     if (keyval(kF1) > 1) sliceedit_prompts.help("slice_lookup_codes");
-    const bool activated = enter_space_use_or_click(state);
+    const bool activated = slice_editor_enter_or_click(state);
     SimpleMenuItem& cur = items[state.pt];
     // The user rows are the last ones, one per name from index 1.
     const int32_t user_start = static_cast<int32_t>(items.size() - (lookup_names.size() - 1));

@@ -269,7 +269,7 @@ void slice_edit_detail(SliceEditState& editor, Slice* tree, Slice* slice) {
       slice_edit_detail_refresh(items, editor, state, options, slice, rows);
       state.need_update = 0;
     }
-    if (state.pt == 0 && enter_space_use_or_click(state)) break;
+    if (state.pt == 0 && slice_editor_enter_or_click(state)) break;
     slice_edit_detail_keys(editor, state, slice, rows.rules, moved);
     slice_editor_common_keys(editor, root, state, true);
     if (keyval(kF6) > 1) {

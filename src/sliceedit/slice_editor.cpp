@@ -90,7 +90,7 @@ bool slice_editor_axis_flag(const Slice* slice, int axis) {
   return axis == 1 ? slice->FillMode != sliceFillVert : slice->FillMode != sliceFillHoriz;
 }
 
-bool enter_space_use_or_click(MenuState& state) {
+bool slice_editor_enter_or_click(MenuState& state) {
   return enter_space_or_use() || menu_click_on_cursor(state);
 }
 
@@ -400,7 +400,7 @@ bool slice_editor_tick(SliceEditState& state, Slice*& root) {
   }
 
   // 12. Activating a row.
-  if (!pending() && !state.popup && enter_space_use_or_click(ms)) {
+  if (!pending() && !state.popup && slice_editor_enter_or_click(ms)) {
     if (row_kind == slEditLineExit) {
       if (slice_editor_save_before_leaving(state, root)) return false;
     } else if (row_kind == slEditLineSettings) {

@@ -137,4 +137,4 @@ std::string slice_editor_hint_text(SliceEditState& state);
 bool slice_editor_axis_flag(const Slice* slice, int axis);
 
 // Enter, Space, the use key or a click on the cursor row.
-bool enter_space_use_or_click(MenuState& state);
+bool slice_editor_enter_or_click(MenuState& state);

@@ -5,10 +5,12 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/needs_script.h"
 #include "fixtures/script_assembler.h"
+#include "backends/interrupt.h"
 #include "script/script_stack.h"
 #include "script/support_scripts.h"
 #include "support/log_capture.h"
@@ -74,4 +76,75 @@ TEST(ScriptEvaluation, ConstantTreesMatchSteppedTrees) {
   EXPECT_EQ(straight.globals, expected);
   EXPECT_EQ(stepped.returned, 46);
   EXPECT_EQ(straight.returned, 46);
+}
+
+// Loops whose bodies evaluate in one go, and readglobal/stringlength inside
+// such bodies, against the same loops stepped node by node: the same
+// values, the same reports in the same order, and the same number of
+// watchdog checks (the loops run past the poll's 250 steps).
+namespace {
+
+fixtures::ScriptNode loop_body(bool constant) {
+  auto ref = [&](int32_t global) { return constant ? gref(global) : add(n(global), l(0)); };
+  // Divided by a computed 1, so that the reader is stepped too.
+  auto k = [&](int32_t v) { return constant ? n(v) : op(3, {n(v), add(n(1), l(0))}); };
+  auto stringlength = [](fixtures::ScriptNode id) { return cmd(216, {std::move(id)}); };
+  return do_({
+      for_(lref(1), n(1), n(600), n(1), do_({inc(ref(120), l(1)), setvar(ref(121), readglobal(k(5)))})),
+      while_(lt(g(122), n(700)), do_({inc(ref(122), n(3)), inc(ref(123), stringlength(k(3)))})),
+      // The reader's check fails after a write in the same body: the write
+      // happens once per turn, the report comes once per turn.
+      for_(lref(1), n(3), n(1), n(-1),
+           do_({inc(ref(124), n(1)), setvar(ref(125), add(n(9), readglobal(k(60000)))),
+                inc(ref(126), stringlength(k(300)))})),
+      while_(lt(g(127), n(2)), do_({inc(ref(127), n(1)), inc(ref(128), readglobal(k(-1)))})),
+  });
+}
+
+struct LoopOutcome {
+  std::vector<int32_t> globals;
+  int32_t watchdog_calls = 0;
+  std::vector<std::string> errors;
+};
+
+LoopOutcome run_loops(bool constant) {
+  ScriptSource s;
+  s.id = 1;
+  s.locals = 2;
+  s.args = 1;
+  s.root = loop_body(constant);
+  LogCapture log;
+  ScriptEnv env;
+  env.add(s);
+  for (int32_t g = 120; g <= 128; ++g) global_variables[size_t(g)] = 0;
+  global_variables[5] = 11;
+  plotstrings[3].text = "four";
+  interrupt_check_state.calls = 0;
+  env.run(1, {0});
+  LoopOutcome out;
+  for (int32_t g = 120; g <= 128; ++g) out.globals.push_back(global_variables[size_t(g)]);
+  out.watchdog_calls = interrupt_check_state.calls;
+  out.errors = log.error_lines();
+  return out;
+}
+
+}  // namespace
+
+TEST(ScriptEvaluation, StraightLoopsMatchSteppedLoops) {
+  const LoopOutcome stepped = run_loops(false);
+  const LoopOutcome straight = run_loops(true);
+  const std::vector<int32_t> expected = {600 * 601 / 2, 11, 702, 234 * 4, 3, 9, 0, 2, 0};
+  EXPECT_EQ(stepped.globals, expected);
+  EXPECT_EQ(straight.globals, expected);
+  EXPECT_EQ(straight.watchdog_calls, stepped.watchdog_calls);
+  EXPECT_EQ(straight.errors, stepped.errors);
+  int reads = 0, strings = 0;
+  for (const std::string& line : straight.errors) {
+    reads += line.find("Cannot read global 60000. Out of range") != std::string::npos;
+    reads += line.find("Cannot read global -1. Out of range") != std::string::npos;
+    strings += line.find("invalid string ID 300") != std::string::npos;
+  }
+  // The while loop's second report repeats the first one and is not logged.
+  EXPECT_EQ(reads, 4) << testing::PrintToString(straight.errors);
+  EXPECT_EQ(strings, 3);
 }
