@@ -184,3 +184,15 @@ TEST(ThingBrowserBase, IdsNamesAndNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// F6 hands the slice editor the file the data folders found, so that a save
+// goes back to that file, never to a bare name in the current folder.
+TEST(ThingBrowserScreenFile, F6EditsTheFileTheDataFoldersFound) {
+  const std::string file = thingbrowser_editor_file();
+  EXPECT_NE(file, thingbrowser_slice_file);
+  EXPECT_EQ(file, std::string("res://") + thingbrowser_slice_file);
+}
+
+}  // namespace
