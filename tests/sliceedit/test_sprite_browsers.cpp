@@ -131,3 +131,45 @@ TEST(ThingBrowserScreen, TheBuiltInFileIsWhatTheGeneratorWritesAndHoldsEveryCode
 }
 
 }  // namespace
+
+#include "gfx/animation.h"
+#include "sliceedit/sprite_browsers.h"
+#include "sliceedit/support_sliceedit.h"
+#include "support/log_capture.h"
+
+namespace {
+
+// Every walkabout plank's sprite plays "selected" from the browser's shared
+// set, but only the cursor plank is advanced; the others go back to frame
+// id 200.
+TEST(WalkaboutBrowser, OnlyTheCursorPlankAnimates) {
+  LogCapture log;
+  TestScreen screen{50};
+  WalkaboutSpriteBrowser browser;
+  ASSERT_EQ(browser.selected_anims->num_animations(), 1);
+  Slice* a = browser.create_thing_plank(0);
+  Slice* b = browser.create_thing_plank(1);
+  Slice* sa = LookupSlice(SL_EDITOR_THINGBROWSER_PLANK_SPRITE, a);
+  Slice* sb = LookupSlice(SL_EDITOR_THINGBROWSER_PLANK_SPRITE, b);
+  ASSERT_NE(sa, nullptr);
+  ASSERT_NE(sb, nullptr);
+  EXPECT_EQ(sa->AnimSet, browser.selected_anims);
+  ASSERT_NE(sa->AnimState, nullptr);
+  ASSERT_NE(sa->AnimState->anim, nullptr);
+  EXPECT_EQ(sa->AnimState->anim->name, "selected");
+  const Reload::Node* a_op = sa->AnimState->op;
+  const int32_t a_ticks = sa->AnimState->ticks;
+  const Reload::Node* b_op = sb->AnimState->op;
+  const int32_t b_ticks = sb->AnimState->ticks;
+  for (int i = 0; i < 5; ++i) {
+    browser.each_tick_selected_plank(a);
+    browser.each_tick_plank(b);
+  }
+  EXPECT_TRUE(sa->AnimState->op != a_op || sa->AnimState->ticks != a_ticks) << "the cursor plank moved on";
+  EXPECT_EQ(sb->AnimState->op, b_op);
+  EXPECT_EQ(sb->AnimState->ticks, b_ticks);
+  DeleteSlice(&a, 0);
+  DeleteSlice(&b, 0);
+}
+
+}  // namespace
