@@ -99,6 +99,11 @@ void show_virtual_keyboard() {
   io_show_virtual_keyboard();
 }
 
+void hide_virtual_keyboard() {
+  debugline("hide_virtual_keyboard");
+  io_hide_virtual_keyboard();
+}
+
 bool should_disable_virtual_gamepad() { return false; }
 bool should_hide_virtual_gamepad_when_suspendplayer() { return false; }
 

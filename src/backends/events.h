@@ -19,6 +19,7 @@ bool supports_fullscreen_toggle();
 std::string scancodename(int code, bool long_form);
 
 void show_virtual_keyboard();
+void hide_virtual_keyboard();
 
 // False on this platform (no virtual gamepad is offered).
 bool should_disable_virtual_gamepad();

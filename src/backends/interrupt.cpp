@@ -7,6 +7,7 @@
 #include "backends/input_replay.h"
 #include "backends/input_state.h"
 #include "backends/input_update.h"
+#include "backends/needs_debug.h"
 #include "backends/needs_script.h"
 #include "backends/pacing.h"
 #include "backends/quit_request.h"
@@ -64,9 +65,10 @@ void discard_temp_screenshots() {
   temp_screenshots.clear();
 }
 
-// The script interpreter's side of the dialog; its stand-ins until it exists.
+// The script interpreter's side of the dialog: its call chain is still a
+// stand-in; the debugger is the debug tools' own.
 std::string script_call_chain() { return ""; }
-void enter_script_debugger() { debugline("script_interrupt: no script debugger yet"); }
+void enter_script_debugger() { script_debugger_break(); }
 
 }  // namespace
 

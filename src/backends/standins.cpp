@@ -27,19 +27,3 @@ int giffps = 30;
 
 std::string gfxbackend;
 
-// ---- Of the input modules built later (setkeys calls these) ---------------------------
-
-void live_reload_check() {}   // no editor link yet: nothing can have changed
-
-// ---- On-screen keyboards (script/needs_backends.h) ------------------------------------
-// Until they exist the text comes back unedited.
-#include "script/needs_backends.h"
-
-std::string gamepad_virtual_keyboard(const std::string& text, int32_t, int32_t) {
-  NOT_YET("gamepad_virtual_keyboard");
-  return text;
-}
-std::string touch_virtual_keyboard(const std::string& text, int32_t, const std::string&) {
-  NOT_YET("touch_virtual_keyboard");
-  return text;
-}

@@ -1,36 +1,38 @@
-// Stand-ins for the battle system, until it exists.
-#include <atomic>
+// Stand-ins for the parts of battles and of the attacks outside battle that
+// are not built yet.
 #include <string>
 
+#include "battle/battle_loop.h"
+#include "battle/later_steps.h"
 #include "core/debuglog.h"
-#include "core/standin.h"
 #include "core/needs_battle.h"
-#include "menus/needs_battle.h"
-#include "game/needs_battle.h"
+#include "core/standin.h"
 #include "game/hero_stats.h"
 #include "script/needs_battle.h"
-#include "gamedata/attack_records.h"
 
-int battle_slot_current_hp(const BattleSlot&) {
-  NOT_YET("battle_slot_current_hp");
-  return 0;
-}
+int battle_slot_current_hp(const BattleSlot& slot) { return slot.stat.cur[statHP]; }
 
-// No battle can be fought: it counts as lost.
-bool battle_fight(int32_t) {
-  NOT_YET("battle_fight");
+// ---- Later battle steps: nothing is chosen or played yet -----------------------------
+bool run_enemy_ai(BattleState& bat, BattleSlots& bslot, int slot) {
+  pass_turn(bat, bslot, slot);
   return false;
 }
-
-// ---- What the party code asks of battles (game/needs_battle.h) ----------------------
-// The classes that reach fallen combatants are fixed; the stored targets of a
-// battle do not exist outside one.
-bool attack_target_class_test(const AttackData& attack, bool include_stored) {
-  const int32_t t = attack.value(3);
-  return t == 4 || t == 10 || t == 14 || t == 15 || t == 16 || (include_stored && t == 9);
+bool run_hero_auto_battle(BattleState& bat, BattleSlots& bslot, int slot) {
+  pass_turn(bat, bslot, slot);
+  return false;
 }
+bool run_battle_menus(BattleState& bat, BattleSlots& bslot, int slot) {
+  pass_turn(bat, bslot, slot);
+  return false;
+}
+void resolve_attack(AttackData&, BattleState& bat, BattleSlots&, Formation&) { bat.atk.id = -1; }
+void play_attack_animation(AttackData&, BattleState& bat, BattleSlots&, Formation&) { bat.atk.id = -1; }
+bool running_away_step(BattleState&, BattleSlots&) { return false; }
+void battle_debug_keys(BattleState&, BattleSlots&) {}
+void update_battle_ui(BattleState&, BattleSlots&) {}
+void draw_harm_text(BattleSlots&, Slice*, int) {}
 
-// ---- The game-world commands (script/needs_battle.h): no battle has been fought ----
+// ---- The game-world commands (script/needs_battle.h) ---------------------------------
 BattleRewards last_battle_rewards;
 std::string battle_statnames(int32_t stat) {
   NOT_YET("battle_statnames");

@@ -40,7 +40,11 @@ struct ItemizedTimer {
 
   // The previous category; -2 and no change while the profiler is off.
   // Calling it again with the result restores the previous state.
-  int switch_to(int category);
+  // Inline, so that the many switches made while the profiler is off cost
+  // no more than a test.
+  int switch_to(int category) { return current == -2 || category == -2 ? -2 : switch_running(category); }
+  // switch_to while the timer runs.
+  int switch_running(int category);
   // The category when it was started (only when none was current), else 0.
   int start_if_idle(int category);
   // Stops the category when it is the current one and not 0.

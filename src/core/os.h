@@ -163,6 +163,8 @@ bool volume_present(const std::string& drive);
 void touchfile(const std::string& filename);
 // Flushes a stream and its data to the disk; false on failure.
 bool os_fsync_file(std::FILE* fh);
+// Flushes a folder's entries (a rename into it) to the disk; false on failure.
+bool os_fsync_dir(const std::string& dir);
 
 // ---------------------------------------------------------------------------
 // Fixed platform answers

@@ -182,4 +182,12 @@ bool os_fsync_file(std::FILE* fh) {
   return fsync(fileno(fh)) == 0;
 }
 
+bool os_fsync_dir(const std::string& dir) {
+  const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
 int test_locked(const std::string&, int) { return 0; }

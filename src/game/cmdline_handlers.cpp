@@ -12,6 +12,7 @@
 #include "core/strutil.h"
 #include "core/version.h"
 #include "game/commandline.h"
+#include "game/needs_script.h"
 #include "game/tmpdir.h"
 #include "storage/embed.h"
 #include "storage/folders.h"
@@ -112,7 +113,8 @@ int game_option_handler(const std::string& option, const std::string& value) {
   }
   if (option == "print" || option == "printonly") {
     cmdline.trace_to_stdout = true;
-    if (option == "printonly") cmdline.trace_to_stdout_only = true;
+    trace_print_option = true;
+    if (option == "printonly") cmdline.trace_to_stdout_only = trace_printonly_option = true;
     return 1;
   }
   if (option == "debugkeys") {

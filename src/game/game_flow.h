@@ -7,6 +7,8 @@
 // The decimal text of a number drawn once per opened game.
 extern std::string game_instance_token;
 
+// True from the opening of a game until it is closed.
+extern bool game_opened;
 // Plays the opened game from its title until it is quit (quit_game follows).
 void play_opened_game();
 // One pass of the title loop: false when the player left the game from the
@@ -49,3 +51,6 @@ void addhero(int32_t hero, int32_t slot, int32_t level, int32_t may_rename, int3
 void hero_step(int32_t force);
 // True when nothing stops the player's own actions this tick.
 bool player_can_act();
+// True while a box, a fade-in, the free camera, the player suspend bit or a
+// vehicle phase keeps the player from acting.
+bool player_is_busy();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "backends/audio.h"
+#include "backends/display_needs.h"
 #include "backends/needs_game.h"
 #include "backends/keyqueries.h"
 #include "backends/pacing.h"
@@ -19,14 +20,21 @@
 #include "core/needs_gamedata.h"
 #include "core/needs_gfx.h"
 #include "core/random.h"
+#include "game/needs_battle.h"
 #include "game/needs_menus.h"
 #include "menus/needs_game.h"
 #include "game/needs_script.h"
 #include "game/commandline.h"
 #include "game/exit.h"
+#include "game/hero_pathing.h"
+#include "game/vehicles.h"
+#include "game/world_map.h"
+#include "game/walkabouts.h"
+#include "backends/map_mouse.h"
 #include "game/game_flow.h"
 #include "game/game_state.h"
 #include "game/main_loop_requests.h"
+#include "game/needs_savegame.h"
 #include "game/map_screen.h"
 #include "game/needs_debug.h"
 #include "game/tmpdir.h"
@@ -57,9 +65,9 @@ constexpr int kOptionSkipTitle = 11;
 constexpr int kOptionSkipLoad = 12;
 constexpr int kOptionKeepMusic = 40;
 constexpr int kUIFadeoutDeath = 45;
+constexpr int kUIFadeoutLoadGame = 44;
 
-// No save slot can be written yet.
-bool save_slots_used() { return false; }
+bool save_slots_used() { return count_used_save_slots() > 0; }
 
 bool suspended(int bit) { return readbit(gen, kGenSuspend, bit) != 0; }
 
@@ -89,13 +97,48 @@ void direction_keys() {
   herow[0].xgo = winner->xgo;
   herow[0].ygo = winner->ygo;
   cats[0].dir = winner->dir;
+  cancel_hero_pathfinding(0, false);
+}
+
+// Click-to-walk: a new left click sets the leader's destination, and while
+// the button stays down the destination follows the mouse every half second.
+void mouse_movement() {
+  static double clicked_at = 0;
+  if (!get_general_reld_bool("/mouse/move_hero")) return;
+  MouseInfo* mouse = readmousestate();
+  if (mouse->clicks & 1) {
+    cancel_hero_pathfinding(0, false);
+    mouse_click_on_map();
+    clicked_at = clock_seconds();
+  } else if ((mouse->buttons & 1) && clock_seconds() - clicked_at > 0.5) {
+    cancel_hero_pathfinding(0, false);
+    mouse_click_on_map();
+  }
+}
+
+void player_actions() {
+  mouse_movement();
+  if (!leader_standing()) return;
+  if (game_use_key() && !vstate.active) {
+    const int front = npc_in_front_of_leader();
+    if (front >= 0 && player_use_npc(front)) return;
+  }
+  direction_keys();
 }
 
 void open_main_menu_on_key() {
+  HeroPathing& leader = hero_paths[0];
   if (textbox_showing() || fade_in_pending || camera_pan_mode || suspended(kSuspendPlayer) ||
-      gmap_at(kGmapNoMenu) > 0 || vstate.active)
+      vehicle_busy() || gmap_at(kGmapNoMenu) > 0 || vstate.active) {
+    leader.menu_cancelled = 0;
     return;
-  if (!game_menu_key() || !leader_standing()) return;
+  }
+  cancel_pathing_for_menu();
+  const bool asked = game_menu_key() ||
+                     (get_general_reld_bool("/mouse/menu_right_click") && (readmousestate()->clicks & 2)) ||
+                     leader.menu_cancelled;
+  if (!asked || !leader_standing()) return;
+  leader.menu_cancelled = 0;
   if (gen[kGenMenuScript] >= 1) {
     trigger_script(gen[kGenMenuScript], 0, false, "", "", mainFibreGroup, 0);
   } else if (find_menu_id(0) < 0) {
@@ -110,29 +153,45 @@ void open_main_menu_on_key() {
 void gameplay_step() {
   start_queued_fibres(mainFibreGroup);
   execute_script_fibres(mainFibreGroup);
+  script_log_tick();
   ++gameplay_tick_count;
   if (textbox_request >= 1) loadshowtextbox(textbox_request);
   textbox_request = 0;
   if (door_request >= 1) usedoor(door_request - 1, door_request_fade != 0);
   door_request = 0;
   if (battle_request >= 1) {
-    // No battles can be fought yet: the map stays as it is.
-    debug("Battle " + std::to_string(battle_request - 1) + " cannot be fought yet");
-    battle_request = 0;
     gameover_flag = false;
+    gam.last_battle_result = battle_fight(battle_request - 1) ? 1 : 0;
+    battle_request = 0;
+    prepare_map(1, 0);
+    random_battle_countdown = random_vary_percent(100, 60);
+    queue_fade_in(2, false);
+    setkeys(false);
   }
   if (map_request) {
     map_request = 0;
     prepare_map_no_battle(false, false);
     random_battle_countdown = random_vary_percent(100, 60);
   }
+  if (npc_use_request >= 1) usenpc(2, npc_use_request - 1);
   npc_use_request = 0;
   if (fading_in) return;
   open_main_menu_on_key();
-  if (player_can_act() && leader_standing()) direction_keys();
-  if (textbox_showing() && textbox_all_printed() && !suspended(kSuspendBoxAdvance) && game_use_key())
+  if (player_can_act()) player_actions();
+  if (!suspended(kSuspendWorld))
+    for (int rank = 0; rank < 4; ++rank)
+      if (herow[size_t(rank)].xgo == 0 && herow[size_t(rank)].ygo == 0) hero_pathing_step(rank);
+  if (textbox_showing() && textbox_all_printed() && !suspended(kSuspendBoxAdvance) && textbox_advance_key())
     after_textbox_actions();
-  if (!suspended(kSuspendWorld)) hero_step(0);
+  end_of_speaker_box();
+  if (vstate.active) {
+    if (!suspended(kSuspendWorld)) update_vehicle();
+    vehicle_keys();
+  }
+  if (!suspended(kSuspendWorld)) {
+    hero_step(0);
+    npc_update();
+  }
   AdvanceSlice(SliceTable.Root);
 }
 
@@ -196,7 +255,7 @@ void check_fade_in() {
 
 bool player_is_busy() {
   return textbox_showing() || fade_in_pending || camera_pan_mode || suspended(kSuspendPlayer) ||
-         vstate.active;
+         vehicle_busy();
 }
 
 bool player_can_act() {
@@ -215,11 +274,15 @@ bool party_all_dead() {
 
 bool main_loop_tick() {
   setwait(speedcontrol, 0);
+  if (running_under_editor()) reload_lumps_on_map();
   if (!gameplay_paused) play_time_tick();
+  update_virtual_gamepad_display();
   setkeys(text_input_wanted);
+  if (script_debugger_flags > 1) breakpoint_check(4);
   if (!gameplay_paused) {
     update_menu_items();
     top_menu_keys();
+    if (topmenu < 0 || top_menu_allows_gameplay()) trigger_onkey_script();
     if (topmenu >= 0 && !top_menu_allows_gameplay()) {
       // The world stands still under the menu; its requests wait.
     } else {
@@ -232,10 +295,23 @@ bool main_loop_tick() {
       music_change_countdown = 2;
       music_change_song = -1;
     }
-    // No save slot can be read yet: the request is dropped.
-    debug("Save slot " + std::to_string(load_request - 1) + " cannot be loaded yet");
+    const int32_t slot = load_request - 1;
+    const std::string prefix = load_request_arg;
     load_request = 0;
     load_request_arg.clear();
+    // The slot is read first: one that cannot be loaded is reported and the
+    // game in progress goes on untouched.
+    if (begin_loadgame(slot, prefix)) {
+      if (prefix != "quick") {
+        if (graphics_layer_up()) fadeout_to_master_colour(uilook[kUIFadeoutLoadGame], 500);
+        queue_fade_in(1, true);
+      }
+      resetgame();
+      init_new_game_state();
+      doloadgame(slot, prefix);
+    } else {
+      restart_args.clear();
+    }
   }
   if (death_check_request) {
     gameover_flag = gameover_flag || party_all_dead();
@@ -253,6 +329,7 @@ bool main_loop_tick() {
     }
   }
   draw_game_screen();
+  if (script_debugger_flags != 0) script_debugger(true);
   if (!run_game_request.empty() || leave_game_request || restart_request) return false;
   if (fading_in) {
     if (graphics_layer_up()) {

@@ -1,5 +1,36 @@
 // What the game flow asks of the debug tools (src/debug).
 #pragma once
+#include <cstdint>
+#include <string>
 
 // The next numbered checkpoint screenshot of the automated-testing modes.
 void write_checkpoint();
+
+// ---- The editor link, when the editor spawned the player -----------------------------
+// The three handshake lines, right after the command line; every failure
+// ends the program.
+void handshake_with_Vantor();
+// After the handshake: the game the editor named and its working folder
+// (real path, with a trailing "/"), played in place; false without one.
+bool editor_supplied_game(std::string& game, std::string& working_folder);
+// The main loop's reload of the lumps the editor changed, once per tick.
+void reload_lumps_on_map();
+// At a game reset, when the editor recompiled the scripts since they were
+// last reloaded whole: the forced reload.
+void reload_scripts_changed_by_editor();
+
+// ---- The script debugger and the script log ----------------------------------------
+// The debugger's flags word: above 1 the main loop's tick check runs, and
+// while it is not 0 each frame shows the debugger.
+extern int32_t script_debugger_flags;
+// The tick check (where 4) and the display-only drawing.
+void breakpoint_check(int32_t where);
+void script_debugger(bool display_only);
+// The script log: a fresh log at a game's start, the tick summary after the
+// scripts ran, the game's end at a reset.
+void start_script_log();
+void script_log_tick();
+void script_log_game_ended();
+
+// The debug description of NPC instance index (several lines).
+std::string describe_npc_info(int index);

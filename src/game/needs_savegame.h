@@ -2,6 +2,7 @@
 // (src/savegame).
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Achievements that follow tags are brought up to date after tags changed.
 void update_achievements_from_tags();
@@ -12,3 +13,18 @@ void update_achievements_from_tags();
 void init_new_game_state();
 // The load menu of the title: a slot number, -1 for a new game, -2 to quit.
 int32_t pick_load_slot(int32_t default_slot, int32_t cursor);
+
+// ---- Save slots, as opening a game, the main loop and the title reach them ----
+// Sets the save folder of the game just opened, creating it.
+void init_save_folder();
+// The number of used normal save slots (the old save file's when no slot
+// file is used).
+int count_used_save_slots();
+// Reads a save slot before anything of the game in progress changes; false
+// (reported: "Couldn't load save slot ...") when it cannot be loaded.
+bool begin_loadgame(int slot, const std::string& prefix);
+// Puts the slot read by begin_loadgame into the reset game, then fires the
+// load-game script and prepares the saved map.
+void doloadgame(int slot, const std::string& prefix);
+// Deletes every map-state file of the working folder.
+void delete_every_state_tempfile();

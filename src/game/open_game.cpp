@@ -22,6 +22,7 @@
 #include "core/paths.h"
 #include "core/random.h"
 #include "gamedata/upgrader.h"
+#include "game/needs_savegame.h"
 #include "game/needs_script.h"
 #include "game/commandline.h"
 #include "game/game_choice.h"
@@ -44,6 +45,7 @@
 #include "storage/settings.h"
 
 std::string game_instance_token;
+bool game_opened = false;
 
 namespace {
 
@@ -113,6 +115,7 @@ void open_chosen_game() {
     upgrade(!game_from_run_request);
   }
   require_current_format();
+  init_save_folder();
 
   set_music_volume(static_cast<float>(gen[kGenMusicVolume] * 0.01));
   set_global_sfx_volume(static_cast<float>(gen[kGenSfxVolume] * 0.01));
@@ -128,5 +131,7 @@ void open_chosen_game() {
   set_safe_zone_margin(read_config_int("gfx.margin", default_margin_for_console()));
   setup_game_slices();
   reset_game_state();
+  game_opened = true;
   play_opened_game();
+  game_opened = false;
 }

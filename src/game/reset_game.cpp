@@ -17,7 +17,9 @@
 #include "core/os.h"
 #include "core/paths.h"
 #include "core/random.h"
+#include "game/needs_debug.h"
 #include "game/needs_menus.h"
+#include "game/needs_savegame.h"
 #include "game/needs_script.h"
 #include "game/caterpillar.h"
 #include "game/exit.h"
@@ -100,6 +102,7 @@ void reset_game_state() {
   const size_t shops = size_t(std::max(gen[kGenMaxShop], 0)) + 1;
   gam.shop_stock.assign(shops, std::vector<int32_t>(50, 0));
   gam.shop_stock_text.assign(shops, std::vector<std::string>(50));
+  gam.shop_stock_sig.assign(shops, std::vector<StockSignature>(50));
 }
 
 void resetgame() {
@@ -120,11 +123,15 @@ void resetgame() {
   clean_inventory();
   std::fill(global_variables.begin(), global_variables.end(), 0);
   reset_vehicle_state();
+  delete_every_state_tempfile();
   discard_textbox();
   for (Plotstring& s : plotstrings) s = Plotstring{};
   reset_menu_stack();
   killallscripts();
   free_fibre_group();
+  script_log_game_ended();
+  // With no script running, scripts the editor recompiled can all reload.
+  reload_scripts_changed_by_editor();
   plotslices_reuse_count = 0;
   delete_game_slices();
   setup_game_slices();

@@ -1,5 +1,6 @@
 // The player's start-up, once per process: the process itself, folders,
 // the log, settings, the command line, then the devices.
+#include "game/needs_debug.h"
 #include "game/startup.h"
 
 #include <cstdio>
@@ -79,6 +80,7 @@ void start_up_sequence(int argc, char* argv[]) {
   debugline("curdir: " + os_get_cwd());
   settings_dir = get_settings_dir();
   documents_dir = get_documents_dir();
+  desktop_dir = get_desktop_dir();
   create_run_tmpdir();
   write_keepalive_file();
   set_global_config_file();
@@ -92,7 +94,10 @@ void start_up_sequence(int argc, char* argv[]) {
   prefer_configured_gfx_backend();
   commandline_leftovers = process_command_line(game_option_dispatcher, argc, argv,
                                                orig_dir + "/quendaro_arguments.txt");
-  if (cmdline.spawned_from_vantor) debugline("Spawned from Vantor");
+  if (cmdline.spawned_from_vantor) {
+    debugline("Spawned from Vantor");
+    handshake_with_Vantor();
+  }
   // Resolution, zoom, the display, the window title and unlocked resizing.
   start_display_from_settings();
   music_init();

@@ -12,6 +12,8 @@
 #include "core/needs_gamedata.h"
 #include "core/needs_gfx.h"
 #include "gamedata/formations.h"
+#include "game/commandline.h"
+#include "game/needs_debug.h"
 #include "game/needs_menus.h"
 #include "game/needs_script.h"
 #include "game/exit.h"
@@ -143,12 +145,20 @@ bool title_pass() {
       return false;
     }
     if (slot >= 0) {
-      // No save slot can be read yet: the loaded game starts as a new one.
       fade_to_ui(kUIFadeoutLoadGame);
-      debugline("Save slot " + std::to_string(slot) + " cannot be loaded; starting a new game");
+      // A slot that cannot be read is reported and a new game starts.
+      if (begin_loadgame(slot, "")) {
+        doloadgame(slot, "");
+        enter_main_loop();
+        return true;
+      }
     }
     new_game = true;
   }
+  // The "scriptlog" option gives every game a fresh log; so does logging
+  // switched on by the debug key.
+  if (cmdline.script_logging) script_logging = true;
+  if (script_logging) start_script_log();
   if (new_game) start_new_game();
   enter_main_loop();
   return true;

@@ -10,12 +10,16 @@ struct LumpReloadPart {
   bool dirty = false;
   bool changed = false;
   int64_t hash = 0;
+  // The reload policy: 0 never, 1 always, 2 if no in-game changes, -1 merge
+  // in-game changes.
+  int32_t mode = 1;
 };
 extern LumpReloadPart lump_reload_global_npcs;
 // The current map's parts, each marked as freshly loaded by its loader (for
 // npcl only the changed mark is cleared).
 struct LumpReloadState {
-  LumpReloadPart gmap, maptiles, passmap, foemap, zonemap, npcl, npcd;
+  LumpReloadPart gmap, maptiles, passmap, foemap, zonemap, npcd;
+  LumpReloadPart npcl{false, false, 0, -1};
 };
 extern LumpReloadState lump_reloading;
 

@@ -161,14 +161,17 @@ bool ScreenForwarder::active() { return !outfile.empty(); }
 
 void ScreenForwarder::stop() {
   if (!active()) return;
-  safe_unlink(outfile);
+  // Only a file this forwarder wrote is its to delete.
+  if (wrote) safe_unlink(outfile);
+  wrote = false;
   outfile.clear();
 }
 
 void ScreenForwarder::frame(Frame*, const RGBcolor* palette) {
   if (!active()) return;
   const int32_t page = vpage_exists(last_vispage) ? last_vispage : vpage;
-  if (Frame* f = vpage_frame(page)) frame_export_image(f, outfile, palette, nullptr);
+  if (Frame* f = vpage_frame(page))
+    if (frame_export_image(f, outfile, palette, nullptr)) wrote = true;
 }
 
 // ---- Starting and stopping -----------------------------------------------------------

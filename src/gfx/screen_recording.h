@@ -53,6 +53,7 @@ class ScreenForwarder : public VideoRecorder {
   void frame(Frame* page, const RGBcolor* palette) override;
 
   std::string outfile;   // active while not empty
+  bool wrote = false;    // outfile was written by this forwarder
 };
 
 // Stops and deletes an active recorder, else starts a GIF recording.

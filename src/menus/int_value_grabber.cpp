@@ -2,9 +2,12 @@
 // typing digits and signs, and the value clipboard.
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "backends/keyqueries.h"
 #include "core/needs_backends.h"
+#include "core/needs_debug.h"
 #include "core/xypair.h"
 #include "menus/value_editors.h"
 
@@ -112,6 +115,13 @@ bool int_value_grabber(int32_t& value, int32_t min, int32_t max, int less_key, i
     }
   }
   return result();
+}
+
+int multichoice_prompt(const std::string& question, const std::string* choices, int count,
+                       int default_choice, int cancel_choice, const std::string& help_key) {
+  std::vector<std::string> list;
+  if (choices && count > 0) list.assign(choices, choices + count);
+  return multichoice_prompt(question, list, default_choice, cancel_choice, help_key);
 }
 
 bool yes_no_prompt(const std::string& question, bool default_yes, bool cancel_means_yes) {

@@ -42,3 +42,7 @@ int32_t supports_margin_setting();
 
 // Music and sound steps of the volume items.
 constexpr double volume_step = 0.0625;
+
+// The handle of entry `index` of the items of the open menu in `menu_slot`;
+// 0 when either is out of range, or, with visible_only, when it is hidden.
+int32_t menu_item_handle_by_slot(int32_t menu_slot, int32_t index, bool visible_only = true);

@@ -16,7 +16,7 @@ constexpr int kGenStartX = 102;
 constexpr int kGenStartY = 103;
 }  // namespace
 
-int32_t lastsaveslot = 0;
+int32_t lastsaveslot = 0;   // (save_slots.h)
 
 void init_new_game_state() {
   lastsaveslot = 0;

@@ -26,7 +26,10 @@ void RESTORE_SAVED_PLOTSLICE_HANDLE(Slice* slice, int32_t handle) {
   const int32_t slot = handle & plotslice_max_slot;
   // Slot 0 means "no handle" on the slice: an entry there could never be
   // freed and would outlive the slice.
-  if ((range != 0 && range < 12) || slot == 0) {
+  // A slot far past the table would make it grow by that much for one
+  // slice: a save cannot have held so many more slices than now exist.
+  const bool too_far = int64_t(slot) > int64_t(plotslices_upper_bound()) + 65536;
+  if ((range != 0 && range < 12) || slot == 0 || too_far) {
     report_error_popup("Invalid saved slice handle " + std::to_string(handle) + " in RSAV",
                        errBug);
     return;

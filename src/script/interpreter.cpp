@@ -11,11 +11,21 @@
 #include "core/needs_script.h"
 #include "script/command_table.h"
 #include "script/fibres.h"
+#include "script/needs_debug.h"
 #include "script/script_errors.h"
 #include "script/script_names.h"
 #include "script/script_profiling.h"
 #include "script/script_stack.h"
 #include "script/script_wait.h"
+
+// The script debugger's check points cost one test of its flags word per
+// step. The benchmarks build the interpreter once more without them
+// (QUENDARO_NO_BREAKPOINT_CHECKS) to measure that cost; the player never is.
+#ifndef QUENDARO_NO_BREAKPOINT_CHECKS
+#define QND_DEBUGGER_BITS(bits) (script_debugger_flags & (bits))
+#else
+#define QND_DEBUGGER_BITS(bits) false
+#endif
 
 namespace {
 
@@ -194,6 +204,20 @@ void switch_run_next_block(int32_t node, int32_t m, int32_t k) {
   evaluate_node_args();
 }
 
+// A for loop's counter against its end: leaves the loop or runs the body.
+void for_test() {
+  const int32_t end = scrst_peek(1), step = scrst_peek(0);
+  const int32_t v = read_script_var(scrst_peek(3));
+  if (F->state == stabort) return;
+  if ((step > 0 && v > end) || (step < 0 && v < end)) {
+    scrst_drop(4);
+    command_result = 0;
+    finish_node();
+  } else {
+    evaluate_node_args();
+  }
+}
+
 void loop_bounds_error(const std::string& message) {
   showerror_at(message, false, false);
   killallscripts();
@@ -252,16 +276,7 @@ bool evaluating_rule() {
             write_script_var(scrst_peek(1), scrst_peek(0));
             if (F->state != stabort) evaluate_node_args();
           } else if (n == 4) {
-            const int32_t end = scrst_peek(1), step = scrst_peek(0);
-            const int32_t v = read_script_var(scrst_peek(3));
-            if (F->state == stabort) return true;
-            if ((step > 0 && v > end) || (step < 0 && v < end)) {
-              scrst_drop(4);
-              command_result = 0;
-              finish_node();
-            } else {
-              evaluate_node_args();
-            }
+            for_test();
           } else {
             loop_bounds_error("for statement is being difficult");
             return false;
@@ -376,6 +391,14 @@ bool evaluating_rule() {
       if (F->state == stabort) return true;
       write_script_var(ref, int32_t(uint32_t(v) + uint32_t(step)));
       F->curargn = 4;
+      if (QND_DEBUGGER_BITS(64)) {
+        // The loop check point, then the test at once: the node check point
+        // stops at the loop's head only on entering it.
+        ScriptFrame* const stepped = F;
+        breakpoint_check(5);
+        refresh();
+        if (F == stepped && F->state == stevaluating && F->curargn == 4) for_test();
+      }
       return true;
     }
     case flowreturn:
@@ -923,7 +946,13 @@ Run run_evaluating() {
     }
 
   pause:
-    // Where the plain machine returns to the step loop.
+    // Where the plain machine returns to the step loop. A debugger step
+    // set meanwhile (a command opened the debugger) hands the rest to the
+    // step loop, whose check points this path does not have.
+    if (QND_DEBUGGER_BITS(8 | 64)) [[unlikely]] {
+      sync_out();
+      return Run::step_loop;
+    }
     if (curvm.frame != f) {
       sync_out();
       return Run::step_loop;
@@ -1026,6 +1055,17 @@ bool step_script() {
         finish_node();
         continue;
       case stevaluating:
+        if (QND_DEBUGGER_BITS(8 | 64)) [[unlikely]] {
+          // Stepping in the debugger: the plain machine, with the node
+          // check point before each decision.
+          if (script_debugger_flags & 8) {
+            breakpoint_check(1);
+            refresh();
+            if (!F || F->state != stevaluating) continue;
+          }
+          if (!evaluating_rule()) goto done;
+          continue;
+        }
         if (run_evaluating() == Run::done) goto done;
         continue;
       case streturn:
@@ -1033,6 +1073,7 @@ bool step_script() {
           result = true;
           goto done;
         }
+        if (QND_DEBUGGER_BITS(8)) breakpoint_check(2);
         continue;
       case stlogstart:
         if (curvm.inst) curvm.inst->has_run = true;

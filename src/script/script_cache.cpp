@@ -1,4 +1,5 @@
 #include "script/script_cache.h"
+#include "script/needs_debug.h"
 
 #include <algorithm>
 #include <string>
@@ -137,6 +138,8 @@ void delete_scriptdata(ScriptData* s) {
 }
 
 void reset_script_state() {
+  // The report reads the loaded scripts' counters, which go with them.
+  if (script_profiling) script_profiling_report();
   killallscripts();
   if (numloadedscr > 0) purge_script_cache(0);
   free_fibre_group();

@@ -44,6 +44,11 @@ void run_dialog(const std::string& message, int level, Slice* slice) {
   if (level == serrCorrupt) body = "Script data may be corrupt or unsupported:\n" + body;
   if (interpreter_active)
     body += "\n\n  Call chain (current script last):\n" + script_debugger_call_chain(false);
+  if (curvm.frame) {
+    ScriptSourcePos pos;
+    if (script_srcpos_of_state(pos, *curvm.frame))
+      body += "\n${K" + std::to_string(uilook[15]) + "}" + script_position_text(pos, 120, curvm.inst);
+  }
   std::string title;
   const bool in = interpreter_active;
   if (level >= 4) title = in ? "Script Error!" : "Error!";
@@ -119,7 +124,7 @@ void scripterr_filtered(const std::string& message, int level, Slice* slice) {
 void scripterr(const std::string& message, int level, Slice* slice) {
   const bool shown = level >= serrMajor || (level >= 2 && level <= 5 && gen.size() > 205 && gen[205]);
   std::string text = message + "\n    Call chain:  ";
-  if (interpreter_active) text += script_debugger_call_chain(true);
+  if (interpreter_active) text += script_debugger_call_chain(true, level);
   if (!shown) {
     if (rs.error_count >= 200) {
       if (rs.error_count == 200) debugline("Ignoring further script errors");

@@ -150,7 +150,12 @@ void log_script_trigger(const ScriptFibre& fibre) {
     curvm.inst->started_logged = true;
     last_logged = curvm.inst;
   }
-  std::string line = "\n" + script_log_entry_text() + (interpreter_active ? "!" : "+") + fibre.log_line +
+  // "!" marks a side effect of a running command; a backslash one whose
+  // script started as a call.
+  const char* symbol = !interpreter_active ? "+"
+                       : last_trigger_status == runscript_started && curvm.inst && curvm.inst->calledby ? "\\"
+                                                                                                        : "!";
+  std::string line = "\n" + script_log_entry_text() + symbol + fibre.log_line +
                      ") " + fibre.trigger_type + " script";
   if (!fibre.trigger_loc.empty()) line += ", " + fibre.trigger_loc;
   if (last_trigger_status == runscript_double) line += " ...did not trigger: double trigger ignored";
@@ -184,6 +189,8 @@ void log_script_finished(const ScriptInst& inst) {
 void forget_logged_script(const ScriptInst* inst) {
   if (last_logged == inst) last_logged = nullptr;
 }
+
+void forget_last_logged_script() { last_logged = nullptr; }
 
 void reset_script_profiling() {
   command_profiles.fill(CommandProfile{});

@@ -13,10 +13,12 @@ struct ScriptData;
 struct ScriptFibre;
 struct ScriptInst;
 
+// The report sorts these records by the double in their second eight bytes
+// (compare_double_at_8): the time must stay there.
 struct CommandProfile {
-  double count = 0;
   double start_time = 0;
   double total_time = 0;
+  double count = 0;
 };
 extern std::array<CommandProfile, max_command_id + 1> command_profiles;
 extern int32_t watched_command_id;
@@ -41,5 +43,7 @@ void log_script_resumed();
 void log_script_finished(const ScriptInst& inst);
 // inst's record is about to be reused.
 void forget_logged_script(const ScriptInst* inst);
+// A new log line starts: no entry can continue the last one.
+void forget_last_logged_script();
 
 void reset_script_profiling();

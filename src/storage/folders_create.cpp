@@ -16,6 +16,7 @@
 #include "core/timers.h"
 #include "storage/filelayer.h"
 #include "storage/folders.h"
+#include "storage/filelayer_filenum.h"
 #include "storage/folders_internal.h"
 
 namespace fs = std::filesystem;
@@ -91,6 +92,13 @@ int makedir(const std::string& path) {
 }
 
 bool killfile(const std::string& path) {
+  // A delete is a write: a guarded folder refuses it as it refuses an open.
+  if (OpenFileFilter filter = filelayer_detail::current_open_filter()) {
+    if (filter(path, -1, filelayer_detail::current_hooked_writable() ? -1 : 0) == FILTER_DENY) {
+      debug("killfile(" + path + ") denied by filter");
+      return false;
+    }
+  }
   really_close_lazy_files();
   if (std::remove(native(path).c_str()) != 0) {
     debug("Could not remove(" + path + "): " + win_error_str(errno));

@@ -77,13 +77,21 @@ size_t read_slow(InFile* f, void* buffer, size_t count) {
 }
 
 
+void (*replace_file_stage_hook)(int stage) = nullptr;
+
 WriteResult replace_file(const std::string& path, const std::string& temp_path,
                          std::span<const uint8_t> bytes) {
   std::error_code ec;
   std::filesystem::remove(temp_path, ec);
   std::FILE* fh = std::fopen(temp_path.c_str(), "wb");
   if (!fh) return WriteResult::open_failed;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), fh) == bytes.size();
+  const size_t half = bytes.size() / 2;
+  bool ok = std::fwrite(bytes.data(), 1, half, fh) == half;
+  if (replace_file_stage_hook) {
+    std::fflush(fh);
+    replace_file_stage_hook(1);
+  }
+  ok = ok && std::fwrite(bytes.data() + half, 1, bytes.size() - half, fh) == bytes.size() - half;
   // Synced before the rename, so a crash leaves either the old document or
   // the whole new one under the name, never a torn file.
   ok = os_fsync_file(fh) && ok;
@@ -92,6 +100,9 @@ WriteResult replace_file(const std::string& path, const std::string& temp_path,
     std::filesystem::remove(temp_path, ec);
     return WriteResult::write_failed;
   }
+  if (replace_file_stage_hook) replace_file_stage_hook(2);
+  // The rename replaces whatever is at the path, a link included, without
+  // following it.
   std::filesystem::rename(temp_path, path, ec);
   if (ec) {
     std::filesystem::remove(temp_path, ec);

@@ -63,6 +63,10 @@ enum class WriteResult { ok, open_failed, write_failed, rename_failed };
 // Writes bytes to temp_path (replacing a stale one), flushes it to the disk
 // and renames it over path in one step. The old file at path is never
 // removed first; on any failure it stays as it was and temp_path is removed.
+// A test's look into replace_file: called with 1 once half the bytes are in
+// the temporary file, and with 2 when it is complete and synced, just before
+// the rename. Null in the player.
+extern void (*replace_file_stage_hook)(int stage);
 WriteResult replace_file(const std::string& path, const std::string& temp_path,
                          std::span<const uint8_t> bytes);
 

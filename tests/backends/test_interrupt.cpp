@@ -8,6 +8,7 @@
 #include "backends/interrupt.h"
 #include "backends/pacing.h"
 #include "backends/quit_request.h"
+#include "debug/script_debugger.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"
 
@@ -130,11 +131,18 @@ TEST_F(InterruptTest, DialogChoicesAnswerAsTheInterpreterNeeds) {
       {StuckScriptChoice::StopAllScripts, true},
       {StuckScriptChoice::EnterDebugger, true},
   };
+  // The debugger's stop stands in for the person at its keys.
+  static int debugger_stops = 0;
+  debugger_stops = 0;
+  script_debugger_stop_hook = [] { ++debugger_stops; };
   for (const auto& c : cases) {
     dialog_answer = c.choice;
     EXPECT_EQ(script_interrupt(), c.stopped) << int(c.choice);
     EXPECT_DOUBLE_EQ(interrupt_check_state.next_check, fake_now + 1.1);
   }
+  script_debugger_stop_hook = nullptr;
+  EXPECT_EQ(debugger_stops, 1) << "Enter script debugger opens it";
+  reset_script_debugger();
   EXPECT_EQ(exit_calls, 0);
   dialog_answer = StuckScriptChoice::ExitGame;
   script_interrupt();

@@ -356,7 +356,13 @@ TEST_F(ScreenRecording, ForwarderIsActiveWhileNamedAndStopDeletesItsFile) {
   write_file(out, "x");
   video_recorder = new ScreenForwarder(out);
   EXPECT_TRUE(video_recorder->active());
-  // A GIF recording replaces the forwarder, which stops.
+  // A GIF recording replaces the forwarder, which stops; the file it did not
+  // write itself stays.
+  start_recording_gif();
+  EXPECT_TRUE(fs::exists(out));
+  delete_video_recorder();
+  video_recorder = new ScreenForwarder(out);
+  static_cast<ScreenForwarder*>(video_recorder)->wrote = true;
   start_recording_gif();
   EXPECT_FALSE(fs::exists(out));
   EXPECT_NE(gif(), nullptr);

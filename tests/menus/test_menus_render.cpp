@@ -63,7 +63,9 @@ TEST_F(MenusFromOutside, MenuRender) {
 
   // Anchored right with offset 0: the box ends at the page centre.
   CommandRun right = run("menu-render demo.rpg 2 right.bmp");
-  EXPECT_TRUE(right.out.rfind("rect=144,", 0) == 0) << right.out;
+  // "Right" in the game's 8-pixel font plus 8 pixels each side: 56 wide.
+  EXPECT_TRUE(right.out.rfind("rect=104,", 0) == 0) << right.out;
+  EXPECT_TRUE(has(right, "rect=104,87,56,26")) << right.out;
 
   // A record that does not exist is an empty menu.
   CommandRun none = run("menu-render demo.rpg 99 none.bmp");

@@ -112,7 +112,7 @@ TEST(InputCommands, GamepadsKeysAndTextInputByPlayer) {
     EXPECT_TRUE(has(r.log, message)) << message << "\n" << r.log;
 }
 
-TEST(InputCommands, OnScreenKeyboardsKeepTheTextUntilTheyExist) {
+TEST(InputCommands, OnScreenKeyboardsKeepTheTextWhenNobodyCanType) {
   ScriptSet set = one_script(do_({
       cmd(556, {n(4), n(-1), n(9)}),                        // unknown player: default keys
       cmd(599, {n(4), n(10)}),
@@ -124,7 +124,7 @@ TEST(InputCommands, OnScreenKeyboardsKeepTheTextUntilTheyExist) {
   EXPECT_EQ(global_of(r, 1), 1) << r.out;
   for (const char* message :
        {"WARNING: gamepad_virtual_keyboard: can't get arrowset for multi_player 9",
-        "gamepad_virtual_keyboard: not available yet", "touch_virtual_keyboard: not available yet",
+        "gamepad_virtual_keyboard player=-1", "touch_virtual_keyboard: no input; text unchanged",
         "invalid save slot 1001 (range 1 to 1000)"})
     EXPECT_TRUE(has(r.log, message)) << message << "\n" << r.log;
 }

@@ -21,7 +21,9 @@
 #include "script/string_format.h"
 #include "script/support_command_context.h"
 #include "script/support_scripts.h"
+#include "core/debuglog.h"
 #include "support/log_capture.h"
+#include "support/test_files.h"
 
 using namespace fixtures::qs;
 using fixtures::ScriptSet;
@@ -198,17 +200,18 @@ TEST(ScriptLog, QueuedStartsAndFinishedLines) {
   env.tick();
   env.tick();
   script_logging = false;
-  const std::string text = log.text();
+  // The entries go to script_log.txt beside the debug log.
+  const std::string text = read_file(log_dir + "script_log.txt");
   const size_t first = text.find("+first() test script");
-  const size_t queued = text.find("script log:  (queued)");
+  const size_t queued = text.find(" (queued)");
   const size_t second = text.find("+second() test script, here");
   ASSERT_NE(first, std::string::npos) << text;
   ASSERT_NE(queued, std::string::npos) << text;
   ASSERT_NE(second, std::string::npos) << text;
   EXPECT_LT(first, queued);
   EXPECT_LT(queued, second);
-  EXPECT_TRUE(log.contains(" ... finished") || log.contains("-second finished")) << text;
-  EXPECT_TRUE(log.contains("-first finished") || log.contains("*first started")) << text;
+  EXPECT_TRUE(has(text, " ... finished") || has(text, "-second finished")) << text;
+  EXPECT_TRUE(has(text, "-first finished") || has(text, "*first started")) << text;
 }
 
 TEST(ScriptProfiling, RecursionShowsGarbageCountsWhenTimingResumes) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <mutex>
 
 #include "gfx/surface.h"
@@ -31,6 +32,8 @@ int setpal_count = 0;
 // call, so it has a lock of its own.
 std::mutex key_mutex;
 std::deque<std::vector<HeadlessKeyEvent>> key_steps;
+// Beside each key step: the mouse it moves to, when the step sets one.
+std::deque<std::optional<HeadlessMouse>> mouse_steps;
 bool key_held[128] = {};
 
 // ---- Slots -----------------------------------------------------------------------------
@@ -93,6 +96,10 @@ void hl_keybits(int32_t keys[128]) {
       key_held[ev.scancode] = ev.down;
     }
     key_steps.pop_front();
+    if (!mouse_steps.empty()) {
+      if (mouse_steps.front()) headless_mouse = *mouse_steps.front();
+      mouse_steps.pop_front();
+    }
   }
   for (int k = 0; k < 128; k++) keys[k] = (key_held[k] ? 1 : 0) | (pressed[k] ? 2 : 0);
 }
@@ -144,6 +151,7 @@ void headless_backend_reset() {
   {
     std::lock_guard<std::mutex> lock(key_mutex);
     key_steps.clear();
+    mouse_steps.clear();
     std::memset(key_held, 0, sizeof key_held);
   }
   headless_clock_ms = 0;
@@ -241,6 +249,13 @@ const RGBcolor* headless_last_setpal() { return setpal_palette; }
 void headless_queue_step(const std::vector<HeadlessKeyEvent>& events) {
   std::lock_guard<std::mutex> lock(key_mutex);
   key_steps.push_back(events);
+  mouse_steps.emplace_back();
+}
+
+void headless_queue_mouse(int32_t x, int32_t y, int32_t buttons) {
+  std::lock_guard<std::mutex> lock(key_mutex);
+  key_steps.emplace_back();
+  mouse_steps.push_back(HeadlessMouse{x, y, headless_mouse.wheel, buttons});
 }
 
 void headless_queue_press(int scancode) {
@@ -249,7 +264,10 @@ void headless_queue_press(int scancode) {
 
 void headless_queue_idle(int steps) {
   std::lock_guard<std::mutex> lock(key_mutex);
-  for (int i = 0; i < steps; i++) key_steps.emplace_back();
+  for (int i = 0; i < steps; i++) {
+    key_steps.emplace_back();
+    mouse_steps.emplace_back();
+  }
 }
 
 int headless_queued_steps() {

@@ -70,6 +70,9 @@ struct HeadlessKeyEvent {
 void headless_queue_step(const std::vector<HeadlessKeyEvent>& events);
 // A step in which the key goes down and up again: bit 1 without bit 0.
 void headless_queue_press(int scancode);
+// A step in which no key changes and the mouse moves to (x, y) with these
+// buttons held (bit 0 left); it stays there until another such step.
+void headless_queue_mouse(int32_t x, int32_t y, int32_t buttons);
 // Steps in which nothing happens.
 void headless_queue_idle(int steps);
 // Steps not taken yet.

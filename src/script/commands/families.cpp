@@ -23,4 +23,6 @@ void register_all_command_families() {
   register_input_commands();
   register_menu_commands();
   register_menu_item_commands();
+  register_debugger_commands();
+  register_save_commands();
 }

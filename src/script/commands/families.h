@@ -24,5 +24,7 @@ void register_platform_display_commands();   // mouse, screen, speed, colours, a
 void register_input_commands();              // keys and gamepads by player, typed text, on-screen pad
 void register_menu_commands();               // the open-menu stack, menu settings and items
 void register_menu_item_commands();          // menu items by handle and position, counts, state
+void register_debugger_commands();           // opening the script debugger
+void register_save_commands();               // save slots, loading from them, globals in saves
 
 void register_all_command_families();

@@ -92,10 +92,12 @@ void DrawMapSlice(Slice* slice, int page) {
   // A layer is attached after the map loads; until then there is nothing to
   // show, and that is not an error.
   if (!dat->tiles || !dat->tileset) return;
-  const int previous = frame_timer.switch_to(kMapTimerCategory);
+  // Map layers are a kind of slice drawing: their time goes to the slice-type
+  // timer's "Map layers", inside the frame's drawing, not to slice updates.
+  const int timed = slice_type_timer.start_if_idle(kMapTimerCategory);
   draw_map_layer(*dat->tiles, camera_for(slice->ScreenX), camera_for(slice->ScreenY), dat->tileset, page,
                  dat->transparent != 0, dat->overlay, dat->pass, 0, -1, &dat->drawopts);
-  frame_timer.switch_to(previous);
+  slice_type_timer.stop_if_in(timed);
 }
 
 void DisposeMapSlice(Slice* slice) {

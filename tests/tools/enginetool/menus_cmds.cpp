@@ -15,6 +15,7 @@
 #include "gamedata/game_opening.h"
 #include "gamedata/general_settings.h"
 #include "gamedata/palettes.h"
+#include "gfx/font.h"
 #include "gfx/frame.h"
 #include "gfx/frame_files.h"
 #include "gfx/palette.h"
@@ -38,6 +39,8 @@ void open_game(const std::string& path) {
   tmpdir = create_temp_dir();
   workingdir = tmpdir + "playing.tmp/";
   open_game_data(path);
+  // The player draws with the game's own font; captions size the boxes.
+  setfont(game_font_bits);
   load_master_and_uicolors(0);
   setdrawpalette(master_palette);
   menu_files = MenuFiles{workingdir + "menus.bin", workingdir + "menuitem.bin"};

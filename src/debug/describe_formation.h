@@ -1,0 +1,14 @@
+// The enemies of a battle formation as one short text, for the formation
+// testing menu: "Slime*3 Enemy5 BigBat".
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Enemy numbers of the 8 slots; negative = empty.
+using FormationEnemies = std::array<int32_t, 8>;
+// The enemy's name from the game's enemy records.
+std::string formation_enemy_name(int32_t enemy);
+std::string describe_formation(const FormationEnemies& enemies,
+                               const std::function<std::string(int32_t)>& name_of = formation_enemy_name);

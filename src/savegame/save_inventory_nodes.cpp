@@ -1,0 +1,125 @@
+// The "inventory" and "shops" children of the save document.
+#include <algorithm>
+#include <string>
+
+#include "core/needs_gamedata.h"
+#include "game/game_state.h"
+#include "game/inventory.h"
+#include "savegame/save_document.h"
+#include "savegame/save_report.h"
+
+namespace {
+
+constexpr int kGenInventorySize = 85;
+constexpr int kGenMaxShop = 97;
+constexpr int kStockEntries = 50;
+
+// The shops whose stock the game state holds: 0 to gen(97).
+int last_shop() {
+  const int32_t by_gen = gen.size() > size_t(kGenMaxShop) ? gen[kGenMaxShop] : -1;
+  return std::min<int64_t>(by_gen, int64_t(gam.shop_stock.size()) - 1);
+}
+
+}  // namespace
+
+void gamestate_inventory_to_reload(Reload::Node* parent) {
+  Reload::Node* node = Reload::SetChildNode(parent, "inventory");
+  const int last = last_inv_slot();
+  Reload::SetChildInteger(node, "size", last);
+  Reload::Node* slots = Reload::SetChildNode(node, "slots");
+  for (int i = 0; i <= last && size_t(i) < inventory.size(); ++i) {
+    const InventorySlot& s = inventory[size_t(i)];
+    if (!s.used) continue;
+    Reload::Node* n = Reload::appendchildnode(slots, "slot", i);
+    Reload::appendchildnode(n, "item", s.id);
+    Reload::appendchildnode(n, "num", s.num);
+  }
+}
+
+void gamestate_inventory_from_reload(Reload::Node* node) {
+  constexpr const char* reader = "gamestate_inventory_from_reload";
+  if (gen.size() > size_t(kGenInventorySize))
+    gen[kGenInventorySize] = save_child_int(node, "size");
+  const int last = std::min<int>(last_inv_slot(), int(inventory.size()) - 1);
+  Reload::Node* slots = Reload::GetChildByName(node, "slots");
+  if (!slots) {
+    savereport::expected(791, reader, "node:/slots");
+  } else {
+    walk_save_node(slots, [&](Reload::Node* ch, std::string_view name) {
+      if (name != "slot") {
+        savereport::unexpected(805, reader, "node:/slots/", name);
+        return;
+      }
+      const int64_t i = Reload::GetInteger(ch);
+      if (i < 0 || i > last) {
+        rsav_slot_error("invalid inventory slot id " + std::to_string(i));
+        return;
+      }
+      InventorySlot& s = inventory[size_t(i)];
+      s.used = -1;
+      Reload::Node* item = Reload::GetChildByName(ch, "item");
+      if (!item) savereport::expected(798, reader, "n:/item");
+      Reload::Node* num = Reload::GetChildByName(ch, "num");
+      if (!num) savereport::expected(799, reader, "n:/num");
+      s.id = save_int(item);
+      s.num = save_int(num);
+    });
+  }
+  for (int i = 0; i < int(inventory.size()); ++i) update_inventory_caption(i);
+}
+
+// Every shop's stock entries 0-49 that hold a value are written, whatever
+// the shop's last entry is now, so that no recorded stock is lost when a
+// shop's entry count changes.
+void gamestate_shops_to_reload(Reload::Node* parent) {
+  Reload::Node* node = Reload::SetChildNode(parent, "shops");
+  for (int shop = 0; shop <= last_shop(); ++shop) {
+    Reload::Node* s = Reload::appendchildnode(node, "shop", shop);
+    Reload::Node* slots = Reload::SetChildNode(s, "slots");
+    const auto& stock = gam.shop_stock[size_t(shop)];
+    for (int e = 0; e < kStockEntries && size_t(e) < stock.size(); ++e) {
+      if (stock[size_t(e)] == 0) continue;
+      Reload::Node* sl = Reload::appendchildnode(slots, "slot", e);
+      Reload::appendchildnode(sl, "stock", stock[size_t(e)]);
+    }
+  }
+}
+
+void gamestate_shops_from_reload(Reload::Node* node) {
+  constexpr const char* reader = "gamestate_shops_from_reload";
+  if (!node) return;
+  const int last = last_shop();
+  walk_save_node(node, [&](Reload::Node* ch, std::string_view name) {
+    if (name != "shop") {
+      savereport::unexpected(842, reader, "node:/", name);
+      return;
+    }
+    const int64_t shop = Reload::GetInteger(ch);
+    if (shop < 0 || shop > last) {
+      rsav_slot_error("invalid shop id " + std::to_string(shop));
+      return;
+    }
+    Reload::Node* slots = Reload::GetChildByName(ch, "slots");
+    if (!slots) {
+      savereport::expected(821, reader, "n:/slots");
+      return;
+    }
+    auto& stock = gam.shop_stock[size_t(shop)];
+    if (stock.size() < size_t(kStockEntries)) stock.resize(kStockEntries, 0);
+    walk_save_node(slots, [&](Reload::Node* sl, std::string_view sname) {
+      if (sname != "slot") {
+        savereport::unexpected(836, reader, "n:/slots/", sname);
+        return;
+      }
+      const int64_t e = Reload::GetInteger(sl);
+      if (e < 0 || e >= kStockEntries) {
+        rsav_slot_error("invalid shop " + std::to_string(shop) + " stuff slot " + std::to_string(e));
+        return;
+      }
+      // The stock's recorded definition ("orig_type", "orig_id",
+      // "orig_stock") has no place in the game state yet; only the stock
+      // value is kept.
+      stock[size_t(e)] = save_child_int(sl, "stock");
+    });
+  });
+}

@@ -1,0 +1,48 @@
+#include "debug/support_demo_variants.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "fixtures/demo_game.h"
+#include "fixtures/input_recordings.h"
+
+void write_demo_variant(const fixtures::TempDir& dir, const fixtures::ScriptSet& set,
+                        const std::vector<std::pair<int, int16_t>>& gen_words) {
+  std::vector<fixtures::Lump> lumps;
+  for (fixtures::Lump& lump : fixtures::demo_game_lumps()) {
+    if (lump.name == "demo.qlp" || lump.name == "plotscr.lst" || lump.name == "lookup1.bin") continue;
+    if (lump.name == "demo.gen") {
+      // A BSAVE header of 7 bytes, then 16-bit words.
+      for (auto [index, value] : gen_words) {
+        const size_t at = 7 + 2 * size_t(index);
+        if (lump.data.size() < at + 2) lump.data.resize(at + 2, '\0');
+        lump.data[at] = char(value & 0xFF);
+        lump.data[at + 1] = char((value >> 8) & 0xFF);
+      }
+    }
+    lumps.push_back(std::move(lump));
+  }
+  for (fixtures::Lump& lump : fixtures::script_game_lumps(set, "demo")) lumps.push_back(std::move(lump));
+  std::filesystem::remove_all(dir.at("demo.rpgdir"));
+  fixtures::write_rpgdir(dir.at("demo.rpgdir"), lumps);
+}
+
+CommandRun run_demo_variant(const fixtures::TempDir& dir, const std::string& options, const std::string& recording) {
+  std::filesystem::create_directories(dir.at("tmp"));
+  fixtures::write_file_bytes(dir.at("R.qndkeys"), recording);
+  return run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' timeout 60 '" +
+                     std::string(std::getenv("QUENDARO_GAME")) + "' " + options +
+                     " -replayinput R.qndkeys demo.rpgdir </dev/null >out.txt 2>err.txt");
+}
+
+std::string key_presses(const std::vector<std::pair<int32_t, uint8_t>>& ticks_and_scancodes) {
+  std::map<int32_t, std::vector<std::pair<uint8_t, uint8_t>>> by_tick;
+  for (auto [tick, scancode] : ticks_and_scancodes) {
+    by_tick[tick].push_back({scancode, 7});
+    by_tick[tick + 1].push_back({scancode, 0});
+  }
+  std::vector<fixtures::RecordedTick> records;
+  for (auto& [tick, keys] : by_tick) records.push_back({tick, 17, keys, ""});
+  return fixtures::input_recording_bytes(records);
+}

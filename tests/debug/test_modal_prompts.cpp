@@ -1,0 +1,242 @@
+// The multiple-choice prompt and the notification box as the player meets
+// them: drawn over the current screen, answered by keys from the headless
+// back end, the screen put back afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backends/input_state.h"
+#include "backends/input_update.h"
+#include "backends/presentation.h"
+#include "backends/quit_request.h"
+#include "backends/resolution.h"
+#include "core/needs_backends.h"
+#include "core/needs_debug.h"
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
+#include "debug/modal_prompts.h"
+#include "gfx/font.h"
+#include "gfx/frame.h"
+#include "gfx/gfxio.h"
+#include "gfx/gfxstate.h"
+#include "gfx/palette.h"
+#include "gfx/vpages.h"
+#include "menus/value_editors.h"
+#include "support/headless_backend.h"
+#include "support/log_capture.h"
+#include "support/test_files.h"
+#include "fixtures/lumps.h"
+#include "core/os.h"
+#include "storage/folders.h"
+
+namespace {
+
+constexpr int kEsc = 1;
+constexpr int kEnter = 28;
+constexpr int kSpace = 57;
+constexpr int kDown = 80;
+constexpr int kUp = 72;
+constexpr int kBackspace = 14;
+constexpr int kBackground = 3;
+
+class Prompts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless_backend_install();
+    reset_gfxstate_for_tests();
+    reset_presentation_state();
+    resolution = XYPair{320, 200};
+    vpage_bitdepth = 8;
+    vpage = 0;
+    dpage = 1;
+    current_master_palette = -1;
+    setquitflag(false);
+    std::vector<int32_t> bits;
+    get_default_game_font(bits);
+    setfont(bits);
+    set_fallback_font(bits);
+    mode_setup();
+    // The player's default key bindings (Esc is Cancel, Enter is Use...).
+    for (int p = 0; p < 4; ++p) default_keybinds(real_input.keybinds[p], p + 1);
+    saved_speed = use_speed_control;
+    use_speed_control = 0;
+    saved_uilook = uilook;
+    saved_boxlook = boxlook;
+    default_master_palette(master_palette);
+    DefaultUIColors(master_palette, uilook, boxlook);
+    setpal(master_palette);
+    clear_page(vpage, kBackground);
+  }
+  void TearDown() override {
+    uilook = saved_uilook;
+    boxlook = saved_boxlook;
+    use_speed_control = saved_speed;
+    setquitflag(false);
+    gfx_entered = false;
+    reset_gfxstate_for_tests();
+    reset_font_module();
+    headless_backend_uninstall();
+  }
+  // Opening the prompt reads one tick of input, which no key should be in.
+  static void open_tick() { headless_queue_step({}); }
+  // Whether any pixel of row y of the last presented page differs from
+  // the background, taken at the left edge's middle (never drawn on). The
+  // prompt may show 32-bit pages: colours are compared.
+  static bool row_drawn(int y) {
+    const uint32_t background = headless_pixel_rgb(0, 100);
+    for (int x = 0; x < 320; ++x)
+      if (headless_pixel_rgb(x, y) != background) return true;
+    return false;
+  }
+  int32_t saved_speed = 0;
+  UIColors saved_uilook{};
+  BoxStyles saved_boxlook{};
+  LogCapture log;
+};
+
+TEST_F(Prompts, KeysChooseOrCancel) {
+  const std::vector<std::string> choices{"Apple", "Pear", "Plum"};
+  struct Case {
+    std::vector<int> keys;
+    int default_choice, expected;
+  };
+  const Case cases[] = {
+      {{kEnter}, 0, 0},
+      {{kDown, kEnter}, 0, 1},
+      {{kDown, kDown, kSpace}, 0, 2},
+      {{kUp, kEnter}, 2, 1},
+      {{kEsc}, 1, -7},
+      {{kDown, kEsc}, 0, -7},
+  };
+  for (const Case& c : cases) {
+    open_tick();
+    for (int key : c.keys) headless_queue_press(key);
+    EXPECT_EQ(multichoice_prompt("Which fruit?", choices, c.default_choice, -7), c.expected)
+        << c.keys.size() << " keys from " << c.default_choice;
+    EXPECT_EQ(headless_queued_steps(), 0);
+  }
+}
+
+TEST_F(Prompts, TheScreenUnderneathComesBack) {
+  open_tick();
+  headless_queue_press(kDown);
+  headless_queue_press(kEnter);
+  multichoice_prompt("Keep going?", {"Yes", "No"});
+  EXPECT_TRUE(row_drawn(100)) << "the prompt was shown";
+  for (int y = 0; y < 200; y += 7)
+    for (int x = 0; x < 320; x += 11) ASSERT_EQ(vpages[vpage]->image[y * vpages[vpage]->pitch + x], kBackground);
+}
+
+TEST_F(Prompts, QuestionAtTheTopOrBottomByThePosition) {
+  // A key ends the prompt before that tick's drawing: one idle tick first
+  // so that a frame is presented. At y 60 or more the question goes to the
+  // top of the page.
+  open_tick();
+  headless_queue_step({});
+  headless_queue_press(kEsc);
+  multichoice_prompt("Top?", {"A", "B"}, 0, -1, "", "", XYPair{40, 120});
+  EXPECT_TRUE(row_drawn(3));
+  EXPECT_FALSE(row_drawn(200 - 18));
+
+  open_tick();
+  headless_queue_step({});
+  headless_queue_press(kEsc);
+  multichoice_prompt("Bottom?", {"A", "B"}, 0, -1, "", "", XYPair{40, 30});
+  EXPECT_FALSE(row_drawn(3));
+  EXPECT_TRUE(row_drawn(200 - 22));
+}
+
+TEST_F(Prompts, YesNoCancelledIsTheCancelAnswer) {
+  open_tick();
+  headless_queue_press(kEsc);
+  EXPECT_FALSE(yes_no_prompt("Sure?", false, false));
+  open_tick();
+  headless_queue_press(kEsc);
+  EXPECT_TRUE(yes_no_prompt("Sure?", false, true));
+  open_tick();
+  headless_queue_press(kEnter);
+  EXPECT_TRUE(yes_no_prompt("Sure?", true, false));
+}
+
+TEST_F(Prompts, NothingToChooseOrNobodyToAnswer) {
+  EXPECT_EQ(multichoice_prompt("Empty?", {}, 0, -3), -3);
+  scripted_key_input = false;
+  headless_queue_press(kEnter);
+  EXPECT_EQ(multichoice_prompt("Anyone?", {"Yes"}, 0, -4), -4);
+  EXPECT_TRUE(log.contains("no one to answer"));
+  scripted_key_input = true;
+}
+
+TEST_F(Prompts, NotificationWaitsForAKeyAndRestoresTheScreen) {
+  headless_queue_press(kSpace);
+  EXPECT_EQ(notification("Hello there"), kSpace);
+  EXPECT_TRUE(row_drawn(100)) << "the box is centred vertically";
+  EXPECT_EQ(vpages[vpage]->image[100 * vpages[vpage]->pitch + 160], kBackground);
+}
+
+TEST_F(Prompts, AWarningTakesKeysOnlyFromItsSixteenthTick) {
+  headless_queue_press(kEsc);   // held as it opens: ignored
+  headless_queue_idle(14);
+  headless_queue_press(kEsc);
+  headless_queue_step({});      // left for whatever comes next
+  pop_warning("Careful now");
+  EXPECT_EQ(headless_queued_steps(), 1) << "closed by the second key, not the first";
+  EXPECT_TRUE(log.contains("pop_warning: Careful now"));
+}
+
+TEST_F(Prompts, TextPromptCancelKeepsTheCallersText) {
+  std::string text = "abc";
+  headless_queue_press(kBackspace);
+  headless_queue_press(kEsc);
+  headless_queue_step({});
+  EXPECT_FALSE(prompt_for_string(text, "Name?", 10));
+  EXPECT_EQ(text, "abc");
+  headless_queue_press(kBackspace);
+  headless_queue_press(kEnter);
+  headless_queue_step({});
+  EXPECT_TRUE(prompt_for_string(text, "Name?", 10));
+  EXPECT_EQ(text, "ab");
+}
+
+TEST_F(Prompts, EditorCancelAsksAndCancellingTheQuestionKeepsEditing) {
+  headless_queue_press(kBackspace);
+  headless_queue_press(kEsc);        // "Keep changes to this text?"
+  open_tick();
+  headless_queue_press(kEsc);        // cancelled: back to editing, edits kept
+  headless_queue_idle(2);
+  headless_queue_press(kEsc);
+  open_tick();
+  headless_queue_press(kDown);       // "No": the initial text
+  headless_queue_press(kEnter);
+  headless_queue_idle(3);
+  EXPECT_EQ(multiline_text_editor("hello", "", true), "hello");
+
+  headless_queue_press(kBackspace);
+  headless_queue_press(kEsc);
+  open_tick();
+  headless_queue_press(kEnter);      // "Yes"
+  headless_queue_idle(3);
+  EXPECT_EQ(multiline_text_editor("hello", "", true), "hell");
+
+  headless_queue_press(kBackspace);
+  headless_queue_press(kEsc);        // not asked: the edit stays
+  headless_queue_idle(3);
+  EXPECT_EQ(multiline_text_editor("hello", "", false), "hell");
+}
+
+TEST_F(Prompts, HelpTextIsSavedTrimmedWithOneLineBreak) {
+  fixtures::TempDir dir{"qnd_help_save"};
+  const std::string saved_app_dir = app_dir, saved_docs = documents_dir;
+  app_dir = dir.path() + "/";
+  documents_dir.clear();
+  save_help_file("my_topic", "Line one\r\nLine two  \n\n");
+  EXPECT_EQ(read_file(dir.path() + "/qndhelp/my_topic.txt"), "Line one\r\nLine two\n");
+  bool found = false;
+  EXPECT_EQ(load_help_file("my_topic", found), "Line one\nLine two\n");
+  EXPECT_TRUE(found);
+  app_dir = saved_app_dir;
+  documents_dir = saved_docs;
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// Save slot files: a ".rsav" document read into the game as a load does.
+#include "fuzz/fuzz_harness.h"
+
+#include <algorithm>
+
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
+#include "core/needs_script.h"
+#include "core/tags.h"
+#include "fixtures/game_data.h"
+#include "fixtures/lumps.h"
+#include "game/game_state.h"
+#include "gamedata/needs_game.h"
+#include "slices/slice.h"
+#include "savegame/load_game.h"
+#include "savegame/save_slots.h"
+#include "savegame/save_write.h"
+
+namespace {
+
+// A small game in the scratch folder: its general data and the state a
+// load starts from.
+void fresh_game() {
+  fuzz::game_in_scratch();
+  std::vector<int16_t> words(500, 0);
+  words[0] = 3;
+  words[89] = 3;
+  words[97] = 2;
+  words[191] = 99;
+  fixtures::write_file_bytes(fuzz::scratch_dir() + "/game.gen", fixtures::bsave_bytes(words));
+  reset_game_state_records();
+  gen.assign(gen_length, 0);
+  std::copy(words.begin(), words.end(), gen.begin());
+  gam.shop_stock.assign(3, std::vector<int32_t>(50, 0));
+  inventory.assign(kInventorySlots, InventorySlot{});
+  std::fill(tag_bits.begin(), tag_bits.end(), 0);
+  std::fill(onetime_bits.begin(), onetime_bits.end(), 0);
+  std::fill(global_variables.begin(), global_variables.end(), 0);
+  savedir = fuzz::scratch_dir();
+  old_savefile = fuzz::scratch_dir() + "/game.sav";
+}
+
+}  // namespace
+
+std::vector<std::string> fuzz_seeds() {
+  fresh_game();
+  gold = 125;
+  global_variables[7] = 77;
+  set_tag(5, 1);
+  gam.shop_stock[1][3] = 2;
+  inventory[0] = InventorySlot{-1, 1, 3, "", 0};
+  gam.hero[0].name = "Seed";
+  savegame(0, "");
+  std::vector<std::string> seeds = {fixtures::read_file_bytes(fuzz::scratch_dir() + "/0.rsav")};
+  reset_game_state_records();
+  return seeds;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fresh_game();
+  fuzz::scratch_file("0.rsav", data, size);
+  if (read_save_slot(0, "").empty()) loadgame(0, "");
+  drop_read_save_slot();
+  load_slot_globals(0, 0, 50000);
+  for (int slot = 0; slot < kPartySlots; ++slot)
+    if (Slice*& container = hero_walkabout_container(slot)) DeleteSlice(&container, 0);
+  reset_game_state_records();
+  fuzz::trim_log();
+  return 0;
+}
