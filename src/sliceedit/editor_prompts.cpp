@@ -1,5 +1,6 @@
 #include "sliceedit/editor_prompts.h"
 
+#include "core/errors.h"
 #include "core/needs_backends.h"
 #include "core/needs_debug.h"
 #include "core/needs_menus.h"
@@ -24,9 +25,18 @@ std::string real_inputfilename(const std::string& query, const std::string& ext,
   return inputfilename(query, ext, directory, helpkey, default_name, true, false);
 }
 
+bool real_string_prompt(std::string& text, const std::string& prompt, int max_length) {
+  return prompt_for_string(text, prompt, max_length);
+}
+std::string real_browse(int mode, std::string& default_path, const std::string& fmask,
+                        const std::string& helpkey) {
+  return browse(mode, default_path, fmask, helpkey, false, true);
+}
+
 const SliceEditPrompts real_prompts{real_notification, yes_no_prompt,      real_two_option,
                                     real_multichoice,  real_inputfilename, show_overlay_message,
-                                    show_help_viewer};
+                                    show_help_viewer,  warn_and_wait,      real_string_prompt,
+                                    real_browse};
 
 }  // namespace
 

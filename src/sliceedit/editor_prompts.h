@@ -19,6 +19,13 @@ struct SliceEditPrompts {
                                const std::string& default_name);
   void (*overlay_message)(const std::string& text, double seconds);
   void (*help)(const std::string& helpkey);
+  // A notice that waits for a key.
+  void (*warn)(const std::string& message) = nullptr;
+  // A one-line text prompt; false when cancelled.
+  bool (*string_prompt)(std::string& text, const std::string& prompt, int max_length) = nullptr;
+  // The file browser; "" when cancelled.
+  std::string (*browse_file)(int mode, std::string& default_path, const std::string& fmask,
+                             const std::string& helpkey) = nullptr;
 };
 extern SliceEditPrompts sliceedit_prompts;
 // Back to the real prompts.

@@ -5,6 +5,7 @@
 
 #include "backends/keyqueries.h"
 #include "core/debuglog.h"
+#include "core/errors.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
@@ -160,6 +161,13 @@ bool slice_edit_detail_keys(SliceEditState& editor, MenuState& state, Slice* sli
   if (state.pt < 0 || state.pt >= static_cast<int32_t>(rules.size())) return false;
   const SliceEditRule rule = rules[state.pt];
   bool changed = false;
+  // A lookup browser row must point at the slice's own code; checked before
+  // anything is edited, so a bad row changes nothing.
+  if ((rule.actions & actLookupBrowser) && rule.value &&
+      *static_cast<int32_t*>(rule.value) != slice->Lookup) {
+    debug_at_level(8, "SLICE_EDIT_DETAIL_KEYS: bad picklookup ptr");
+    return false;
+  }
   if (rule.reset != 0 && rule.value && ((keyval(kDelete) & 1) || (keyval(kBackspace) & 1) ||
                                         keyval(kDelete) > 1 || keyval(kBackspace) > 1)) {
     if (rule.kind == erByte) {
@@ -211,6 +219,7 @@ bool slice_edit_detail_keys(SliceEditState& editor, MenuState& state, Slice* sli
         break;
     }
   }
+  if (!slice_edit_detail_actions(editor, state, slice, rule, changed)) return false;
   if (changed) {
     if (slice->SliceType == slText) UpdateTextSliceLines(slice);
     if (rule.value) slice_edit_fixup(slice, edited_field(slice, rule.value));

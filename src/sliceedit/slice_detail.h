@@ -116,6 +116,21 @@ void slice_edit_detail(SliceEditState& editor, Slice* tree, Slice* slice);
 // row's kind and the fix-up after a change. True when something changed.
 bool slice_edit_detail_keys(SliceEditState& editor, MenuState& state, Slice* slice,
                             std::vector<SliceEditRule>& rules, bool cursor_moved);
+// The frame id the " Frame ID: " row edits, applied to the sprite each tick.
+extern int32_t slice_detail_frame_id;
+// One tick of the row's actions (browsers, dragging, type change, ...);
+// changed says whether the value was edited this tick and becomes true when
+// an action changes something. False when the handler must stop at once.
+bool slice_edit_detail_actions(SliceEditState& editor, MenuState& state, Slice* slice,
+                               const SliceEditRule& rule, bool& changed);
+// The chosen image file name relative to the data folder, or "" after the
+// notice "Not a valid asset file: not inside <folder>" when the file (links
+// resolved) is not directly in the data folder.
+std::string validate_asset_path(const std::string& path);
+std::string validate_asset_path(const std::string& path, const std::string& data_dir);
+// The check alone: the name, or "" with the notice's text in refusal.
+std::string check_asset_path(const std::string& path, const std::string& data_dir,
+                             std::string& refusal);
 // The detail editor's remembered cursor row.
 extern int32_t slice_detail_remembered_row;
 

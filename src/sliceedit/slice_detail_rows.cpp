@@ -10,6 +10,7 @@
 #include "core/typedarray.h"
 #include "gfx/animation.h"
 #include "gfx/colormatch.h"
+#include "sliceedit/extra_data_edit.h"
 #include "sliceedit/slice_detail.h"
 #include "sliceedit/slice_editor.h"
 #include "sliceedit/slice_tree_rows.h"
@@ -263,8 +264,8 @@ void slice_edit_detail_rows(SliceDetailRows& rows, SliceEditState& editor, Slice
   if (open[secAnimation]) animation_rows(rows, slice);
   slice_edit_section_header(rows, "[Metadata]", &open[secMetadata]);
   if (open[secMetadata]) metadata_rows(rows, editor, slice);
-  // The rows of these two sections belong to the context and extra data
-  // editing, which appends them here.
   slice_edit_section_header(rows, "[Context Data]", &open[secContextData]);
+  if (open[secContextData]) context_data_rows(rows, slice);
   slice_edit_section_header(rows, "[Extra Data]", &open[secExtraData]);
+  if (open[secExtraData]) extra_data_rows(rows, slice);
 }

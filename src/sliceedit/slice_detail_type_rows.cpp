@@ -30,6 +30,9 @@
 
 
 
+// The module frame-id variable of the " Frame ID: " row.
+int32_t slice_detail_frame_id = 0;
+
 namespace {
 
 const char* const translucency_names[4] = {"Solid", "Fuzzy", "Hollow", "Blend (transparent)"};
@@ -52,8 +55,6 @@ std::string yes_no(int flag) { return yes_or_no_text(flag, "YES", "NO"); }
 
 int gen_word(size_t index) { return index < gen.size() ? gen[index] : 0; }
 
-// The module frame-id variable of the " Frame ID: " row.
-int32_t frame_id_value = 0;
 
 void rectangle_rows(SliceDetailRows& rows, Slice* slice) {
   RectangleSliceData* d = GetRectangleSliceData(slice);
@@ -115,9 +116,9 @@ void sprite_rows(SliceDetailRows& rows, SliceEditState& editor, Slice* slice) {
     const int frames = sprite_slice_num_frames(d, slice);
     if (frames > 1) {
       rows.add(" Frame: " + std::to_string(d->frame), "sprite_frame", erInt, &d->frame, 0, frames - 1);
-      frame_id_value = sprite_slice_frameid(d, slice);
-      rows.add(" Frame ID: " + std::to_string(frame_id_value), "sprite_frameid", erInt,
-               &frame_id_value, 0, 9999, actFrameId);
+      slice_detail_frame_id = sprite_slice_frameid(d, slice);
+      rows.add(" Frame ID: " + std::to_string(slice_detail_frame_id), "sprite_frameid", erInt,
+               &slice_detail_frame_id, 0, 9999, actFrameId);
     }
   }
   rows.add(" Transparent: " + yes_no(d->trans), "sprite_trans", erBool, &d->trans, -1, 0,

@@ -255,3 +255,15 @@ void reset_slice_context_state_for_tests() {
   value_doc = nullptr;
   value_node = nullptr;
 }
+
+void delete_context_var(Slice* slice, const std::string& name) {
+  if (!slice || !slice->Context || !slice->Context->vars) return;
+  const int count = slice->Context->num_vars();
+  auto* vars_at = static_cast<SliceContextVar*>(slice->Context->vars);
+  for (int i = 0; i < count; ++i) {
+    if (vars_at[i].name == name) {
+      array_delete_slice(&slice->Context->vars, i, i + 1);
+      return;
+    }
+  }
+}

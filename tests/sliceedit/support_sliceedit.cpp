@@ -92,12 +92,33 @@ void s_help(const std::string& key) {
   if (current) current->help_keys.push_back(key);
 }
 
+void s_warn(const std::string& message) {
+  if (current) current->warnings.push_back(message);
+}
+bool s_string_prompt(std::string& text, const std::string& prompt, int) {
+  if (!current) return false;
+  current->string_prompts.push_back(prompt);
+  if (current->string_answers.empty()) return false;
+  text = current->string_answers.front();
+  current->string_answers.erase(current->string_answers.begin());
+  return true;
+}
+std::string s_browse(int, std::string& start, const std::string&, const std::string&) {
+  if (!current) return "";
+  current->browse_starts.push_back(start);
+  if (current->browse_answers.empty()) return "";
+  std::string a = current->browse_answers.front();
+  current->browse_answers.erase(current->browse_answers.begin());
+  return a;
+}
+
 }  // namespace
 
 PromptScript::PromptScript() : record(new ScriptedPrompts) {
   current = record;
   sliceedit_prompts = SliceEditPrompts{s_notification, s_yes_no,  s_two_option, s_multichoice,
-                                       s_inputfilename, s_overlay, s_help};
+                                       s_inputfilename, s_overlay, s_help, s_warn,
+                                       s_string_prompt, s_browse};
 }
 
 PromptScript::~PromptScript() {

@@ -37,6 +37,15 @@ struct ScriptedPrompts {
   // prompt does); none left or empty: cancelled.
   std::vector<std::string> file_names;
   std::vector<std::string> file_folders;   // the folder each prompt started in
+  std::vector<std::string> warnings;       // notices that wait for a key
+  // Text prompts: each asked prompt is recorded; answers are taken in
+  // order, none left: cancelled.
+  std::vector<std::string> string_prompts;
+  std::vector<std::string> string_answers;
+  // The file browser: the start paths it was given and what it answers
+  // (none left: cancelled).
+  std::vector<std::string> browse_starts;
+  std::vector<std::string> browse_answers;
 };
 // Installs the scripted prompts; the destructor puts the real ones back.
 class PromptScript {

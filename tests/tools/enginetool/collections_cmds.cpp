@@ -1,6 +1,6 @@
 // Writes the program's built-in slice collections (the trees of the item
 // screen, status screen, spell screen, virtual keyboard and battle item
-// menu). Their files under src/storage/embedded/sourceslices/ are the output
+// menu) and the thing browsers' screen "thingbrowser.slice". Their files under src/storage/embedded/sourceslices/ are the output
 // of this command; run it again after changing a tree here:
 //
 //   enginetool default-collections src/storage/embedded/sourceslices
@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "sliceedit/thing_browser.h"
 #include "slices/slice.h"
 #include "slices/slice_collections.h"
 #include "slices/slice_lookup_codes.h"
@@ -447,6 +448,12 @@ int write_default_collections(const EngineArgs& args) {
     DeleteSlice(&top, 0);
     if (!std::filesystem::is_regular_file(file)) return engine_fail("could not write " + file);
   }
+  // The thing browsers' screen.
+  Slice* browser = thingbrowser_screen();
+  const std::string file = (folder / "thingbrowser.slice").string();
+  SliceSaveToFile(browser, file);
+  DeleteSlice(&browser, 0);
+  if (!std::filesystem::is_regular_file(file)) return engine_fail("could not write " + file);
   return 0;
 }
 
