@@ -37,6 +37,7 @@ int32_t script_open_menu_record(int32_t slot) {
 
 bool script_textbox_showing() { return txt.showing; }
 int32_t script_textbox_number() { return txt.box_number; }
+int32_t script_talking_npc() { return txt.sayer; }
 void script_show_textbox_now(int32_t box) { loadshowtextbox(box); }
 // With no box on screen there is nothing to close: the last box's
 // after-actions must not run again.

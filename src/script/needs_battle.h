@@ -1,6 +1,7 @@
 // What the game-world commands ask of the battle system (src/battle): the
 // rewards of the last won battle, the battle stat names and attacks used
-// outside battle.
+// outside battle, and the formation of the last battle. (Battles themselves
+// and the formation-set pick are game/needs_battle.h's.)
 #pragma once
 #include <array>
 #include <cstdint>
@@ -20,3 +21,5 @@ extern BattleRewards last_battle_rewards;
 std::string battle_statnames(int32_t stat);
 // Non-zero when the attack was used from attacker on target (-1: none).
 int32_t outside_battle_attack(int32_t attack, int32_t attacker, int32_t target);
+// The formation of the last battle begun (-1 none).
+extern int32_t last_formation;

@@ -30,6 +30,8 @@ TypedArray* script_menu_item_extra(int32_t menu, int32_t item);
 // True while a text box is on screen; its number.
 bool script_textbox_showing();
 int32_t script_textbox_number();
+// The NPC instance whose text box is showing (who talks), -1 for none.
+int32_t script_talking_npc();
 // Starts box at once, as a requested box would be.
 void script_show_textbox_now(int32_t box);
 // Closes the current box and carries out its after-actions.

@@ -8,6 +8,7 @@
 #include "core/needs_backends.h"
 #include "core/needs_gamedata.h"
 #include "core/needs_script.h"
+#include "game/game_state.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/needs_game.h"
 #include "script/handles.h"
@@ -121,6 +122,9 @@ void check_script_wait() {
     case 9:    // waitforkey
     case 244:  // waitforscancode
       check_key_wait(inst->waitarg);
+      break;
+    case 16:  // fightformation: the battle was fought after the script's step
+      script_stop_waiting(gam.last_battle_result);
       break;
     case 15:  // usedoor
     case 35:  // usenpc

@@ -76,6 +76,10 @@ void cmd_attack_extra_value() {
 
 constexpr int kWorkingCopy = 1;
 std::string enemy_copy_path() { return path_in_folder(tmpdir, "dt1.tmp"); }
+// Word index of enemy's record, as a 1-based byte position.
+int64_t enemy_word_position(int32_t enemy, int32_t index) {
+  return int64_t(enemy) * getbinsize(11) + int64_t(index) * 2 + 1;
+}
 
 void cmd_enemy_element_damage() {
   const int32_t enemy = command_arg(0), element = command_arg(1);
@@ -101,8 +105,23 @@ void cmd_set_enemy_name() {
 void cmd_reset_enemy_data_word() {
   const int32_t enemy = command_arg(0), index = command_arg(1);
   if (!valid_enemy_id(enemy) || !bounds_check_arg(index, 0, 106, "data index", "", serrBadOp)) return;
-  const int64_t pos = int64_t(enemy) * getbinsize(11) + int64_t(index) * 2 + 1;
+  const int64_t pos = enemy_word_position(enemy, index);
   writeshort_to_file(enemy_copy_path(), pos, readshort_from_file(game_lump_prefix + ".dt1", pos));
+}
+
+void cmd_read_enemy_data() {
+  const int32_t enemy = command_arg(0), index = command_arg(1);
+  if (!valid_enemy_id(enemy) || !bounds_check_arg(index, 0, 106, "data index", "", serrBadOp)) return;
+  command_result = readshort_from_file(enemy_copy_path(), enemy_word_position(enemy, index));
+}
+
+// A value out of the word's range is reported and written clamped.
+void cmd_write_enemy_data() {
+  const int32_t enemy = command_arg(0), index = command_arg(1), value = command_arg(2);
+  if (!valid_enemy_id(enemy) || !bounds_check_arg(index, 0, 106, "data index", "", serrBadOp)) return;
+  bounds_check_arg(value, -32768, 32767, "value", "", serrBound);
+  writeshort_to_file(enemy_copy_path(), enemy_word_position(enemy, index), std::clamp(value, -32768, 32767));
+  command_result = 0;
 }
 
 void cmd_reset_enemy_name() {
@@ -164,6 +183,8 @@ void register_battle_data_commands() {
   register_command(713, cmd_set_enemy_name);
   register_command(737, cmd_reset_enemy_data_word);
   register_command(738, cmd_reset_enemy_name);
+  register_command(230, cmd_read_enemy_data);
+  register_command(231, cmd_write_enemy_data);
   register_command(653, cmd_reset_formation);
   register_command(654, cmd_reset_formation_slot);
 }

@@ -12,6 +12,7 @@ void register_all_command_families() {
   register_later_map_commands();
   register_later_party_commands();
   register_battle_data_commands();
+  register_formation_commands();
   register_slice_tree_commands();
   register_slice_geometry_commands();
   register_slice_content_commands();

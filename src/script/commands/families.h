@@ -13,6 +13,7 @@ void register_money_item_commands();  // money, items, tags, timers, clock, inpu
 void register_later_map_commands();   // map, NPC, zone, door, pathing, camera (ids 438 on)
 void register_later_party_commands(); // party, items, enemies, attacks, shops (ids 438 on)
 void register_battle_data_commands();  // attack, enemy and formation data, curing outside battle
+void register_formation_commands();    // fighting a formation, formation slots, songs, backdrops, sets
 void register_slice_tree_commands();         // creating, walking and reordering slices
 void register_slice_geometry_commands();     // position, size, layout, motion, blending
 void register_slice_content_commands();      // rectangle, sprite and text settings

@@ -26,6 +26,7 @@
 #include "script/command_checks.h"
 #include "script/command_table.h"
 #include "script/commands/families.h"
+#include "script/needs_menus.h"
 #include "script/needs_savegame.h"
 #include "script/script_errors.h"
 #include "slices/slice_draw.h"
@@ -182,6 +183,9 @@ void cmd_onxbox() {
 }
 void cmd_onswitch() { command_result = read_env_setting("sys") == "SWITCH" ? 1 : 0; }
 
+// The NPC whose text box is up, as an NPC reference (0 when nobody talks).
+void cmd_talkingnpc() { command_result = ~script_talking_npc(); }
+
 void answer_one() { command_result = 1; }
 void answer_zero() { command_result = 0; }
 void no_effect() {}
@@ -217,6 +221,7 @@ void register_platform_display_commands() {
   register_command(622, cmd_setrandombattlecountdown);
   register_command(604, cmd_emailsave);
   register_command(674, cmd_setlastsaveslot);
+  register_command(675, cmd_talkingnpc);
   register_command(768, cmd_setrichpresence);
   register_command(570, cmd_generalbit13);
   register_command(571, cmd_setgeneralbit13);
