@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/needs_gamedata.h"
+#include "gamedata/needs_game.h"
 #include "menus/menu_activate.h"
 #include "menus/menu_def.h"
 #include "menus/menu_stack.h"
@@ -37,7 +38,11 @@ int32_t script_open_menu_record(int32_t slot) {
 
 bool script_textbox_showing() { return txt.showing; }
 int32_t script_textbox_number() { return txt.box_number; }
-int32_t script_talking_npc() { return txt.sayer; }
+// The box's own speaker, else the NPC whose use showed the box on screen.
+int32_t script_talking_npc() {
+  if (txt.sayer >= 0) return txt.sayer;
+  return txt.showing ? textbox_speaker_npc : -1;
+}
 void script_show_textbox_now(int32_t box) { loadshowtextbox(box); }
 // With no box on screen there is nothing to close: the last box's
 // after-actions must not run again.
