@@ -63,7 +63,7 @@ void AnimationNamePicker::update() {
 }
 
 void AnimationNamePicker::each_tick() {
-  if (enter_space_use_or_click(state)) {
+  if (slice_editor_enter_or_click(state)) {
     picked_row = state.pt;
     want_close = -1;
   }

@@ -188,7 +188,7 @@ void edit_extra_data(TypedArray* extra) {
       handle_menu_cursor(state, items, -2, -3);
       const int32_t r = state.pt - 2;
       if (r == -2) {
-        if (enter_space_use_or_click(state)) break;
+        if (slice_editor_enter_or_click(state)) break;
       } else if (r == -1) {
         int32_t len = length;
         if (int_value_grabber(len, 0, max_extra_length) && len != length) {
@@ -196,7 +196,7 @@ void edit_extra_data(TypedArray* extra) {
           changed = true;
         }
       } else if (r == length) {
-        if (enter_space_use_or_click(state) && extra_editor_append(extra)) {
+        if (slice_editor_enter_or_click(state) && extra_editor_append(extra)) {
           state.pt += 1;
           changed = true;
         }

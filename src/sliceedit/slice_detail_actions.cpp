@@ -64,7 +64,7 @@ bool change_type(SliceEditState& editor, MenuState& state, Slice* slice) {
   int32_t type = slice->SliceType;
   if (int_value_grabber(index, 0, static_cast<int32_t>(types.size()) - 1)) {
     type = types[std::clamp<int32_t>(index, 0, static_cast<int32_t>(types.size()) - 1)];
-  } else if (enter_space_use_or_click(state)) {
+  } else if (slice_editor_enter_or_click(state)) {
     if (!choose_slice_type(type, types, false)) return false;
   }
   if (type == slice->SliceType) return false;
@@ -128,7 +128,7 @@ std::string validate_asset_path(const std::string& path) {
 bool slice_edit_detail_actions(SliceEditState& editor, MenuState& state, Slice* slice,
                                const SliceEditRule& rule, bool& changed) {
   const uint32_t act = rule.actions;
-  const bool choice = (act & ~(actFrameId | actStopTarget | actRetarget)) && enter_space_use_or_click(state);
+  const bool choice = (act & ~(actFrameId | actStopTarget | actRetarget)) && slice_editor_enter_or_click(state);
   if ((act & actChooseType) && change_type(editor, state, slice)) changed = true;
   if ((act & actMove) && choice) changed = drag(editor, slice, true) || changed;
   if ((act & actResize) && choice) changed = drag(editor, slice, false) || changed;

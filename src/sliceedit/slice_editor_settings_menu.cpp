@@ -73,7 +73,7 @@ void SliceEditSettingsMenu::update() {
 
 void SliceEditSettingsMenu::each_tick() {
   if (state.pt < 0 || state.pt >= static_cast<int32_t>(itemtypes.size())) return;
-  const bool activated = enter_space_use_or_click(state);
+  const bool activated = slice_editor_enter_or_click(state);
   Slice* cur = slice_editor_cursor_slice(editor);
   bool changed = false;
   switch (itemtypes[state.pt]) {
