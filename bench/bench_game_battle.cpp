@@ -4,14 +4,22 @@
 // Slimes) against four heroes, nothing drawn or waited for, beside
 // BM_AddSpeedToTwelveMeters, a loop that only adds each combatant's speed to
 // its ready meter. Both report "ms_per_tick" (goal for the battle: under
-// 1 ms); the battle's line also carries "over_meter_loop".
+// 1 ms); the battle's line also carries "over_meter_loop". The battle is
+// played to its end (or the tick limit).
+//
+// BM_WritePattern5TwentyHits: the op list of the widest pattern with 20 hits,
+// beside BM_PushAsManyIntegers, pushing as many plain integers.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <string>
 
+#include "battle/attack_patterns.h"
 #include "battle/battle_loop.h"
+#include "battle/battle_setup.h"
+#include "core/intstack.h"
 #include "core/debuglog.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
@@ -86,6 +94,10 @@ void BM_BattleTicksEightSlimes(benchmark::State& state) {
   hooks.headless = true;
   hooks.auto_battle_heroes = true;
   hooks.stop = [](const BattleState& bat) { return bat.tick + 1 >= kTicks; };
+  // The Slimes bite now, so the battle may end before the limit: the ticks
+  // it really ran are what a tick's time is taken over.
+  int64_t ticks = 0;
+  hooks.finished = [&](const BattleState& bat, const BattleSlots&) { ticks += bat.tick; };
   battle_hooks = &hooks;
   double ms = 0;
   for (auto _ : state) {
@@ -96,10 +108,45 @@ void BM_BattleTicksEightSlimes(benchmark::State& state) {
     ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
   battle_hooks = nullptr;
-  const double per_tick = ms / double(state.iterations()) / kTicks;
+  const double per_tick = ms / double(std::max<int64_t>(ticks, 1));
   state.counters["ms_per_tick"] = per_tick;
   if (meter_loop_ms_per_tick > 0) state.counters["over_meter_loop"] = per_tick / meter_loop_ms_per_tick;
 }
 BENCHMARK(BM_BattleTicksEightSlimes)->Unit(benchmark::kMillisecond);
+
+// The op list of pattern 5 (a wall of twelve sprites) with 20 hits on one
+// target, beside pushing as many integers onto the same stack.
+int32_t pattern_list_size = 0;
+
+void BM_WritePattern5TwentyHits(benchmark::State& state) {
+  if (!int_stack.bottom) create_stack(8192);
+  battle_stack_base = stackpos();
+  BattleState bat;
+  BattleSlots bslot{};
+  AttackData attack;
+  attack.value(24) = 5;
+  TargetList targets;
+  targets.fill(-1);
+  targets[0] = 0;
+  bat.acting = 4;
+  for (auto _ : state) {
+    push_attack_pattern(attack, bat, bslot, 4, targets, 1, 20, 1);
+    pattern_list_size = stackpos() - battle_stack_base;
+    while (stackpos() > battle_stack_base) popstack();
+  }
+  state.counters["ops_values"] = pattern_list_size;
+}
+BENCHMARK(BM_WritePattern5TwentyHits)->Unit(benchmark::kMicrosecond);
+
+void BM_PushAsManyIntegers(benchmark::State& state) {
+  if (!int_stack.bottom) create_stack(8192);
+  const int32_t base = stackpos();
+  const int32_t n = std::max(pattern_list_size, 1);
+  for (auto _ : state) {
+    for (int32_t i = 0; i < n; ++i) pushstack(i);
+    while (stackpos() > base) popstack();
+  }
+}
+BENCHMARK(BM_PushAsManyIntegers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

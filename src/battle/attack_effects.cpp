@@ -1,5 +1,6 @@
 // Conditional attack tags and the battle caption.
 #include "battle/attack_effects.h"
+#include "battle/battle_loop.h"
 
 #include "battle/attack_fields.h"
 #include "core/tags.h"
@@ -27,4 +28,5 @@ void setbatcap(BattleState& bat, const std::string& text, int32_t ticks, int32_t
   embedtext(bat.caption);
   bat.caption_ticks = ticks;
   bat.caption_delay = delay;
+  if (battle_hooks && battle_hooks->caption) battle_hooks->caption(bat);
 }

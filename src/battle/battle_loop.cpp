@@ -103,14 +103,14 @@ void sprite_effects(BattleState& bat, BattleSlots& bslot, const std::array<HeroD
   }
 }
 
-void run_choices(BattleState& bat, BattleSlots& bslot) {
+void run_choices(BattleState& bat, BattleSlots& bslot, Formation& form) {
   if (bat.vic.state != 0) return;
   if (bat.enemy_turn >= 0) {
     const int e = bat.enemy_turn;
     if (bslot[size_t(e)].manual) {
       if (bat.targ.mode == 0 && bat.hero_turn == -1) bat.hero_turn = e;
     } else {
-      const bool chose = run_enemy_ai(bat, bslot, e);
+      const bool chose = run_enemy_ai(bat, bslot, e, form);
       battle_trace_turn(bat, e, !chose);
     }
   }
@@ -292,6 +292,8 @@ bool battle_fight(int32_t formation) {
       } else {
         load_attack_data(attack, bat->atk.id);
         resolve_attack(attack, *bat, *bslot, form);
+        if (bat->atk.id >= 0 && bat->atk.phase == -1 && battle_hooks && battle_hooks->action)
+          battle_hooks->action(*bat, attack);
       }
     }
     if (bat->atk.id >= 0 && bat->atk.phase == -1 && bat->vic.state == 0 && bat->running == 0)
@@ -299,7 +301,7 @@ bool battle_fight(int32_t formation) {
     sprite_effects(*bat, *bslot, *herodefs);
     if (bat->turn.mode == 1) turn_based_step(*bat, *bslot, form);
     else active_time_step(*bat, *bslot, form);
-    run_choices(*bat, *bslot);
+    run_choices(*bat, *bslot, form);
     const int page = headless ? (battle_hooks->draw_page) : vpage;
     if (page >= 0) {
       size_scene(*bat, page);

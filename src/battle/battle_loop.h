@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle/battle_state.h"
+#include "gamedata/attack_records.h"
 #include "gamedata/formation_records.h"
 
 bool battle_fight(int32_t formation);
@@ -27,6 +28,12 @@ struct BattleHooks {
   std::function<void(const BattleState&, int slot, bool pass)> turn;
   std::function<void(const BattleState&, const std::vector<int>& order)> round;
   std::function<void(const BattleState&, int slot)> dead;
+  // An attack about to play (its list built), one strike of it, an enemy
+  // joining the battle, a caption set.
+  std::function<void(const BattleState&, const AttackData&)> action;
+  std::function<void(const BattleState&, const BattleSlots&, int target, int result)> struck;
+  std::function<void(const BattleState&, const BattleSlots&, int slot)> joined;
+  std::function<void(const BattleState&)> caption;
   std::function<bool(const BattleState&)> stop;
   std::function<void(const BattleState&, const BattleSlots&)> finished;
   // Headless, the scene is still drawn onto this page when it is 0 or more,

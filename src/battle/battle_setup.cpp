@@ -249,6 +249,7 @@ void setup_enemy_slot(int i, Formation& form, BattleState& bat, BattleSlots& bsl
   s.stored_targets.fill(false);
   s.ready_meter = 0;
   for (int k = 0; k < 12; ++k) s.stat.cur[size_t(k)] = s.stat.max[size_t(k)] = foe::stat(s.enemy, k);
+  if (!at_start && battle_hooks && battle_hooks->joined) battle_hooks->joined(bat, bslot, slot);
 }
 
 bool spawn_dies_without_boss(int slot, BattleSlots& bslot) {

@@ -130,6 +130,7 @@ struct AttackInProgress {
   bool costs_paid = false;
   bool summoned = false;
   int32_t phase = 0;   // 0 to be resolved, -1 animating
+  int32_t hits = 0;    // hit sections of the list being played
   std::array<int32_t, kCombatants> targets{};
   int32_t blocking = 0;
   int32_t wait = 0;

@@ -1,16 +1,17 @@
 // Battle steps that come with the action resolution, animation, menus,
 // targeting, enemy AI, auto-battle, running away, the battle UI and the
-// debug tools. Until those exist, standins.cpp holds simple forms: an attack
-// in progress is dropped, a combatant offered a turn lets it pass.
+// debug tools. Until those exist, standins.cpp holds simple forms: a hero
+// offered a turn lets it pass.
 #pragma once
 #include "battle/battle_state.h"
 #include "gamedata/formation_records.h"
 
 // Each answers true when the combatant chose an attack.
-bool run_enemy_ai(BattleState& bat, BattleSlots& bslot, int slot);
+bool run_enemy_ai(BattleState& bat, BattleSlots& bslot, int slot, Formation& form);
 bool run_hero_auto_battle(BattleState& bat, BattleSlots& bslot, int slot);
 bool run_battle_menus(BattleState& bat, BattleSlots& bslot, int slot);
 void resolve_attack(AttackData& attack, BattleState& bat, BattleSlots& bslot, Formation& form);
+// One player step of the op list, each tick while it plays.
 void play_attack_animation(AttackData& attack, BattleState& bat, BattleSlots& bslot, Formation& form);
 // true when the party has run away.
 bool running_away_step(BattleState& bat, BattleSlots& bslot);

@@ -12,11 +12,7 @@
 
 int battle_slot_current_hp(const BattleSlot& slot) { return slot.stat.cur[statHP]; }
 
-// ---- Later battle steps: nothing is chosen or played yet -----------------------------
-bool run_enemy_ai(BattleState& bat, BattleSlots& bslot, int slot) {
-  pass_turn(bat, bslot, slot);
-  return false;
-}
+// ---- Later battle steps: heroes choose nothing yet -----------------------------
 bool run_hero_auto_battle(BattleState& bat, BattleSlots& bslot, int slot) {
   pass_turn(bat, bslot, slot);
   return false;
@@ -25,12 +21,9 @@ bool run_battle_menus(BattleState& bat, BattleSlots& bslot, int slot) {
   pass_turn(bat, bslot, slot);
   return false;
 }
-void resolve_attack(AttackData&, BattleState& bat, BattleSlots&, Formation&) { bat.atk.id = -1; }
-void play_attack_animation(AttackData&, BattleState& bat, BattleSlots&, Formation&) { bat.atk.id = -1; }
 bool running_away_step(BattleState&, BattleSlots&) { return false; }
 void battle_debug_keys(BattleState&, BattleSlots&) {}
 void update_battle_ui(BattleState&, BattleSlots&) {}
-void draw_harm_text(BattleSlots&, Slice*, int) {}
 
 // ---- The game-world commands (script/needs_battle.h) ---------------------------------
 BattleRewards last_battle_rewards;

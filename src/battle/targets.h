@@ -30,4 +30,5 @@ bool find_attack_targets_by_id_tmp(int attacker, int attack_id, BattleSlots& bsl
 bool attack_has_targets(int attacker, int attack_id, const BattleSlots& bslot, const BattleState& bat);
 int count_true(const TargetMask& mask);
 // The target classes that reach downed combatants (see game/needs_battle.h).
+bool attack_target_class_test(const AttackData& attack, bool include_stored);
 bool attack_target_class_test_by_id(int attack_id, bool include_stored);

@@ -68,14 +68,15 @@ TEST_F(DemoBattles, ActiveTimeTurnsComeAsTheMetersFill) {
   EXPECT_EQ(lines_starting(r, "slot "),
             (std::vector<std::string>{"slot 0 name=Ann hp=20/20 mp=10/10 speed=25",
                                       "slot 4 name=Slime hp=30/30 mp=0/0 speed=20"}));
-  // Until attacks are resolved every turn passes and the meter starts again.
+  // The hero passes and its meter starts again; the Slime bites. While a
+  // Bite plays (8 ticks) the meters wait.
   EXPECT_EQ(lines_starting(r, "turn "),
-            (std::vector<std::string>{"turn tick=40 slot=0 pass", "turn tick=50 slot=4 pass",
-                                      "turn tick=80 slot=0 pass", "turn tick=100 slot=4 pass",
-                                      "turn tick=120 slot=0 pass"}));
-  EXPECT_EQ(lines_starting(r, "outcome="), (std::vector<std::string>{"outcome=limit ticks=120 gold=0 exp=0 found="}));
+            (std::vector<std::string>{"turn tick=40 slot=0 pass", "turn tick=50 slot=4",
+                                      "turn tick=88 slot=0 pass", "turn tick=108 slot=4",
+                                      "turn tick=136 slot=0 pass"}));
+  EXPECT_EQ(lines_starting(r, "outcome="), (std::vector<std::string>{"outcome=limit ticks=136 gold=0 exp=0 found="}));
   EXPECT_EQ(lines_starting(r, "final "),
-            (std::vector<std::string>{"final 0 hp=20/20 mp=10/10", "final 4 hp=30/30 mp=0/0"}));
+            (std::vector<std::string>{"final 0 hp=8/20 mp=10/10", "final 4 hp=30/30 mp=0/0"}));
 }
 
 TEST_F(DemoBattles, TurnBasedRoundsGoFastestFirstAndEqualSpeedsHigherSlotFirst) {
@@ -92,8 +93,9 @@ TEST_F(DemoBattles, TurnBasedRoundsGoFastestFirstAndEqualSpeedsHigherSlotFirst) 
   const std::vector<std::string> turns = lines_starting(r, "turn ");
   ASSERT_EQ(turns.size(), 6u) << r.out;
   EXPECT_NE(turns[0].find("slot=0 pass"), std::string::npos);
-  EXPECT_NE(turns[1].find("slot=4 pass"), std::string::npos);
-  EXPECT_NE(turns[2].find("slot=5 pass"), std::string::npos);
+  // The Slimes bite; the hero lets its turn go by.
+  EXPECT_EQ(turns[1].substr(turns[1].find("slot=")), "slot=4");
+  EXPECT_EQ(turns[2].substr(turns[2].find("slot=")), "slot=5");
   EXPECT_NE(turns[3].find("slot=0 pass"), std::string::npos);
 }
 
@@ -185,9 +187,9 @@ TEST_F(DemoBattles, AttackDamageMatchesTheFormula) {
     const std::string start = "roll=" + std::to_string(i + 1) + row;
     EXPECT_EQ(rows[size_t(i)].substr(0, start.size()), start) << rows[size_t(i)];
   }
-  // Bite of a Slime on Ann.
+  // Bite of a Slime on Ann: (6 - 5 / 2) with 71 % extra damage.
   CommandRun bite = run("attack-damage demo.rpgdir 1 e0 h0 9");
-  EXPECT_NE(bite.out.find("roll=1 result=hit stat=0 harm=4 target=20>16 attacker=30>30 text=\"4\""),
+  EXPECT_NE(bite.out.find("roll=1 result=hit stat=0 harm=6 target=20>14 attacker=30>30 text=\"6\""),
             std::string::npos)
       << bite.out;
   EXPECT_NE(run("attack-damage demo.rpgdir 0 x0 e0 1").exit_code, 0);

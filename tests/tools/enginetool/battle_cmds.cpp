@@ -3,7 +3,9 @@
 // generator reseeded by SEED, nothing drawn or waited for, every hero by
 // auto-battle, the victory display advancing by itself. Prints the slots
 // after set-up, every turn, round and death, the slots at the end and the
-// outcome. Stops after TURNS turns or 100 000 ticks ("limit").
+// outcome; each attack played ("action"), each strike ("struck"), each enemy
+// that joins ("slot") and each caption. Stops after TURNS turns or 100 000
+// ticks ("limit").
 // "enginetool attack-damage GAME ATTACK ATTACKER TARGET SEED [COUNT]": COUNT
 // (1) rolls of the hit-and-damage routine of ATTACK by ATTACKER on TARGET
 // (hN hero N at its starting level, eN enemy N), each on fresh copies, after
@@ -36,6 +38,7 @@
 #include "gamedata/palettes.h"
 #include "script/fibres.h"
 #include "storage/folders.h"
+#include "tools/enginetool/battle_game.h"
 #include "tools/enginetool/enginetool.h"
 
 namespace {
@@ -45,35 +48,6 @@ constexpr int kGenLastHero = 35;
 constexpr int kGenLastEnemy = 36;
 constexpr int kGenLastAttack = 34;
 constexpr int kTickLimit = 100000;
-
-bool parse_int(const std::string& text, int& value) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && !text.empty();
-}
-
-void open_battle_game(const std::string& path) {
-  log_dir = os_get_cwd() + "/";
-  debug_in_startup = false;
-  tmpdir = create_temp_dir();
-  workingdir = tmpdir + "playing.tmp/";
-  open_game_data(path);
-  copy_battle_data_to_tmp();
-  load_master_and_uicolors(gen[78]);
-  reset_game_state_records();
-  clean_inventory(inventory);
-  load_spec_tag_caches();
-  setup_game_slices();
-  recreate_map_slices(0);
-}
-
-void close_battle_game() {
-  free_fibre_group();
-  delete_game_slices();
-  close_general_reld();
-  killdir(tmpdir, true);
-  tmpdir.clear();
-}
 
 std::string pair(int32_t cur, int32_t max) { return std::to_string(cur) + "/" + std::to_string(max); }
 
@@ -94,12 +68,12 @@ const char* end_name(BattleEnd end) {
 
 int cmd_battle_sim(const EngineArgs& args) {
   int formation = 0, seed = 0, turns = 0;
-  if (!parse_int(args[1], formation) || !parse_int(args[2], seed) || !parse_int(args[3], turns))
+  if (!parse_battle_int(args[1], formation) || !parse_battle_int(args[2], seed) || !parse_battle_int(args[3], turns))
     return engine_fail("FORMATION, SEED and TURNS must be numbers");
   std::vector<int> heroes;
   for (size_t i = 4; i < args.size(); ++i) {
     int h = 0;
-    if (!parse_int(args[i], h) || h < 0) return engine_fail("not a hero: " + args[i]);
+    if (!parse_battle_int(args[i], h) || h < 0) return engine_fail("not a hero: " + args[i]);
     heroes.push_back(h);
   }
   if (heroes.size() > 4) return engine_fail("at most four heroes");
@@ -136,6 +110,29 @@ int cmd_battle_sim(const EngineArgs& args) {
     std::printf("round %d order=%s\n", bat.turn.number, list.c_str());
   };
   hooks.dead = [](const BattleState& bat, int slot) { std::printf("dead tick=%d slot=%d\n", bat.tick + 1, slot); };
+  hooks.action = [](const BattleState& bat, const AttackData& attack) {
+    std::string list;
+    for (int32_t t : bat.atk.targets)
+      if (t >= 0) list += (list.empty() ? "" : ",") + std::to_string(t);
+    std::printf("action tick=%d attacker=%d attack=%d:%s targets=%s hits=%d\n", bat.tick + 1, bat.acting, attack.id,
+                attack.name.c_str(), list.c_str(), bat.atk.hits);
+  };
+  hooks.struck = [](const BattleState& bat, const BattleSlots& bslot, int target, int result) {
+    static const char* const kResults[] = {"fail", "miss", "hit"};
+    const BattleSlot& s = bslot[size_t(target)];
+    std::printf("struck tick=%d slot=%d result=%s hp=%s mp=%s text=\"%s\"\n", bat.tick + 1, target,
+                kResults[std::clamp(result, 0, 2)], pair(s.stat.cur[statHP], s.stat.max[statHP]).c_str(),
+                pair(s.stat.cur[statMP], s.stat.max[statMP]).c_str(), s.harm_text.c_str());
+  };
+  hooks.joined = [](const BattleState&, const BattleSlots& bslot, int i) {
+    const BattleSlot& s = bslot[size_t(i)];
+    std::printf("slot %d name=%s hp=%s mp=%s speed=%d\n", i, s.name.c_str(),
+                pair(s.stat.cur[statHP], s.stat.max[statHP]).c_str(),
+                pair(s.stat.cur[statMP], s.stat.max[statMP]).c_str(), s.stat.cur[statSpeed]);
+  };
+  hooks.caption = [](const BattleState& bat) {
+    std::printf("caption tick=%d caption=\"%s\"\n", bat.tick + 1, bat.caption.c_str());
+  };
   hooks.stop = [&](const BattleState& bat) { return turn_count >= turns || bat.tick + 1 >= kTickLimit; };
   RewardsState rewards;
   int ticks = 0;
@@ -170,7 +167,7 @@ int cmd_battle_sim(const EngineArgs& args) {
 // N of the play-time copy); false for anything else.
 bool make_combatant(const std::string& code, int party, BattleSlot& s, std::string& error) {
   int n = 0;
-  if (code.size() < 2 || !parse_int(code.substr(1), n) || n < 0) {
+  if (code.size() < 2 || !parse_battle_int(code.substr(1), n) || n < 0) {
     error = "not a combatant: " + code;
     return false;
   }
@@ -208,8 +205,8 @@ bool make_combatant(const std::string& code, int party, BattleSlot& s, std::stri
 
 int cmd_attack_damage(const EngineArgs& args) {
   int attack_id = 0, seed = 0, count = 1;
-  if (!parse_int(args[1], attack_id) || !parse_int(args[4], seed) ||
-      (args.size() > 5 && !parse_int(args[5], count)) || count < 1)
+  if (!parse_battle_int(args[1], attack_id) || !parse_battle_int(args[4], seed) ||
+      (args.size() > 5 && !parse_battle_int(args[5], count)) || count < 1)
     return engine_fail("ATTACK, SEED and COUNT must be numbers (COUNT at least 1)");
   open_battle_game(args[0]);
   if (attack_id < 0 || attack_id > gen[kGenLastAttack]) {
