@@ -21,6 +21,7 @@
 #include "game/elementals.h"
 #include "game/game_state.h"
 #include "game/inventory.h"
+#include "menus/shop_stock_rules.h"
 #include "menus/slice_insert_codes.h"
 
 namespace {
@@ -207,7 +208,7 @@ void pay_attack_costs(const AttackData& attack, int a, BattleState&, BattleSlots
     // Summed wide, so a large cost or payout cannot wrap the party's money.
     const int64_t left = std::max<int64_t>(int64_t(gold) - money, 0);
     const int64_t magnitude = money < 0 ? -int64_t(money) : int64_t(money);
-    show_cost(A, (money < 0 ? "+" : "") + price_string(int32_t(std::min<int64_t>(magnitude, INT32_MAX))));
+    show_cost(A, (money < 0 ? "+" : "") + price_string(std::min<int64_t>(magnitude, INT32_MAX)));
     gold = int32_t(std::clamp<int64_t>(left, 0, kMoneyCap));
   }
   bool items = false;
