@@ -1,0 +1,11 @@
+// The author's overlays over the map screen, drawn each frame.
+#include "debug/debug_state.h"
+#include "debug/tag_debugger.h"
+#include "debug/textbox_info.h"
+#include "game/needs_debug.h"
+#include "menus/textbox.h"
+
+void draw_debug_overlays(int page) {
+  if (textbox_info_on && txt.showing) show_textbox_debug_info(page);
+  if (tag_debugger_mode != 0) tag_debugger(page);
+}
