@@ -26,6 +26,7 @@
 #include "debug/modal_prompts.h"
 #include "debug/needs_battle.h"
 #include "debug/needs_savegame.h"
+#include "debug/needs_sliceedit.h"
 #include "debug/script_log.h"
 #include "debug/script_profiling_report.h"
 #include "game/caterpillar.h"

@@ -13,4 +13,3 @@ void edit_battle_bitsets();
 void mouse_options_menu();
 // The general data value editor on an integer array shown as name.
 void edit_general_data_array(std::vector<int32_t>& array, const std::string& name);
-void engine_settings_menu();

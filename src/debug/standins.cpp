@@ -13,11 +13,3 @@ bool teleport_tool() {
   NOT_YET("teleport_tool");
   return false;
 }
-void edit_general_bitsets() { NOT_YET("edit_general_bitsets"); }
-void edit_backcompat_bitsets() { NOT_YET("edit_backcompat_bitsets"); }
-void edit_battle_bitsets() { NOT_YET("edit_battle_bitsets"); }
-void mouse_options_menu() { NOT_YET("mouse_options_menu"); }
-void edit_general_data_array(std::vector<int32_t>&, const std::string&) {
-  NOT_YET("edit_general_data_array");
-}
-void engine_settings_menu() { NOT_YET("engine_settings_menu"); }
