@@ -1,11 +1,15 @@
-// Stand-ins for the debug tools still to come.
-#include <string>
-
+// Tools of the debug menu that are not built yet: each says so once.
 #include "core/standin.h"
-#include "game/needs_debug.h"
+#include "debug/debug_tools.h"
+#include "debug/needs_battle.h"
+#include "debug/needs_savegame.h"
 
-// ---- The NPC info overlay's mouse box (game/needs_debug.h) ----------------------------
-std::string describe_npc_info(int) {
-  NOT_YET("describe_npc_info");
-  return "";
+void battle_formation_testing_menu(int32_t) { NOT_YET("battle_formation_testing_menu"); }
+int32_t pick_save_slot() {
+  NOT_YET("pick_save_slot");
+  return -1;
+}
+bool teleport_tool() {
+  NOT_YET("teleport_tool");
+  return false;
 }

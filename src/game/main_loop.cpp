@@ -279,7 +279,8 @@ bool main_loop_tick() {
   update_virtual_gamepad_display();
   setkeys(text_input_wanted);
   if (script_debugger_flags > 1) breakpoint_check(4);
-  if (!gameplay_paused) {
+  debug_keys_tick();
+  if (!gameplay_paused && !game_paused) {
     update_menu_items();
     top_menu_keys();
     if (topmenu < 0 || top_menu_allows_gameplay()) trigger_onkey_script();

@@ -13,6 +13,7 @@
 #include "core/needs_gfx.h"
 #include "core/needs_script.h"
 #include "game/game_slices.h"
+#include "game/needs_debug.h"
 #include "game/needs_menus.h"
 #include "game/walkabouts.h"
 #include "gamedata/maps/tile_animations.h"
@@ -110,6 +111,7 @@ void draw_game_screen() {
     wrapped_text_draw(shown_value_text, 0, page_h - size.y, ui_colour(kUIText), dpage, page_w, true, 0);
   }
   draw_script_strings();
+  draw_debug_overlays(dpage);
   if (debug_notification_ticks > 0) {
     --debug_notification_ticks;
     const XYPair size = textsize(debug_notification, page_w);

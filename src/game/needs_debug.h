@@ -34,3 +34,15 @@ void script_log_game_ended();
 
 // The debug description of NPC instance index (several lines).
 std::string describe_npc_info(int index);
+// ---- The author's debug keys --------------------------------------------------------
+// Once per tick after the input update, when the debug keys are enabled.
+void debug_keys_tick();
+// The debug state the map world reads (-1 true): the main loop skips menus,
+// scripts and movement while paused; the party ignores walls; no random
+// battles; the arrow keys pan the camera.
+extern int32_t game_paused;
+extern int32_t walk_through_walls;
+extern int32_t random_battles_off;
+extern int32_t free_camera_on;
+// The overlays the map screen draws over the world each frame.
+void draw_debug_overlays(int page);

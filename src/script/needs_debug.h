@@ -19,6 +19,8 @@ void breakpoint_check(int32_t where);
 // Interactive: runs the debugger until a step key, ESC or F10; display
 // only: draws it once.
 void script_debugger(bool display_only);
+// The debug menu (a modal prompt of the author's tools).
+void debug_menu();
 
 // ---- Source positions ------------------------------------------------------------
 struct ScriptFrame;

@@ -1,4 +1,4 @@
-// The command that opens the script debugger from inside a script.
+// The commands that open the script debugger and the debug menu from inside a script.
 #include "backends/interrupt.h"
 #include "backends/pacing.h"
 #include "script/command_table.h"
@@ -16,6 +16,16 @@ void cmd_script_debugger() {
   interrupt_check_state.next_check = pacing_now() + 1.1;
 }
 
+// The debug menu opens whatever the preference for the debug keys says.
+void cmd_debug_menu() {
+  script_timing_stop();
+  debug_menu();
+  interrupt_check_state.next_check = pacing_now() + 1.1;
+}
+
 }  // namespace
 
-void register_debugger_commands() { register_command(714, cmd_script_debugger); }
+void register_debugger_commands() {
+  register_command(714, cmd_script_debugger);
+  register_command(618, cmd_debug_menu);
+}
