@@ -19,6 +19,7 @@
 #include "game/needs_script.h"
 #include "game/vehicles.h"
 #include "game/world_map.h"
+#include "game/needs_debug.h"
 #include "game/world_walls.h"
 #include "game/world_seams.h"
 #include "gamedata/formations.h"
@@ -130,7 +131,7 @@ void hurt_slot(int slot) {
 }
 
 void random_battles() {
-  if (world_suspended(kSuspendRandomBattles) || fade_in_pending) return;
+  if (world_suspended(kSuspendRandomBattles) || fade_in_pending || random_battles_off) return;
   const XYPair tile = herotile(0);
   int32_t set = 0;
   if (tile.x >= 0 && tile.y >= 0 && tile.x < foemap.wide && tile.y < foemap.high &&

@@ -1,6 +1,8 @@
 // Walls, map edges and collisions between walkers.
 #include "game/world_walls.h"
 
+#include "game/needs_debug.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -223,7 +225,8 @@ bool npc_step_blocked(const NPCInst& n, const NPCDef& def, int32_t xgo, int32_t 
 }
 
 bool hero_ignores_walls(int rank) {
-  if (gam.walk_through_walls) return true;
+  // The debug switch (F11 or the debug menu).
+  if (gam.walk_through_walls || walk_through_walls) return true;
   if (!vstate.active) return false;
   if (vstate.dat.flags[0]) return true;
   const XYPair t = herotile(rank);
