@@ -67,7 +67,7 @@ TEST(FormationCommandsTool, SlotsArePlacedByTheSpritesBottomCentreAndFound) {
   fixtures::TempDir dir{"qnd_formation_tool"};
   const ScriptRun r = run_on_demo(
       dir, into_globals({
-               plus10(cmd(16, {n(-1)})), plus10(cmd(16, {n(6)})),       // out of range: -1 at once
+               plus10(cmd(16, {n(-1)})), plus10(cmd(16, {n(8)})),       // out of range: -1 at once
                cmd(311, {n(1), n(0)}),                                   // the Ghost
                cmd(308, {n(3), n(0), n(160), n(100), n(3)}),             // into the asked slot 3
                cmd(308, {n(3), n(1), n(160), n(100), n(3)}),             // 3 taken: the lowest, 0
@@ -80,7 +80,7 @@ TEST(FormationCommandsTool, SlotsArePlacedByTheSpritesBottomCentreAndFound) {
                // Far off the view: kept within reach of it (320 x 200).
                cmd(308, {n(4), n(0), n(-2147483647), n(2147483647)}), cmd(312, {n(4), n(0)}),
                cmd(313, {n(4), n(0)}), plus10(cmd(311, {n(99), n(0)})), plus10(cmd(311, {n(1), n(8)})),
-               plus10(cmd(308, {n(1), n(2), n(0), n(0)})),
+               plus10(cmd(308, {n(1), n(4), n(0), n(0)})),               // no enemy 4
            }));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out,
@@ -122,7 +122,7 @@ TEST(FormationCommandsTool, EnemyDataWordsAreReadAndWrittenInThePlayCopy) {
                plus10(cmd(231, {n(1), n(5), n(40000)})), cmd(230, {n(1), n(5)}),
                plus10(cmd(231, {n(1), n(6), n(-40000)})), cmd(230, {n(1), n(6)}),
                plus10(cmd(231, {n(1), n(7), n(-2)})), cmd(230, {n(1), n(7)}),
-               plus10(cmd(230, {n(2), n(0)})), plus10(cmd(230, {n(0), n(107)})),
+               plus10(cmd(230, {n(4), n(0)})), plus10(cmd(230, {n(0), n(107)})),
                plus10(cmd(231, {n(0), n(-1), n(3)})),
            }));
   EXPECT_EQ(r.exit_code, 0) << r.err;
