@@ -83,3 +83,27 @@ Slice* hero_layer(int rank) {
                                std::to_string(gmap.size() > 16 ? gmap[16] : 0));
   return layer;
 }
+
+void start_rank_step(int rank) {
+  if (rank < 0 || rank > 3) return;
+  HeroWalker& w = herow[size_t(rank)];
+  switch (herodir(rank)) {
+    case 0: w.ygo = 20; break;
+    case 1: w.xgo = -20; break;
+    case 2: w.ygo = -20; break;
+    case 3: w.xgo = 20; break;
+    default: break;
+  }
+}
+
+int loop_active_party_slot(int slot, int step) {
+  bool any = false;
+  for (int s = 0; s < 4; ++s) any = any || party_slot_hero_id(s) >= 0;
+  if (!any || (step != 1 && step != -1)) return slot;
+  int s = slot;
+  for (int i = 0; i < 4; ++i) {
+    s = ((s + step) % 4 + 4) % 4;
+    if (party_slot_hero_id(s) >= 0) return s;
+  }
+  return slot;
+}

@@ -14,3 +14,8 @@ int32_t& herodir(int rank);
 XYPair herotile(int rank);
 // Every later entry takes entry 0's position and direction, z 0.
 void reset_cats();
+// Starts a one-tile step of rank in its current direction.
+void start_rank_step(int rank);
+// The next occupied active-party slot from slot, stepping +1 or -1 with
+// wrap-around; slot itself when no slot 0..3 holds a hero.
+int loop_active_party_slot(int slot, int step);

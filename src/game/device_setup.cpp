@@ -23,7 +23,9 @@
 #include "core/os.h"
 #include "core/paths.h"
 #include "game/commandline.h"
+#include "gamedata/game_path_check.h"
 #include "game/game_choice.h"
+#include "game/needs_menus.h"
 #include "game/startup.h"
 #include "game/needs_debug.h"
 #include "gamedata/game_opening.h"
@@ -64,8 +66,7 @@ void default_window_settings() {
   if (!zoom_set_on_commandline) set_scale_factor(read_config_int("gfx.zoom", 2), true);
 }
 
-// No game and, until the browser exists, nowhere to pick one: the end a
-// cancelled browser has.
+// No game given and none picked in the browser (or no screen to show one).
 [[noreturn]] void no_game_to_play() {
   const std::string message =
       "No game to play: name a .rpg file or a .rpgdir folder on the command line";
@@ -140,6 +141,10 @@ void device_setup_and_choice() {
   if (!game_chosen) choose_game_beside_program(exename, exepath);
   if (!game_chosen) {
     game_from_browser = true;
-    no_game_to_play();
+    // Without a screen there is no browser to pick a game in.
+    if (!graphics_layer_up() || headless) no_game_to_play();
+    const std::string chosen =
+        browse(3, browser_folder, "", "game_browse_rpg", true, !cmdline.noexit);
+    if (chosen.empty() || !select_game_path(chosen)) no_game_to_play();
   }
 }

@@ -51,3 +51,6 @@ void addhero(int32_t hero, int32_t slot, int32_t level, int32_t may_rename, int3
 void hero_step(int32_t force);
 // True when nothing stops the player's own actions this tick.
 bool player_can_act();
+// True while a box, a fade-in, the free camera, the player suspend bit or a
+// vehicle phase keeps the player from acting.
+bool player_is_busy();

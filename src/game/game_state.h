@@ -23,6 +23,14 @@ constexpr int kInventorySlots = 600;
 // One party slot. A slot holds a hero while id >= 0; an emptied slot keeps
 // its other values (a deleted hero's name, stats and equipment) until a hero
 // is added there again.
+// The ware a stock value was last set for; orig_type -1 means unset.
+struct StockSignature {
+  int32_t orig_type = -1;   // 1 hero, 0 item
+  int32_t orig_id = 0;
+  int32_t orig_stock = 0;
+  friend bool operator==(const StockSignature&, const StockSignature&) = default;
+};
+
 struct HeroState {
   int32_t id = -1;                // hero definition number; -1 = empty
   std::string name;
@@ -62,6 +70,8 @@ struct GameState {
   int32_t after_battle_word = -1;
   // The shop stock: [shop][entry], integers and texts.
   std::vector<std::vector<int32_t>> shop_stock;
+  // The ware each stock value was last set for: [shop][entry].
+  std::vector<std::vector<StockSignature>> shop_stock_sig;
   std::vector<std::vector<std::string>> shop_stock_text;
   int32_t walk_through_walls = 0; // the debug switch
   int32_t mouse_enabled = 0;      // -1 once a script asked for the mouse

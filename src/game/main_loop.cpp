@@ -26,6 +26,11 @@
 #include "game/needs_script.h"
 #include "game/commandline.h"
 #include "game/exit.h"
+#include "game/hero_pathing.h"
+#include "game/vehicles.h"
+#include "game/world_map.h"
+#include "game/walkabouts.h"
+#include "backends/map_mouse.h"
 #include "game/game_flow.h"
 #include "game/game_state.h"
 #include "game/main_loop_requests.h"
@@ -92,13 +97,48 @@ void direction_keys() {
   herow[0].xgo = winner->xgo;
   herow[0].ygo = winner->ygo;
   cats[0].dir = winner->dir;
+  cancel_hero_pathfinding(0, false);
+}
+
+// Click-to-walk: a new left click sets the leader's destination, and while
+// the button stays down the destination follows the mouse every half second.
+void mouse_movement() {
+  static double clicked_at = 0;
+  if (!get_general_reld_bool("/mouse/move_hero")) return;
+  MouseInfo* mouse = readmousestate();
+  if (mouse->clicks & 1) {
+    cancel_hero_pathfinding(0, false);
+    mouse_click_on_map();
+    clicked_at = clock_seconds();
+  } else if ((mouse->buttons & 1) && clock_seconds() - clicked_at > 0.5) {
+    cancel_hero_pathfinding(0, false);
+    mouse_click_on_map();
+  }
+}
+
+void player_actions() {
+  mouse_movement();
+  if (!leader_standing()) return;
+  if (game_use_key() && !vstate.active) {
+    const int front = npc_in_front_of_leader();
+    if (front >= 0 && player_use_npc(front)) return;
+  }
+  direction_keys();
 }
 
 void open_main_menu_on_key() {
+  HeroPathing& leader = hero_paths[0];
   if (textbox_showing() || fade_in_pending || camera_pan_mode || suspended(kSuspendPlayer) ||
-      gmap_at(kGmapNoMenu) > 0 || vstate.active)
+      vehicle_busy() || gmap_at(kGmapNoMenu) > 0 || vstate.active) {
+    leader.menu_cancelled = 0;
     return;
-  if (!game_menu_key() || !leader_standing()) return;
+  }
+  cancel_pathing_for_menu();
+  const bool asked = game_menu_key() ||
+                     (get_general_reld_bool("/mouse/menu_right_click") && (readmousestate()->clicks & 2)) ||
+                     leader.menu_cancelled;
+  if (!asked || !leader_standing()) return;
+  leader.menu_cancelled = 0;
   if (gen[kGenMenuScript] >= 1) {
     trigger_script(gen[kGenMenuScript], 0, false, "", "", mainFibreGroup, 0);
   } else if (find_menu_id(0) < 0) {
@@ -133,13 +173,25 @@ void gameplay_step() {
     prepare_map_no_battle(false, false);
     random_battle_countdown = random_vary_percent(100, 60);
   }
+  if (npc_use_request >= 1) usenpc(2, npc_use_request - 1);
   npc_use_request = 0;
   if (fading_in) return;
   open_main_menu_on_key();
-  if (player_can_act() && leader_standing()) direction_keys();
-  if (textbox_showing() && textbox_all_printed() && !suspended(kSuspendBoxAdvance) && game_use_key())
+  if (player_can_act()) player_actions();
+  if (!suspended(kSuspendWorld))
+    for (int rank = 0; rank < 4; ++rank)
+      if (herow[size_t(rank)].xgo == 0 && herow[size_t(rank)].ygo == 0) hero_pathing_step(rank);
+  if (textbox_showing() && textbox_all_printed() && !suspended(kSuspendBoxAdvance) && textbox_advance_key())
     after_textbox_actions();
-  if (!suspended(kSuspendWorld)) hero_step(0);
+  end_of_speaker_box();
+  if (vstate.active) {
+    if (!suspended(kSuspendWorld)) update_vehicle();
+    vehicle_keys();
+  }
+  if (!suspended(kSuspendWorld)) {
+    hero_step(0);
+    npc_update();
+  }
   AdvanceSlice(SliceTable.Root);
 }
 
@@ -203,7 +255,7 @@ void check_fade_in() {
 
 bool player_is_busy() {
   return textbox_showing() || fade_in_pending || camera_pan_mode || suspended(kSuspendPlayer) ||
-         vstate.active;
+         vehicle_busy();
 }
 
 bool player_can_act() {
@@ -224,11 +276,13 @@ bool main_loop_tick() {
   setwait(speedcontrol, 0);
   if (running_under_editor()) reload_lumps_on_map();
   if (!gameplay_paused) play_time_tick();
+  update_virtual_gamepad_display();
   setkeys(text_input_wanted);
   if (script_debugger_flags > 1) breakpoint_check(4);
   if (!gameplay_paused) {
     update_menu_items();
     top_menu_keys();
+    if (topmenu < 0 || top_menu_allows_gameplay()) trigger_onkey_script();
     if (topmenu >= 0 && !top_menu_allows_gameplay()) {
       // The world stands still under the menu; its requests wait.
     } else {

@@ -1,6 +1,8 @@
 // One frame of the map screen.
 #include "game/map_screen.h"
 
+#include "backends/display_needs.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -73,6 +75,9 @@ void draw_script_strings() {
 
 void draw_game_screen() {
   const int previous = frame_timer.switch_to(2);
+  // The root covers the page; a tree made before the pages existed gets
+  // its size here, before the camera is kept inside the map by it.
+  UpdateSliceTreeRootSize(false);
   update_walkabout_slices();
   update_camera();
   if (SliceTable.MapRoot) {
@@ -86,6 +91,7 @@ void draw_game_screen() {
   if (SliceTable.MapLayer[0]) ChangeMapSlice(SliceTable.MapLayer[0], kKeepMapTiles, nullptr, -2, overlay_suspended ? 0 : 1);
   if (SliceTable.ObsoleteOverhead) SliceTable.ObsoleteOverhead->Visible = overlay_suspended ? 0 : 1;
   update_backdrop_slice();
+  if (textbox_showing()) textbox_reveal_tick();
 
   draw_whole_screen(SliceTable.Root, dpage);
   frame_timer.switch_to(4);
@@ -96,6 +102,7 @@ void draw_game_screen() {
     clear_page(dpage, gmap.size() > kGmapHarmFlashColour ? gmap[kGmapHarmFlashColour] : 0);
     harm_tile_flash = false;
   }
+  if (npc_info_overlay_state > 0) draw_npc_info_overlay(npc_info_overlay_state == 2);
   draw_open_menus(dpage);
   const int32_t page_w = page ? page->w : 320, page_h = page ? page->h : 200;
   if (!shown_value_text.empty()) {

@@ -15,6 +15,14 @@
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/needs_game.h"
 #include "slices/slice.h"
+#include "core/typedarray.h"
+
+// The current map's layers, pass map, foe map, zone map and tilesets.
+std::vector<TileMap> maptiles;
+TileMap passmap;
+TileMap foemap;
+ZoneMap zmap;
+std::array<TilesetData*, 16> maptilesets{};
 
 int32_t prevmap = -1;
 std::string current_map_name;
@@ -50,20 +58,9 @@ void watch_npc_visibility_tags() {
     inst.id = present ? def + 1 : -(def + 1);
     if (present && !inst.slice) {
       inst.slice = create_npc_walkabout(i);
-    } else if (!present && inst.slice) {
-      DeleteSlice(&inst.slice, 0);
+    } else if (!present) {
+      if (inst.slice) DeleteSlice(&inst.slice, 0);
+      array_free(&inst.zones);
     }
-  }
-}
-
-void crop_map_position(int32_t& x, int32_t& y, int32_t tile_size) {
-  const int32_t w = mapsizetiles.x * tile_size, h = mapsizetiles.y * tile_size;
-  if (w <= 0 || h <= 0) return;
-  if (gmap.size() > 5 && gmap[5] == 1) {
-    x = ((x % w) + w) % w;
-    y = ((y % h) + h) % h;
-  } else {
-    x = std::clamp(x, 0, w - tile_size);
-    y = std::clamp(y, 0, h - tile_size);
   }
 }

@@ -31,3 +31,6 @@ void script_debugger(bool display_only);
 void start_script_log();
 void script_log_tick();
 void script_log_game_ended();
+
+// The debug description of NPC instance index (several lines).
+std::string describe_npc_info(int index);

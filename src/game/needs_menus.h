@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+struct Slice;
+
 // The "Name the Hero" screen for a party slot; true when the name changed.
 bool rename_hero_screen(int32_t slot, int32_t mode);
 // The inn's price prompt drawn over page; true when the party paid to stay.
@@ -25,6 +27,8 @@ void reset_textbox_state();
 bool textbox_showing();
 // The box's text is all revealed.
 bool textbox_all_printed();
+// One tick of the box's line-by-line reveal and its choice cursor.
+void textbox_reveal_tick();
 
 // The open-menu stack.
 extern int32_t topmenu;   // -1: none open
@@ -38,3 +42,10 @@ void draw_open_menus(int page);
 // A game starts: its "menus.bin" and "menuitem.bin" in folder, the open-menu
 // stack empty and a remembered cursor per menu of the game.
 void start_game_menus(const std::string& folder);
+// The last tick of a walkabout's walking animation in a frame group (its
+// direction); 0 without a sprite.
+int32_t special_slice_ticks(Slice* container, int32_t frame_group);
+// The file and game browser (as core/needs_menus.h declares it): the chosen
+// path, "" when cancelled.
+std::string browse(int mode, std::string& default_path, const std::string& fmask,
+                   const std::string& helpkey, bool fade_in, bool allow_cancel);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/typedarray.h"
+
 struct ScriptFibre;
 extern std::vector<ScriptFibre*> mainFibreGroup;
 
@@ -35,3 +37,8 @@ extern bool script_logging;
 // standard output; set by the command-line options "print" and "printonly".
 extern bool trace_print_option;
 extern bool trace_printonly_option;
+// The extra-data resize of the script commands: with append, length zeros
+// are added; otherwise the array becomes length zeros. -1 after a report.
+int32_t bulk_resize_extra(TypedArray* holder, int32_t length, bool append);
+struct Slice;
+void scripterr(const std::string& message, int level, Slice* context_slice);

@@ -102,6 +102,7 @@ void reset_game_state() {
   const size_t shops = size_t(std::max(gen[kGenMaxShop], 0)) + 1;
   gam.shop_stock.assign(shops, std::vector<int32_t>(50, 0));
   gam.shop_stock_text.assign(shops, std::vector<std::string>(50));
+  gam.shop_stock_sig.assign(shops, std::vector<StockSignature>(50));
 }
 
 void resetgame() {

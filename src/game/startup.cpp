@@ -82,6 +82,7 @@ void start_up_sequence(int argc, char* argv[]) {
   debugline("curdir: " + os_get_cwd());
   settings_dir = get_settings_dir();
   documents_dir = get_documents_dir();
+  desktop_dir = get_desktop_dir();
   create_run_tmpdir();
   write_keepalive_file();
   set_global_config_file();

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "backends/heldkeys.h"
 #include "core/bitarray.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
@@ -23,6 +24,8 @@
 #include "slices/slice_lookup_codes.h"
 #include "slices/slice_search.h"
 #include "slices/types/sprite_slice.h"
+#include "slices/types/ellipse_slice.h"
+#include "game/game_state.h"
 #include "core/needs_slices.h"
 
 namespace {
@@ -31,6 +34,8 @@ constexpr int kGmapWalkaboutYOffset = 11;
 constexpr int kGmapEdgeMode = 5;
 constexpr int kOptionCaterpillarShown = 1;
 constexpr int kOptionOldFrameIds = 61;
+constexpr int kFlagShowLeader = 4, kFlagShowParty = 5, kFlagNoShadow = 8;
+constexpr int kUIVehicleShadow = 17;
 
 int32_t gmap_at(int index) {
   return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
@@ -119,6 +124,15 @@ void set_walkabout_sprite(Slice* container, int32_t picture, int32_t palette) {
   ChangeSpriteSlice(sprite, 4, picture, palette, -1, -2, -2, -2);
 }
 
+int32_t walkabout_frame_id(int32_t direction, int32_t frame, int32_t spritetype, bool frame_group_ids) {
+  int32_t id = direction * 100 + frame;
+  if (!frame_group_ids && spritetype == 0) {
+    if (direction == 2) id = frame == 0 ? 200 : 300;
+    if (direction == 3) id = frame == 0 ? 400 : 500;
+  }
+  return id;
+}
+
 void set_walkabout_frame(Slice* container, int32_t direction, int32_t frame) {
   if (!container) {
     debug("null container slice in set_walkabout_frame");
@@ -131,12 +145,9 @@ void set_walkabout_frame(Slice* container, int32_t direction, int32_t frame) {
   }
   SpriteSliceData* dat = sprite_slice_data_of(sprite);
   if (!dat) return;
-  int32_t id = direction * 100 + frame;
-  if (!preference_bit(kOptionOldFrameIds) && dat->spritetype == 0) {
-    if (direction == 2) id = frame == 0 ? 200 : 300;
-    if (direction == 3) id = frame == 0 ? 400 : 500;
-  }
-  sprite_slice_set_frameid(dat, sprite, id, false);
+  sprite_slice_set_frameid(
+      dat, sprite, walkabout_frame_id(direction, frame, dat->spritetype, preference_bit(kOptionOldFrameIds) != 0),
+      false);
 }
 
 void update_walkabout_pos(Slice* container, int32_t x, int32_t y, int32_t z) {
@@ -156,12 +167,11 @@ void update_walkabout_pos(Slice* container, int32_t x, int32_t y, int32_t z) {
 }
 
 void update_walkabout_hero_slices() {
-  // No vehicle hides the party yet: every present rank is shown.
+  const bool riding_steadily = vstate.active && !vstate.mounting && !vstate.trigger_cleanup && !vstate.ahead;
+  const bool party_shown = !riding_steadily || vstate.dat.flags[kFlagShowParty];
   const int ranks = active_party_size();
   for (int rank = 0; rank < ranks && rank < 4; ++rank) {
-    int slot = -1;
-    for (int s = 0, seen = 0; s < 4; ++s)
-      if (party_slot_hero_id(s) >= 0 && seen++ == rank) slot = s;
+    const int slot = rank_to_party_slot(rank);
     Slice* container = slot >= 0 ? gam.hero[size_t(slot)].sl : nullptr;
     if (!container) {
       debug("null container slice in set_walkabout_vis");
@@ -169,7 +179,10 @@ void update_walkabout_hero_slices() {
     }
     update_walkabout_pos(container, herox(rank), heroy(rank), heroz(rank));
     set_walkabout_frame(container, herodir(rank), wt_anim_ticks_divmod(herow[rank].frame).quot);
-    container->Visible = rank == 0 || preference_bit(kOptionCaterpillarShown) ? 1 : 0;
+    const bool visible =
+        rank == 0 ? !(riding_steadily && !vstate.dat.flags[kFlagShowLeader] && !vstate.dat.flags[kFlagShowParty])
+                  : party_shown && preference_bit(kOptionCaterpillarShown);
+    container->Visible = visible ? 1 : 0;
   }
   for (int slot = kPartySlots - 1; slot >= 0; --slot) {
     Slice* container = gam.hero[size_t(slot)].sl;
@@ -197,7 +210,8 @@ void update_walkabout_npc_slices() {
       continue;
     }
     if (vstate.active && vstate.npc == i && inst.slice)
-      if (Slice* shadow = LookupSlice(SL_SHADOW, inst.slice)) shadow->Visible = inst.z > 0 ? 1 : 0;
+      if (Slice* shadow = LookupSlice(SL_SHADOW, inst.slice))
+        shadow->Visible = inst.z > 0 && !vstate.dat.flags[kFlagNoShadow] ? 1 : 0;
     if (inst.slice) {
       update_walkabout_pos(inst.slice, inst.x, inst.y, inst.z);
       inst.slice->Sort = i;
@@ -218,4 +232,50 @@ void change_hero_speed(int rank, int32_t speed) {
   const int32_t old_speed = herow[size_t(rank)].speed;
   herow[size_t(rank)].speed = speed;
   if (rank == 0 && old_speed != speed) interpolatecat(old_speed);
+}
+
+void create_walkabout_shadow(Slice* container) {
+  if (!container) {
+    debug("create_walkabout_shadow: null walkabout container");
+    return;
+  }
+  Slice* sprite = LookupSlice(SL_SPRITE, container);
+  if (!sprite) {
+    debug("create_walkabout_shadow: null walkabout sprite");
+    return;
+  }
+  Slice* shadow = NewSliceByType(slEllipse, nullptr, SL_SHADOW);
+  shadow->Width = 12;
+  shadow->Height = 6;
+  shadow->AlignHoriz = shadow->AnchorHoriz = alignCenter;
+  shadow->AlignVert = shadow->AnchorVert = alignBottom;
+  shadow->Y = gmap_at(kGmapWalkaboutYOffset);
+  shadow->Visible = 0;
+  const int32_t colour = kUIVehicleShadow < static_cast<int>(uilook.size()) ? uilook[kUIVehicleShadow] : 0;
+  ChangeEllipseSlice(shadow, colour, colour);
+  InsertSliceBefore(sprite, shadow);
+}
+
+void change_npc_def_sprite(int32_t definition, int32_t picture, int32_t pool) {
+  for (NPCInst& inst : npc)
+    if (inst.slice && inst.id - 1 == definition && inst.pool == pool)
+      set_walkabout_sprite(inst.slice, picture, -2);
+}
+
+void change_npc_def_pal(int32_t definition, int32_t palette, int32_t pool) {
+  for (NPCInst& inst : npc)
+    if (inst.slice && inst.id - 1 == definition && inst.pool == pool)
+      set_walkabout_sprite(inst.slice, -1, palette);
+}
+
+void update_virtual_gamepad_display() {
+  static bool shown = false;
+  const bool visible = calc_virtual_gamepad_visible() != 0;
+  if (visible && !shown) {
+    show_virtual_gamepad();
+    shown = true;
+  } else if (!visible && shown) {
+    hide_virtual_gamepad();
+    shown = false;
+  }
 }

@@ -12,6 +12,10 @@ Slice* create_hero_walkabout(int slot);
 // definition's picture and palette.
 Slice* create_npc_walkabout(int index);
 void set_walkabout_sprite(Slice* container, int32_t picture, int32_t palette);
+// Frame id direction * 100 + frame; a sprite of type 0 without the game's
+// frame-group option (general bit 61) uses 200/300 and 400/500 for frames 0
+// and 1 facing down and left.
+int32_t walkabout_frame_id(int32_t direction, int32_t frame, int32_t spritetype, bool frame_group_ids);
 // Frame id direction * 100 + frame.
 void set_walkabout_frame(Slice* container, int32_t direction, int32_t frame);
 // Places a walkabout at map pixel (x, y), raised by z; on a wrapping map at
@@ -28,3 +32,10 @@ Slice* hero_walkabout_parent(int slot);
 void walkabouts_reload_hero_sprites();
 // A caterpillar rank's walking speed; the leader's re-spaces the caterpillar.
 void change_hero_speed(int rank, int32_t speed);
+// A hidden shadow ellipse under the walkabout's sprite.
+void create_walkabout_shadow(Slice* container);
+// Every instance of a definition of a pool shows another picture or palette.
+void change_npc_def_sprite(int32_t definition, int32_t picture, int32_t pool);
+void change_npc_def_pal(int32_t definition, int32_t palette, int32_t pool);
+// Shows or hides the on-screen gamepad as the back end's rule says.
+void update_virtual_gamepad_display();

@@ -30,3 +30,6 @@ bool astar_path_to_extra(TypedArray* extra, int npc, XYPair start, XYPair destin
 // -1 after a script changed the zone map: map play then recomputes the zones
 // under every walker.
 extern int32_t zones_changed_request;
+struct Slice;
+// Puts the slice's centre at the centre of the map's view.
+void center_camera_on_slice(Slice* s);

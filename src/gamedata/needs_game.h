@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gamedata/maps/tilemap.h"
+#include "gamedata/vehicles.h"
 #include "gamedata/maps/zonemap.h"
 
 struct TilesetData;
@@ -112,12 +113,25 @@ struct HeroWalker {
 };
 extern std::array<HeroWalker, 4> herow;
 // The party's vehicle: riding flag (-1/0), its NPC instance, its elevation
-// in pixels and its definition's speed.
+// in pixels and its definition's speed (copies of dat's), then the vehicle
+// number (-1 none), its definition, the leader's speed before mounting and
+// the phases of mounting and dismounting (booleans -1/0), with the pixel
+// position the party walks to while `ahead` is set.
 struct VehicleState {
   int32_t active = 0;
   int32_t npc = 0;
   int32_t elevation = 0;
   int32_t speed = 0;
+  int32_t id = -1;
+  VehicleDef dat;
+  int32_t old_speed = 0;
+  int32_t mounting = 0;
+  int32_t rising = 0;
+  int32_t falling = 0;
+  int32_t init_dismount = 0;
+  int32_t trigger_cleanup = 0;
+  int32_t ahead = 0;
+  int32_t dismount_x = 0, dismount_y = 0;
 };
 extern VehicleState vstate;
 // The number of heroes in the four active party slots.

@@ -22,11 +22,6 @@ bool menu_use_attack_target(int, int, int, const std::string&, int, bool) {
   NOT_YET("menu_use_attack_target");
   return false;
 }
-std::string browse(int, std::string&, const std::string&, const std::string&, bool, bool) {
-  NOT_YET("browse");
-  return "";
-}
-void show_help_viewer(const std::string&) { NOT_YET("show_help_viewer"); }
 
 // The script error dialog: without menus a report closes as "Ignore once".
 int script_error_dialog(const std::string&, const std::string&, const std::vector<std::string>&) {
@@ -34,18 +29,8 @@ int script_error_dialog(const std::string&, const std::string&, const std::vecto
   return -1;
 }
 // ---- Party screens, pickers and shops: nothing to show, every picker cancels --------
-int32_t item_screen() {
-  NOT_YET("item_screen");
-  return 0;
-}
-int32_t onwho(const std::string&) {
-  NOT_YET("onwho");
-  return -1;
-}
-void spells_screen(int32_t) { NOT_YET("spells_screen"); }
-void status_screen(int32_t) { NOT_YET("status_screen"); }
-void equip_screen(int32_t) { NOT_YET("equip_screen"); }
-void hero_swap_menu(bool) { NOT_YET("hero_swap_menu"); }
+
+
 void minimap_screen() { NOT_YET("minimap_screen"); }
 int32_t picksave() {
   NOT_YET("picksave");
@@ -54,11 +39,6 @@ int32_t picksave() {
 int32_t pickload() {
   NOT_YET("pickload");
   return -1;
-}
-void shop(int32_t) { NOT_YET("shop"); }
-bool inn_screen(int32_t) {
-  NOT_YET("inn_screen");
-  return false;
 }
 // The quit confirmation needs the party leader's walkabout: until the map
 // world has one, the answer is "No".
@@ -74,28 +54,14 @@ TypedArray* script_menu_item_extra(int32_t, int32_t) {
 
 // ---- What the party code asks of the menus (game/needs_menus.h) ---------------------
 // No naming screen or inn prompt exists yet: nothing is renamed, nobody pays.
-bool rename_hero_screen(int32_t, int32_t) {
-  NOT_YET("rename_hero_screen");
-  return false;
-}
-bool inn_menu(int32_t, int32_t) {
-  NOT_YET("inn_menu");
-  return false;
-}
-std::string attack_cost_info(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-  NOT_YET("attack_cost_info");
-  return "";
-}
 // ---- The game-world commands' screens (script/needs_menus.h): nothing to pick or use --
-int32_t script_pick_hero(const std::string&, bool) {
-  NOT_YET("pick_hero");
-  return -1;
+
+// ---- Insert codes in slice texts: until they exist texts stay as written ----------
+#include "menus/insert_codes.h"
+void expand_slice_text_insert_codes(Slice*, InsertCodeCallback, void*, void*, void*) {
+  NOT_YET("expand_slice_text_insert_codes");
 }
-bool menu_use_item(int32_t, int32_t&, const std::string&) {
-  NOT_YET("menu_use_item");
-  return false;
-}
-bool is_shop_empty(int32_t, int32_t) {
-  NOT_YET("is_shop_empty");
-  return true;
-}
+void expand_item_plank_insert_codes(const std::string&, std::string&, void*, void*, void*) {}
+void expand_item_screen_insert_codes(const std::string&, std::string&, void*, void*, void*) {}
+void expand_status_screen_insert_codes(const std::string&, std::string&, void*, void*, void*) {}
+void expand_status_stat_insert_codes(const std::string&, std::string&, void*, void*, void*) {}

@@ -143,7 +143,8 @@ std::string inputfilename(const std::string& query, const std::string& ext,
 
     if (!focus_folder && pressed(scan_any_enter)) {
       std::string trimmed = trim_spaces(name);
-      if (!trimmed.empty()) {
+      // "." and ".." would name the folder itself or its parent, not a file.
+      if (!trimmed.empty() && trimmed != "." && trimmed != "..") {
         name = trimmed;
         std::string path = join_name(directory, name + ext);
         if (path_is_missing(path)) return join_name(directory, name);

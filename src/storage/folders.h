@@ -22,6 +22,9 @@
 extern std::string settings_dir;
 // The user's documents folder (get_documents_dir); no trailing separator.
 extern std::string documents_dir;
+// The user's desktop folder (get_desktop_dir), where the help folder an
+// author edits lives; no trailing separator.
+extern std::string desktop_dir;
 // This run's temporary folder (create_temp_dir), with a trailing separator.
 extern std::string tmpdir;
 // The folder holding the current game's unlumped files ("playing.tmp" inside
@@ -120,7 +123,11 @@ std::string get_support_dir(bool create);
 std::string create_temp_dir();
 int32_t tmpdir_age_days(const std::string& name);
 bool help_dir_has(const std::string& dir, const std::string& helpfile);
+// "qndhelp" on the desktop when it holds helpfile, else the program's, else
+// the data folder's; with none holding it, the program's.
 std::string get_help_dir(const std::string& helpfile);
+// $XDG_DESKTOP_DIR when absolute, else $HOME/Desktop ("" without a home).
+std::string get_desktop_dir();
 std::string load_help_file(const std::string& helpkey, bool& found);
 std::string get_system_info();
 

@@ -14,6 +14,7 @@ using folders_detail::join_path;
 
 std::string settings_dir;
 std::string documents_dir;
+std::string desktop_dir;
 std::string tmpdir;
 std::string workingdir;
 
@@ -94,13 +95,26 @@ bool help_dir_has(const std::string& dir, const std::string& helpfile) {
   return fileisreadable(join_path(dir, helpfile));
 }
 
+std::string get_desktop_dir() {
+  const std::string xdg = os_getenv("XDG_DESKTOP_DIR");
+  if (!xdg.empty() && xdg[0] == '/') return trim_trailing_slashes(xdg);
+  const std::string home = get_home_dir();
+  return home.empty() ? "" : join_path(home, "Desktop");
+}
+
 std::string get_help_dir(const std::string& helpfile) {
-  if (!documents_dir.empty()) {
-    std::string docs_help = join_path(documents_dir, "qndhelp");
-    if (help_dir_has(docs_help, helpfile)) return docs_help;
+  // The desktop copy is where an author edits help; then the program's own
+  // help, then the one installed with its data.
+  if (!desktop_dir.empty()) {
+    std::string desk_help = join_path(desktop_dir, "qndhelp");
+    if (help_dir_has(desk_help, helpfile)) return desk_help;
   }
   std::string app_help = join_path(app_dir, "qndhelp");
   if (help_dir_has(app_help, helpfile)) return app_help;
+  if (!app_dir.empty() && isdir(app_dir + "data")) {
+    std::string data_help = join_path(app_dir + "data", "qndhelp");
+    if (help_dir_has(data_help, helpfile)) return data_help;
+  }
   return app_dir + "qndhelp";
 }
 

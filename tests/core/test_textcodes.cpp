@@ -211,15 +211,15 @@ class HelpTemplates : public ::testing::Test {
            ("qnd_help_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_ / "qndhelp");
-    saved_docs_ = documents_dir;
-    documents_dir = dir_.string();
+    saved_docs_ = desktop_dir;
+    desktop_dir = dir_.string();
     write("template_greet", "hello\n\n");
     write("template_outer", "[{{greet}}]\n");
     write("template_loop", "x{{loop}}");
     write("template_a b-c.d", "odd");
   }
   void TearDown() override {
-    documents_dir = saved_docs_;
+    desktop_dir = saved_docs_;
     std::filesystem::remove_all(dir_);
   }
   void write(const std::string& key, const std::string& text) {

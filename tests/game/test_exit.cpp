@@ -8,6 +8,7 @@
 #include <string>
 
 #include "backends/audio.h"
+#include "fixtures/input_recordings.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/needs_game.h"
@@ -116,8 +117,11 @@ TEST_F(Exit, APlayerWithNothingToPlaySaysSoOnStderrAndEndsWithZero) {
   const char* game = std::getenv("QUENDARO_GAME");
   if (!game) GTEST_SKIP() << "QUENDARO_GAME not set (run through ctest)";
   fs::create_directories(dir / "tmp");
+  // The game browser opens; ESC in it leaves.
+  std::ofstream(dir / "esc.qndkeys", std::ios::binary)
+      << fixtures::input_recording_bytes({{5, 17, {{1, 7}}, ""}, {6, 17, {{1, 1}}, ""}, {7, 17, {{1, 0}}, ""}});
   std::string cmd = "cd \"" + dir.string() + "\" && TMPDIR=\"" + (dir / "tmp").string() + "\" \"" +
-                    game + "\" >out.txt 2>err.txt";
+                    game + "\" -replayinput esc.qndkeys >out.txt 2>err.txt";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_EQ(read_file(dir / "out.txt"), "");
   EXPECT_EQ(read_file(dir / "err.txt"),

@@ -142,6 +142,11 @@ TEST_P(DemoRun, EnterOnTheTitleStartsTheGameOnMapZeroAtTheStartingPosition) {
     for (int x = 0; x < 320; ++x) {
       const bool in_hero = x + cam_x >= hero_x && x + cam_x < hero_x + 20 && y + cam_y >= hero_y &&
                            y + cam_y < hero_y + 20;
+      // The pacer walks its row between two wall tiles.
+      const bool in_pacer_row = y + cam_y >= fixtures::demo_pace_y * 20 && y + cam_y < fixtures::demo_pace_y * 20 + 20 &&
+                                x + cam_x >= fixtures::demo_pace_left_x * 20 &&
+                                x + cam_x < (fixtures::demo_pace_right_x + 1) * 20;
+      if (in_pacer_row) continue;
       const bool same = last.at(x, y) == map.at(x + cam_x, y + cam_y);
       if (in_hero)
         hero_pixels += !same;
@@ -262,6 +267,41 @@ TEST_F(BadGame, AReadOnlyGameFolderIsPlayedFromItsCopy) {
   fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(r.run.exit_code, 0) << all(r);
   EXPECT_NE(r.log.find(" not writeable"), std::string::npos) << r.log;
+}
+
+}  // namespace
+
+namespace {
+
+// No game named: the game browser lists the folder's games by their titles
+// in natural order ("Game 9" before "Game 10") and Enter plays the first;
+// ESC on its title screen leaves the game for the browser again, and ESC
+// there ends the run.
+TEST(GameBrowserRun, WithoutAGameTheBrowserOpensAndEnterPlaysTheFirstTitle) {
+  fixtures::TempDir dir{"qnd_browser_run"};
+  fixtures::GameData nine = fixtures::current_game_data();
+  nine.long_name = "Game 9";
+  fixtures::GameData ten = fixtures::current_game_data();
+  ten.long_name = "Game 10";
+  ASSERT_TRUE(fixtures::write_game_rpg(dir.at("a_ten.rpg"), ten));
+  ASSERT_TRUE(fixtures::write_game_rpg(dir.at("b_nine.rpg"), nine));
+  fixtures::write_file_bytes(
+      dir.at("R.qndkeys"),
+      fixtures::input_recording_bytes({{10, 17, {{kEnterScancode, 7}}, ""},
+                                       {11, 17, {{kEnterScancode, 1}}, ""},
+                                       {12, 17, {{kEnterScancode, 0}}, ""},
+                                       {80, 17, {{kEscScancode, 7}}, ""},
+                                       {81, 17, {{kEscScancode, 1}}, ""},
+                                       {82, 17, {{kEscScancode, 0}}, ""},
+                                       {140, 17, {{kEscScancode, 7}}, ""},
+                                       {141, 17, {{kEscScancode, 1}}, ""},
+                                       {142, 17, {{kEscScancode, 0}}, ""}}));
+  GameRun r = run_to_end(dir, "-autotest -runfast -replayinput R.qndkeys", dir.path());
+  EXPECT_EQ(r.run.exit_code, 0) << r.log << r.err;
+  EXPECT_NE(r.log.find("----Loading " + dir.at("b_nine.rpg") + "----"), std::string::npos) << r.log;
+  EXPECT_NE(r.log.find("...Quit the game."), std::string::npos) << r.log;
+  EXPECT_EQ(r.log.find("a_ten.rpg"), std::string::npos) << r.log;
+  EXPECT_TRUE(tmp_is_empty(dir));
 }
 
 }  // namespace

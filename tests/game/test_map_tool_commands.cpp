@@ -54,7 +54,7 @@ TEST(MapToolCommands, TheDemoGameIsTheSameBytesEveryRun) {
     CommandRun run = run_enginetool(dir.path(), std::string("map-info ") + game + " 0");
     ASSERT_EQ(run.exit_code, 0) << game;
     for (const char* line : {"name=Meadow\n", "width=24\n", "height=15\n", "layers=2\n",
-                             "layer0_tileset=0\n", "npc 0 id=1 pool=0 x=160 y=80 dir=2\n",
+                             "layer0_tileset=0\n", "npc 0 id=1 pool=0 x=160 y=100 dir=2\n",
                              "door 0 x=20 y=7\n", "link 0 src=0 dest=0 map=1\n", "gmap31=1\n",
                              "sort1=walkabout layer 1\n"})
       EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/input_recordings.h"
 #include "fixtures/lumps.h"
 #include "support/test_files.h"
 
@@ -80,7 +81,11 @@ TEST(PlayerRuns, VersionAndHelpEndWithZeroAndLeaveNoTemporaryFolder) {
 TEST(PlayerRuns, ARunWithoutAGameLogsItsStartUpInOrderAndEnds) {
   fixtures::TempDir dir("qnd_player_nogame");
   fixtures::write_file_bytes(dir.at("quendaro_arguments.txt"), "-autosnap\n5\n");
-  PlayerRun r = run_player(dir, "-scriptlog x");
+  // No game named: the game browser opens, and ESC in it ends the run.
+  fixtures::write_file_bytes(dir.at("esc.qndkeys"),
+                             fixtures::input_recording_bytes({{5, 17, {{1, 7}}, ""}, {6, 17, {{1, 1}}, ""},
+                                                              {7, 17, {{1, 0}}, ""}}));
+  PlayerRun r = run_player(dir, "-replayinput esc.qndkeys -scriptlog x");
   EXPECT_EQ(r.run.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("No game to play: name a .rpg file or a .rpgdir folder on the command line"),
             std::string::npos)

@@ -141,6 +141,8 @@ TEST_F(FilePrompt, NamesAreCleanedAndTrimmed) {
       {"a:b*c?<d>", "abcd"},
       {"  spaced  ", "spaced"},
       {"   ", ""},
+      {".", ""},    // the folder itself
+      {" .. ", ""}, // its parent
       {std::string(50, 'n'), std::string(40, 'n')},
   };
   for (const Case& c : cases) {

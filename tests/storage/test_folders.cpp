@@ -557,8 +557,8 @@ TEST_F(Folders, SettingsSupportAndHelpFolders) {
   EXPECT_EQ(get_support_dir(true), app_dir + "support");
   EXPECT_TRUE(fs::is_directory(app_dir + "support"));
 
-  documents_dir = mkdirs("docs");
-  fixtures::write_rpgdir(documents_dir + "/qndhelp", {{"mine.txt", "line 1\r\nline 2\r\n"}});
+  desktop_dir = mkdirs("desk");
+  fixtures::write_rpgdir(desktop_dir + "/qndhelp", {{"mine.txt", "line 1\r\nline 2\r\n"}});
   bool found = false;
   EXPECT_EQ(load_help_file("mine", found), "line 1\nline 2\n");
   EXPECT_TRUE(found);

@@ -1,0 +1,238 @@
+// The file and game browser's screen: the listing under a cursor, folder
+// changes, type-to-select, help and the info line.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "backends/keyqueries.h"
+#include "core/needs_backends.h"
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
+#include "core/needs_menus.h"
+#include "core/os.h"
+#include "core/paths.h"
+#include "core/version.h"
+#include "backends/audio.h"
+#include "core/needs_gfx.h"
+#include "core/strutil.h"
+#include "gfx/colormatch.h"
+#include "gfx/fades.h"
+#include "gfx/primitives.h"
+#include "gfx/text.h"
+#include "menus/box_styles.h"
+#include "menus/browse_listing.h"
+#include "menus/file_previewers.h"
+#include "menus/menu_state.h"
+#include "slices/slice_layout.h"
+#include "storage/fileprompt.h"
+#include "storage/folders.h"
+
+namespace {
+
+constexpr int kF1 = 59, kF5 = 63, kBackspace = 14, kCtrl = 29, kH = 35, kP = 25, kSpace = 57;
+
+std::string last_browsed_folder;
+
+int list_size(bool game_browser) {
+  const XYPair res = get_resolution();
+  return (res.y - 37 - (game_browser ? 10 : 0)) / 9 - 1;
+}
+
+void update_browse_info(std::vector<BrowseMenuEntry>& entries, BrowserState& state) {
+  if (state.previewer) state.previewer->unload();
+  if (state.menu.pt < 0 || state.menu.pt >= static_cast<int>(entries.size())) return;
+  const BrowseMenuEntry& e = entries[state.menu.pt];
+  switch (e.kind) {
+    case bkDrive: state.info = "Drive"; break;
+    case bkParentDir: state.info = "Directory"; break;
+    case bkSubDir: state.info = "Subdirectory"; break;
+    case bkRoot: state.info = "Root directory"; break;
+    default:
+      state.info = e.about;
+      if (e.kind == bkSelectable && state.previewer) state.previewer->preview(state.nowdir + e.filename, state);
+  }
+}
+
+void colours_of(int kind, int& fg, int& bg) {
+  const int blue_grey = nearest_palette_colour(master_palette, 128, 132, 208);
+  switch (kind) {
+    case bkDrive: fg = uilook[1]; bg = uilook[7]; break;
+    case bkParentDir: case bkRoot: fg = blue_grey; bg = uilook[2]; break;
+    case bkSubDir: fg = blue_grey; bg = uilook[0]; break;
+    case bkUnselectable: fg = uilook[2]; bg = uilook[0]; break;
+    default: fg = uilook[1]; bg = uilook[0];
+  }
+}
+
+void draw_browser(std::vector<BrowseMenuEntry>& entries, BrowserState& state, int page) {
+  clear_page(page, 0);
+  edgeboxstyle(4, 3, 312, 14, 0, page);
+  std::string title = state.nowdir;
+  if (state.is_game_browser && state.menu.pt >= 0 && state.menu.pt < static_cast<int>(entries.size()) &&
+      entries[state.menu.pt].kind == bkSelectable)
+    title += entries[state.menu.pt].filename;
+  title = decode_filename(title);
+  while (textwidth(title) > 304 && title.size() > 3) title = "..." + title.substr(4);
+  textcolor(uilook[13], 0);
+  printstr(title, 8, 6, page);
+  textcolor(uilook[1], 0);
+  printstr(">", 0, 20 + 9 * (state.menu.pt - state.menu.top), page);
+  for (int row = state.menu.top; row <= std::min(state.menu.last, state.menu.top + state.menu.size); ++row) {
+    int fg, bg;
+    colours_of(entries[row].kind, fg, bg);
+    if (row == state.menu.hover) fg = uilook[37];
+    std::string caption = entries[row].caption;
+    if (bg != 0 && caption.size() < 38) caption.resize(38, ' ');
+    textcolor(fg, bg);
+    printstr(caption, 10, 20 + 9 * (row - state.menu.top), page);
+  }
+  if (state.previewer) state.previewer->draw(page);
+  edgeboxstyle(4, state.menu.size * 9 + 31, 312, 14, 0, page);
+  textcolor(uilook[13], 0);
+  printstr(state.info, 8, state.menu.size * 9 + 34, page);
+  if (state.is_game_browser) {
+    const XYPair res = get_resolution();
+    rectangle(0, res.y - 10, 320, 10, uilook[2], page);
+    textcolor(uilook[1], 0);
+    printstr(short_version() + " " + gfxbackend + "/" + musicbackend, 8, res.y - 9, page);
+  }
+}
+
+}  // namespace
+
+std::string browse(int mode, std::string& default_path, const std::string& fmask, const std::string& helpkey,
+                   bool fade_in, bool allow_cancel) {
+  BrowserState state;
+  state.mode = mode;
+  state.fmask = fmask;
+  state.is_game_browser = mode == browseGames;
+  std::unique_ptr<FilePreviewer> previewer = make_file_previewer(mode);
+  state.previewer = previewer.get();
+  std::vector<BrowseMenuEntry> entries;
+  entries.reserve(256);
+  if (fade_in) fadeout_to_rgb(0, 0, 0, 0);
+  const int cursor_was = getcursorvisibility();
+  setcursorvisibility(-1);
+  ++engine_screen_count;
+  if (last_browsed_folder.empty()) last_browsed_folder = add_trailing_slash(absolute_path("."));
+  if (default_path.empty()) default_path = last_browsed_folder;
+  default_path = simplify_path(absolute_path(default_path));
+  std::string preselect;
+  if (isdir(default_path) && justextension(default_path) != "rpgdir") {
+    state.nowdir = add_trailing_slash(default_path);
+  } else {
+    state.nowdir = add_trailing_slash(trimfilename(default_path));
+    preselect = trimpath(trim_trailing_slashes(default_path));
+  }
+  state.menu.size = list_size(state.is_game_browser);
+  state.preview_area = {get_resolution().x - 322, get_resolution().y - 2};
+  state.menu.spacing = 9;
+  build_listing(entries, state);
+  if (!preselect.empty())
+    for (int i = 0; i <= state.menu.last; ++i)
+      if (entries[i].filename == preselect) state.menu.pt = i;
+  state.menu.need_update = state.info.empty() ? -1 : 0;
+  TypingSelectState typing;
+  std::string result;
+  bool first_tick = true;
+  while (true) {
+    setwait(55);
+    setkeys(true);
+    if (UpdateSliceTreeRootSize(false)) {
+      state.menu.size = list_size(state.is_game_browser);
+      state.preview_area = {get_resolution().x - 322, get_resolution().y - 2};
+      if (state.previewer) state.previewer->on_resize(state);
+    }
+    if (allow_cancel && (keyval(-9) & 2)) break;
+    if (keyval(kF1) & 2) show_help_viewer(helpkey);
+    if (handle_menu_cursor(state.menu, -2, -3)) state.menu.need_update = -1;
+    bool relist = false;
+    const bool typing_pending = !typing.buffer.empty() && (keyval(kSpace) & 1);
+    if (!typing_pending && enter_space_or_use() && state.menu.last >= 0) {
+      state.info.clear();
+      state.menu.need_update = -1;
+      const BrowseMenuEntry& e = entries[state.menu.pt];
+      if (e.kind == bkDrive) {
+        if (volume_present(e.filename)) {
+          state.nowdir = e.filename;
+          relist = true;
+        } else {
+          state.info = "No media";
+          state.menu.need_update = 0;
+        }
+      } else if (e.kind == bkParentDir || e.kind == bkRoot) {
+        std::string dir;
+        for (int i = state.drive_count; i <= state.menu.pt; ++i) dir += entries[i].filename;
+        state.nowdir = dir;
+        relist = true;
+      } else if (e.kind == bkSubDir) {
+        state.nowdir += e.filename + "/";
+        relist = true;
+      } else if (e.kind == bkSelectable) {
+        result = state.nowdir + e.filename;
+        break;
+      }
+    }
+    if (keyval(kCtrl) & 1) {
+      if (keyval(kH) & 2) {
+        state.show_hidden = !state.show_hidden;
+        relist = true;
+      }
+      if (keyval(kP) & 2) {
+        if (auto* images = dynamic_cast<ImagePreviewer*>(state.previewer)) {
+          images->toggle_8bit();
+          state.menu.need_update = -1;
+        }
+      }
+    } else if (select_by_typing(typing, true)) {
+      const int n = state.menu.last + 1;
+      int at = state.menu.pt;
+      if (typing.query.size() == 1) at = (at + 1) % std::max(n, 1);
+      for (int k = 0; k < n; ++k) {
+        const BrowseMenuEntry& e = entries[(at + k) % n];
+        std::string cap = e.caption, disp = e.display_name;
+        std::transform(cap.begin(), cap.end(), cap.begin(), ::tolower);
+        std::transform(disp.begin(), disp.end(), disp.begin(), ::tolower);
+        if (find_word_start_match(cap, typing.query, "the") || starts_with(disp, typing.query)) {
+          state.menu.pt = (at + k) % n;
+          state.menu.need_update = -1;
+          break;
+        }
+      }
+    }
+    if (keyval(kF5) & 2) {
+      state.refresh_drives = true;
+      state.drive_count = 0;
+      relist = true;
+    }
+    bool update = false;
+    if (keyval(kBackspace) & 2 && !state.nowdir.empty()) {
+      std::string up = trim_trailing_slashes(state.nowdir);
+      state.nowdir = add_trailing_slash(trimfilename(up));
+      relist = true;
+      update = true;
+    }
+    if (relist) {
+      build_listing(entries, state);
+      state.menu.need_update = -1;
+    }
+    if (state.menu.need_update || update) {
+      state.info.clear();
+      state.menu.need_update = 0;
+      update_browse_info(entries, state);
+    }
+    draw_browser(entries, state, vpage);
+    setvispage(vpage);
+    if (fade_in && first_tick) setpal(master_palette);
+    first_tick = false;
+    dowait();
+  }
+  setcursorvisibility(cursor_was);
+  --engine_screen_count;
+  if (previewer) previewer->unload();
+  state.previewer = nullptr;
+  default_path = result.empty() ? state.nowdir : result;
+  last_browsed_folder = default_path;
+  setkeys();
+  return result;
+}
