@@ -18,7 +18,7 @@
 #include "gfx/blit.h"
 #include "gfx/frame.h"
 #include "gfx/gfxio.h"
-#include "menus/insert_codes.h"
+#include "menus/slice_insert_codes.h"
 #include "script/needs_menus.h"
 #include "menus/menu_state.h"
 #include "menus/needs_game.h"

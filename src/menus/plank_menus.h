@@ -7,7 +7,7 @@
 
 #include "core/needs_menus.h"
 #include "core/xypair.h"
-#include "menus/insert_codes.h"
+#include "menus/slice_insert_codes.h"
 #include "slices/planks.h"
 #include "slices/slice_lookup_codes.h"   // SL_PLANK_HOLDER, SL_PLANK_MENU_SELECTABLE
 

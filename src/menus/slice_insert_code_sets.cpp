@@ -13,6 +13,7 @@
 #include "gamedata/hero_defs.h"
 #include "gamedata/item_defs.h"
 #include "menus/hero_stat_options.h"
+#include "menus/shop_stock_rules.h"
 #include "menus/slice_insert_codes.h"
 #include "slices/slice.h"
 #include "slices/slice_context.h"

@@ -60,16 +60,3 @@ void expand_slice_text_insert_codes(Slice* slice, InsertCodeCallback callback, v
   expand_children(slice, callback, arg1, arg2, arg3);
 }
 
-std::string price_string_text(const std::string& digits) {
-  std::string fallback = "# " + readglobalstring(32, "$", 10);
-  if (fallback == "# $") fallback = "$#";
-  const std::string money_template = readglobalstring(330, fallback, 16);
-  std::string out;
-  for (char c : money_template) {
-    if (c == '#') out += digits;
-    else out += c;
-  }
-  return out;
-}
-
-std::string price_string(int32_t amount) { return price_string_text(std::to_string(amount)); }

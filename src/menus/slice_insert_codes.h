@@ -23,10 +23,6 @@ void expand_slice_text_insert_codes(Slice* slice, InsertCodeCallback callback = 
 std::string expand_insert_codes(const std::string& text, InsertCodeCallback callback,
                                 void* arg1, void* arg2, void* arg3);
 
-// The party's money (or any amount) through the game's money template.
-std::string price_string(int32_t amount);
-std::string price_string_text(const std::string& digits);
-
 // ---- The code handlers of the screens ------------------------------------------------
 // arg1: const std::string* prompt.
 void expand_prompt_insert_codes(const std::string& code, std::string& replacement, void* arg1,

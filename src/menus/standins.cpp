@@ -48,12 +48,3 @@ TypedArray* script_menu_item_extra(int32_t, int32_t) {
 // No naming screen or inn prompt exists yet: nothing is renamed, nobody pays.
 // ---- The game-world commands' screens (script/needs_menus.h): nothing to pick or use --
 
-// ---- Insert codes in slice texts: until they exist texts stay as written ----------
-#include "menus/insert_codes.h"
-void expand_slice_text_insert_codes(Slice*, InsertCodeCallback, void*, void*, void*) {
-  NOT_YET("expand_slice_text_insert_codes");
-}
-void expand_item_plank_insert_codes(const std::string&, std::string&, void*, void*, void*) {}
-void expand_item_screen_insert_codes(const std::string&, std::string&, void*, void*, void*) {}
-void expand_status_screen_insert_codes(const std::string&, std::string&, void*, void*, void*) {}
-void expand_status_stat_insert_codes(const std::string&, std::string&, void*, void*, void*) {}

@@ -14,7 +14,7 @@
 #include "gfx/frame.h"
 #include "gfx/gfxio.h"
 #include "menus/equip_screen.h"
-#include "menus/insert_codes.h"
+#include "menus/slice_insert_codes.h"
 #include "menus/item_screen.h"
 #include "menus/menu_state.h"
 #include "menus/needs_game.h"
