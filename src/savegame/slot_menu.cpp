@@ -105,16 +105,16 @@ int text_colour(const SlotMenu& m, int target) {
 void slot_menu_draw(SlotMenu& m) {
   const int page = m.page;
   const MenuState& s = m.state;
-  center_edgeboxstyle(50, 11, 80, 14, 15, page);
-  if (m.setup.at_title && m.setup.exit_allowed) center_edgeboxstyle(270, 11, 80, 14, 15, page);
+  centered_box(50, 11, 80, 14, 15, page);
+  if (m.setup.at_title && m.setup.exit_allowed) centered_box(270, 11, 80, 14, 15, page);
   const int first = first_shown(m);
   for (int r = first; r <= std::min(first + 3, m.setup.last); ++r)
-    center_edgeboxstyle(160, 44 * (r - first + 1), 310, 42, 15, page);
+    centered_box(160, 44 * (r - first + 1), 310, 42, 15, page);
   const int cursor_style = m.setup.loading ? 2 : 1;
-  if (s.pt == kExit) center_edgeboxstyle(270, 11, 82, 16, cursor_style, page);
-  else if (s.pt == kButton) center_edgeboxstyle(50, 11, 82, 16, cursor_style, page);
+  if (s.pt == kExit) centered_box(270, 11, 82, 16, cursor_style, page);
+  else if (s.pt == kButton) centered_box(50, 11, 82, 16, cursor_style, page);
   else if (s.pt >= first && s.pt <= first + 3)
-    center_edgeboxstyle(160, 44 * (s.pt - first + 1), 312, 44, cursor_style, page);
+    centered_box(160, 44 * (s.pt - first + 1), 312, 44, cursor_style, page);
 
   Frame* dest = vpage_frame(page);
   for (int r = first; r <= std::min(first + 3, m.setup.last); ++r) {
@@ -196,7 +196,7 @@ bool slot_menu_confirm_replace(SlotMenu& m) {
     }
     m.flash = !m.flash;
     draw_frame(m);
-    center_edgeboxstyle(160, r + 14, 8 * (int(prompt.size()) + w) + 40, 24, 3, m.page);
+    centered_box(160, r + 14, 8 * (int(prompt.size()) + w) + 40, 24, 3, m.page);
     edgeprint(prompt, 200 - 8 * int(prompt.size()), r + 9, uilook[kUiText], m.page);
     for (int o = 0; o < 2; ++o) {
       const int colour = o == cursor ? uilook[size_t(m.flash ? kUiSelectedFlash : kUiSelected)]

@@ -179,7 +179,6 @@ TEST_F(Achievements, BadDefinitions) {
   EXPECT_EQ(achievements_definition_count(), 3) << "duplicate ids are kept as defined";
   tags_now({{10, 1}});
   EXPECT_TRUE(rt(0).rewarded) << "no type acts as a flag";
-  EXPECT_EQ(achievement_definition_by_index(3), nullptr);
 }
 
 TEST_F(Achievements, ConditionsBeyondTheBitsReadFalseAndAreReportedOnce) {

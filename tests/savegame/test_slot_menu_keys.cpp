@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/input_state.h"
+#include "backends/input_update.h"
+#include "backends/mouse.h"
 #include "backends/presentation.h"
 #include "backends/quit_request.h"
 #include "backends/resolution.h"
@@ -48,6 +51,9 @@ class SlotMenuKeys : public SaveGameTest {
     saved_uilook = uilook;
     default_master_palette(master_palette);
     DefaultUIColors(master_palette, uilook, boxlook);
+    reset_input_state();
+    reset_mouse_state();
+    for (int p = 0; p < 4; ++p) default_keybinds(real_input.keybinds[p], p + 1);
     SlotFile f;
     f.heroes = {{0, 0, "Ann", 3}};
     ASSERT_TRUE(write_slot_file(save_slot_file(1), f));

@@ -11,6 +11,7 @@
 #include "core/textcodes.h"
 #include "game/main_loop_requests.h"
 #include "menus/needs_savegame.h"
+#include "savegame/save_document.h"
 #include "savegame/save_slots.h"
 #include "savegame/slot_menu.h"
 #include "savegame/slot_preview.h"

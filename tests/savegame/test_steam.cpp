@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "core/needs_savegame.h"
 #include "core/os.h"
 #include "core/tags.h"
 #include "savegame/achievements.h"
+#include "script/needs_savegame.h"
 #include "savegame/steam_link.h"
 #include "storage/reload.h"
 #include "support_save_game.h"
