@@ -12,6 +12,7 @@
 #include "core/strutil.h"
 #include "core/version.h"
 #include "game/commandline.h"
+#include "game/needs_savegame.h"
 #include "game/needs_script.h"
 #include "game/tmpdir.h"
 #include "storage/embed.h"
@@ -132,8 +133,8 @@ int game_option_handler(const std::string& option, const std::string& value) {
   }
   if (option == "from_Vantor") return from_vantor_option(value);
   if (option == "reset_platform_achievements") {
-    // Nothing to reset until the platform's achievement layer exists.
     debug("Enqueuing platform achievement reset");
+    achievements_enqueue_platform_reset();
     return 1;
   }
   if (option == "debug-achieve") {

@@ -11,6 +11,8 @@
 #include "core/needs_gamedata.h"
 #include "core/needs_gfx.h"
 #include "game/exit.h"
+
+#include "game/needs_savegame.h"
 #include "game/tmpdir.h"
 #include "gfx/fades.h"
 #include "gfx/font.h"
@@ -36,6 +38,7 @@ void exitprogram(bool fade_out, int exit_code) {
   game_palette_active = false;
   if (fade_out && graphics_layer_up()) fadeout_to_master_colour(uilook[kUIFadeoutQuit], 500);
   release_stack();
+  steam_shutdown();
   close_music_backend();
   if (!tmpdir.empty()) {
     debugline("Deleting tmpdir " + tmpdir);

@@ -116,6 +116,7 @@ void open_chosen_game() {
   }
   require_current_format();
   init_save_folder();
+  load_game_achievements();
 
   set_music_volume(static_cast<float>(gen[kGenMusicVolume] * 0.01));
   set_global_sfx_volume(static_cast<float>(gen[kGenSfxVolume] * 0.01));

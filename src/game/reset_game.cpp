@@ -136,6 +136,8 @@ void resetgame() {
   delete_game_slices();
   setup_game_slices();
   reset_game_state();
+  achievements_reset_state();
+  release_persist_reld();
 }
 
 void recreate_run_tmpdir() {

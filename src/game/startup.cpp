@@ -3,6 +3,8 @@
 #include "game/needs_debug.h"
 #include "game/startup.h"
 
+#include "game/needs_savegame.h"
+
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -97,6 +99,8 @@ void start_up_sequence(int argc, char* argv[]) {
   if (cmdline.spawned_from_vantor) {
     debugline("Spawned from Vantor");
     handshake_with_Vantor();
+  } else {
+    steam_init();
   }
   // Resolution, zoom, the display, the window title and unlocked resizing.
   start_display_from_settings();

@@ -137,7 +137,7 @@ bool title_pass() {
     }
   }
   if (load_menu) {
-    const int32_t slot = pick_load_slot(-1, 0);
+    const int32_t slot = pick_load_slot(true, false);
     restart_request = false;
     queue_music_stop();
     if (slot == -2) {

@@ -25,7 +25,8 @@ void status_screen(int32_t slot);
 void equip_screen(int32_t slot);
 void hero_swap_menu(bool team_mode);
 void minimap_screen();
-// Save and load pickers: a slot, or -1 when cancelled.
+// Save and load pickers of the menus and shops: a slot (from 0), or
+// negative when cancelled or nothing can be loaded.
 int32_t picksave();
 int32_t pickload();
 void savegame(int32_t slot);

@@ -32,14 +32,6 @@ int script_error_dialog(const std::string&, const std::string&, const std::vecto
 
 
 void minimap_screen() { NOT_YET("minimap_screen"); }
-int32_t picksave() {
-  NOT_YET("picksave");
-  return -1;
-}
-int32_t pickload() {
-  NOT_YET("pickload");
-  return -1;
-}
 // The quit confirmation needs the party leader's walkabout: until the map
 // world has one, the answer is "No".
 void verify_quit() { NOT_YET("verify_quit"); }

@@ -9,6 +9,7 @@
 #include "game/needs_savegame.h"
 #include "script/needs_savegame.h"
 #include "gamedata/needs_game.h"
+#include "savegame/achievements.h"
 
 namespace {
 constexpr int kGenStartingGold = 96;
@@ -29,9 +30,7 @@ void init_new_game_state() {
   cats[0].dir = 2;
   reset_cats();
   for (Plotstring& s : plotstrings) s.colour = -1;
+  runtime_load(nullptr);
 }
-
-// No save slot can be read yet: the menu answers "new game" at once.
-int32_t pick_load_slot(int32_t, int32_t) { return -1; }
 
 void set_last_save_slot(int32_t slot) { lastsaveslot = slot; }

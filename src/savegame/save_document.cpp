@@ -10,6 +10,7 @@
 #include "core/needs_gfx.h"
 #include "gamedata/game_opening.h"
 #include "gfx/fades.h"
+#include "savegame/achievements.h"
 #include "savegame/save_report.h"
 #include "storage/reload.h"
 #include "storage/settings.h"
@@ -51,8 +52,7 @@ void gamestate_to_reload(Reload::Node* root) {
   gamestate_inventory_to_reload(root);
   gamestate_shops_to_reload(root);
   gamestate_vehicle_to_reload(root);
-  // No achievement is defined by this player yet, so "achievements" is
-  // never written.
+  runtime_save(root);
 }
 
 namespace {
@@ -94,9 +94,15 @@ void warn_newer_version() {
 void gamestate_from_reload(Reload::Node* root) {
   if (root && Reload::NodeName(root) != "rsav") rsav_slot_error("root node is not rsav");
   if (Reload::GetChildInteger(root, "ver") > kSaveVersion) warn_newer_version();
+  achievements_reset_state();
   std::array<bool, kTopChildren.size()> seen{};
+  Reload::Node* achievements = nullptr;
   walk_save_node(root, [&](Reload::Node* ch, std::string_view name) {
     if (name == "ver" || name == "game_client") return;
+    if (name == "achievements") {
+      achievements = ch;
+      return;
+    }
     for (size_t i = 0; i < kTopChildren.size(); ++i) {
       if (name == kTopChildren[i].name) {
         seen[i] = true;
@@ -113,4 +119,6 @@ void gamestate_from_reload(Reload::Node* root) {
                           (std::string("node:/") + kTopChildren[i].name).c_str());
     kTopChildren[i].reader(nullptr);
   }
+  // Last, so that the tags the readers set count for nothing.
+  runtime_load(achievements);
 }

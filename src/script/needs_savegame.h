@@ -19,3 +19,8 @@ void erase_save_slot(int slot);
 // Sets globals first..last from the slot's save (0 where it holds none).
 void load_slot_globals(int slot, int first, int last);
 bool savegame_globals_only(int slot, int first, int last);
+// The save menu: the slot chosen (from 0), -2 cancelled.
+int pick_save_slot();
+// The load menu (with "NEW GAME" and "EXIT" when at_title): the slot chosen
+// (from 0), -1 new game or nothing to load, -2 cancelled or exit.
+int pick_load_slot(bool at_title, bool refuse_sound);

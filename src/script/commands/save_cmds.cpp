@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/needs_gamedata.h"
+#include "gfx/fades.h"
 #include "core/needs_script.h"
 #include "game/main_loop_requests.h"
 #include "script/command_checks.h"
@@ -11,6 +13,7 @@
 #include "script/commands/families.h"
 #include "script/needs_savegame.h"
 #include "script/script_errors.h"
+#include "script/script_profiling.h"
 #include "script/script_stack.h"
 #include "script/script_wait.h"
 
@@ -80,9 +83,53 @@ void cmd_exportglobals() {
   if (first >= 0 && first <= last && last <= kLastGlobal) savegame_globals_only(slot - 1, first, last);
 }
 
+// The slot screens stop the script's timing while the player chooses.
+template <typename F>
+int untimed(F&& screen) {
+  const bool timing = script_timing_running;
+  if (timing) script_timing_stop();
+  const int result = screen();
+  if (timing) script_timing_resume();
+  return result;
+}
+
+void save_menu(bool really_save) {
+  const int picked = untimed([] { return pick_save_slot(); });
+  const int result = picked == -2 ? 0 : picked + 1;
+  command_result = result;
+  if (result >= 1 && really_save) savegame(result - 1, "");
+}
+
+void cmd_savemenu() { save_menu(command_arg(0) != 0); }
+void cmd_savemenu_always() { save_menu(true); }
+
+void cmd_loadmenu() {
+  const bool really_load = command_argc < 1 || command_arg(0) != 0;
+  const int picked = untimed([&] { return pick_load_slot(really_load, false); });
+  // The screen's quit choice is -2 at the title; its new-game choice counts
+  // as a cancel here.
+  int result = picked >= 0 ? picked + 1 : 0;
+  if (really_load && picked == -2) result = -1;
+  command_result = result;
+  if (!really_load) return;
+  if (result == -1) {
+    leave_game_request = true;
+    player_chose_quit = true;
+    script_start_waiting(0, 0);
+    fadeout_to_master_colour(uilook[43], 500);
+  } else if (result >= 1) {
+    load_request = result;
+    load_request_arg.clear();
+    script_start_waiting(0, 0);
+  }
+}
+
 }  // namespace
 
 void register_save_commands() {
+  register_command(155, cmd_savemenu_always);
+  register_command(170, cmd_savemenu);
+  register_command(234, cmd_loadmenu);
   register_command(166, cmd_saveinslot);
   register_command(167, cmd_lastsaveslot);
   register_command(171, cmd_saveslotused);

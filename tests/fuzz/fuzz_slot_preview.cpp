@@ -1,0 +1,64 @@
+// Slot previews: what the slot menu reads of a ".rsav" document and of an old save file's slot.
+#include "fuzz/fuzz_harness.h"
+
+#include <algorithm>
+
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
+#include "core/needs_script.h"
+#include "core/textcodes.h"
+#include "fixtures/game_data.h"
+#include "fixtures/lumps.h"
+#include "game/game_state.h"
+#include "savegame/save_slots.h"
+#include "savegame/save_write.h"
+#include "savegame/slot_preview.h"
+#include "savegame/slot_text_codes.h"
+
+namespace {
+
+void fresh_game() {
+  fuzz::game_in_scratch();
+  std::vector<int16_t> words(500, 0);
+  words[0] = 3;
+  words[89] = 3;
+  words[97] = 2;
+  words[191] = 99;
+  fixtures::write_file_bytes(fuzz::scratch_dir() + "/game.gen", fixtures::bsave_bytes(words));
+  reset_game_state_records();
+  gen.assign(gen_length, 0);
+  std::copy(words.begin(), words.end(), gen.begin());
+  gam.shop_stock.assign(3, std::vector<int32_t>(50, 0));
+  inventory.assign(kInventorySlots, InventorySlot{});
+  std::fill(global_variables.begin(), global_variables.end(), 0);
+  savedir = fuzz::scratch_dir();
+  old_savefile = fuzz::scratch_dir() + "/game.sav";
+}
+
+}  // namespace
+
+std::vector<std::string> fuzz_seeds() {
+  fresh_game();
+  global_variables[7] = 77;
+  gam.hero[0].name = "Seed";
+  gam.hero[0].id = 0;
+  plotstrings[2].text = "plot";
+  savegame(0, "");
+  std::vector<std::string> seeds = {fixtures::read_file_bytes(fuzz::scratch_dir() + "/0.rsav")};
+  reset_game_state_records();
+  return seeds;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fresh_game();
+  // The same bytes as a slot document and as an old save file's slot 0.
+  fuzz::scratch_file("0.rsav", data, size);
+  fuzz::scratch_file("game.sav", data, size);
+  SaveSlotPreview preview;
+  new_get_save_slot_preview(0, preview);
+  old_get_save_slot_preview(0, preview);
+  get_save_slot_preview(0, preview);
+  reset_game_state_records();
+  fuzz::trim_log();
+  return 0;
+}

@@ -1,0 +1,63 @@
+// Save-slot text codes: every code letter answered from a ".rsav" document.
+#include "fuzz/fuzz_harness.h"
+
+#include <algorithm>
+
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
+#include "core/needs_script.h"
+#include "core/textcodes.h"
+#include "fixtures/game_data.h"
+#include "fixtures/lumps.h"
+#include "game/game_state.h"
+#include "savegame/save_slots.h"
+#include "savegame/save_write.h"
+#include "savegame/slot_preview.h"
+#include "savegame/slot_text_codes.h"
+
+namespace {
+
+void fresh_game() {
+  fuzz::game_in_scratch();
+  std::vector<int16_t> words(500, 0);
+  words[0] = 3;
+  words[89] = 3;
+  words[97] = 2;
+  words[191] = 99;
+  fixtures::write_file_bytes(fuzz::scratch_dir() + "/game.gen", fixtures::bsave_bytes(words));
+  reset_game_state_records();
+  gen.assign(gen_length, 0);
+  std::copy(words.begin(), words.end(), gen.begin());
+  gam.shop_stock.assign(3, std::vector<int32_t>(50, 0));
+  inventory.assign(kInventorySlots, InventorySlot{});
+  std::fill(global_variables.begin(), global_variables.end(), 0);
+  savedir = fuzz::scratch_dir();
+  old_savefile = fuzz::scratch_dir() + "/game.sav";
+}
+
+}  // namespace
+
+std::vector<std::string> fuzz_seeds() {
+  fresh_game();
+  global_variables[7] = 77;
+  gam.hero[0].name = "Seed";
+  gam.hero[0].id = 0;
+  plotstrings[2].text = "plot";
+  savegame(0, "");
+  std::vector<std::string> seeds = {fixtures::read_file_bytes(fuzz::scratch_dir() + "/0.rsav")};
+  reset_game_state_records();
+  return seeds;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fresh_game();
+  fuzz::scratch_file("0.rsav", data, size);
+  embed_text_codes("${H0}${H5}${P0}${P40}${C0}${C3}${V0}${V7}${V50000}${S0}${S2}${X1}", 0);
+  {
+    SlotDocumentScope shared(0);
+    embed_text_codes("${P0}${C1}${V7}${S2}", 0);
+  }
+  reset_game_state_records();
+  fuzz::trim_log();
+  return 0;
+}
