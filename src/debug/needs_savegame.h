@@ -1,5 +1,5 @@
 // Save-game services the debug menu calls (the load menu is declared in
-// game/needs_savegame.h; until the slot menus land, debug/standins.cpp).
+// game/needs_savegame.h).
 #pragma once
 #include <cstdint>
 
