@@ -220,6 +220,7 @@ int32_t script_menu_item_at_pixel(int32_t x, int32_t y) {
 void script_shop_screen(int32_t shop_number) { shop(shop_number); }
 void script_status_screen(int32_t slot) { status_screen(slot); }
 void script_spells_screen(int32_t slot) { spells_screen(slot); }
+void script_minimap_screen() { minimap_screen(); }
 int32_t script_item_screen() { return item_screen(); }
 void script_equip_screen(int32_t slot, bool allow_switching) { equip_screen(slot, allow_switching); }
 void script_party_order_screen(bool team) { team_screen(team ? 1 : 0); }

@@ -117,6 +117,8 @@ int32_t script_menu_item_at_pixel(int32_t x, int32_t y);
 void script_shop_screen(int32_t shop);
 void script_status_screen(int32_t slot);
 void script_spells_screen(int32_t slot);
+// The minimap centred on the leader.
+void script_minimap_screen();
 // The item screen; the text box an item asked to show (0 none).
 int32_t script_item_screen();
 void script_equip_screen(int32_t slot, bool allow_switching);

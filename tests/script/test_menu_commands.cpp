@@ -7,6 +7,7 @@
 
 #include "core/needs_gamedata.h"
 #include "core/needs_script.h"
+#include "fixtures/menu_lumps.h"
 #include "fixtures/script_assembler.h"
 #include "menus/menu_stack.h"
 #include "script/support_scripts.h"
@@ -191,4 +192,44 @@ TEST(ScreenCommands, EmptySlotsAndMissingShopsOpenNothing) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "ticks=1\nreturn=0\nglobal 9=1\n") << r.err;
   EXPECT_FALSE(has(r.err, "Unsupported script command")) << r.err;
+}
+
+TEST(MenuCommandsTool, OpeningAMenuTwiceLeavesOneCopyOnTop) {
+  fixtures::GameData game = fixtures::current_game_data();
+  std::vector<fixtures::MenuRecord> records(4);
+  for (size_t i = 0; i < records.size(); ++i) {
+    records[i].name = "Menu " + std::to_string(i);
+    records[i].items.push_back({.caption = "Row"});
+  }
+  fixtures::add_menus(game, records);
+  fixtures::add_scripts(
+      game, fixtures::single_script(
+                do_({keep(1, cmd(274, {n(3), n(0)})), keep(2, cmd(274, {n(1), n(0)})),
+                     keep(3, cmd(274, {n(3), n(0)})),                  // brought to the top, not opened again
+                     keep(4, cmd(281)), keep(5, cmd(290, {g_(3)})),   // the top; below it menu 1
+                     keep100(6, cmd(290, {g_(2)})),                    // and nothing below menu 1
+                     keep(7, cmd(298, {g_(3)})), keep(8, cmd(301, {n(3)})),
+                     keep(9, cmd(274, {n(3), n(1)})),                  // allowed a duplicate: a new one
+                     keep100(10, cmd(302, {g_(9)})),
+                     // Search after an item of another menu.
+                     keep(11, cmd(292, {g_(2), n(0), n(0)})), string_from_table(0, 0),
+                     keep100(12, cmd(300, {g_(3), n(0), g_(11)}))}),
+                kStrings, 0));
+  fixtures::TempDir dir{"qnd_menu_cmds"};
+  const std::string folder = dir.at("demo.rpgdir");
+  fixtures::write_game_rpgdir(folder, game);
+  const ScriptRun r = run_script_tool_on_folder(dir, folder, 1);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const int32_t first = global_of(r, 1);
+  EXPECT_EQ(global_of(r, 3), first);
+  EXPECT_EQ(global_of(r, 4), first);
+  EXPECT_EQ(global_of(r, 5), global_of(r, 2));
+  EXPECT_EQ(global_of(r, 6), 100);
+  EXPECT_EQ(global_of(r, 7), 3);
+  EXPECT_EQ(global_of(r, 8), first);
+  EXPECT_NE(global_of(r, 9), first);
+  EXPECT_EQ(global_of(r, 10), 101);
+  EXPECT_EQ(global_of(r, 12), 100);
+  EXPECT_TRUE(has(r.log, "find menu item caption: 'search after' menu item doesn't belong to the same menu"))
+      << r.log;
 }

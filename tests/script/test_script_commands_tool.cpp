@@ -35,12 +35,12 @@ TEST(ScriptDispatch, UnknownIdsReportAndTheScriptGoesOn) {
   // Each result lands in a global; the script ends by setting global 9.
   ScriptSet set = one_script(do_({writeglobal(n(1), add(cmd(-1), n(0))), writeglobal(n(2), cmd(14)),
                                   writeglobal(n(3), cmd(771)), writeglobal(n(4), cmd(816)),
-                                  writeglobal(n(5), cmd(151)), writeglobal(n(9), n(1))}));
+                                  writeglobal(n(5), cmd(149)), writeglobal(n(9), n(1))}));
   const ScriptRun r = run(set);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "ticks=1\nreturn=0\nglobal 9=1\n") << r.err;
   for (const auto& [id, name] : std::vector<std::pair<int32_t, std::string>>{
-           {-1, "cmd-1"}, {14, "cmd14"}, {771, "cmd771"}, {816, "cmd816"}, {151, "showminimap"}}) {
+           {-1, "cmd-1"}, {14, "cmd14"}, {771, "cmd771"}, {816, "cmd816"}, {149, "cmd149"}}) {
     EXPECT_NE(r.err.find(unsupported(id, name)), std::string::npos) << id << "\n" << r.err;
     EXPECT_NE(r.log.find("Scripterr(errlvl=7 corrupt data):  " + unsupported(id, name)), std::string::npos)
         << id;
@@ -48,11 +48,11 @@ TEST(ScriptDispatch, UnknownIdsReportAndTheScriptGoesOn) {
 }
 
 TEST(ScriptDispatch, TheGamesCommandListNamesAnUnknownId) {
-  ScriptSet set = one_script(do_({cmd(14), cmd(151)}));
-  set.command_names = {{14, "newfangled"}, {151, "makebox"}};
+  ScriptSet set = one_script(do_({cmd(14), cmd(149)}));
+  set.command_names = {{14, "newfangled"}, {149, "makebox"}};
   const ScriptRun r = run(set);
   EXPECT_NE(r.err.find(unsupported(14, "newfangled")), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(unsupported(151, "makebox")), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(unsupported(149, "makebox")), std::string::npos) << r.err;
 }
 
 TEST(ScriptWaits, RefusedWaitsDoNotWait) {

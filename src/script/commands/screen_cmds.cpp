@@ -1,5 +1,5 @@
 // The commands that open the game's built-in screens: shops, status, spells,
-// items, equipment, the party's order and team.
+// items, equipment, the party's order and team, the minimap.
 #include <cstdint>
 
 #include "core/bitarray.h"
@@ -32,6 +32,8 @@ void cmd_statusscreen() {
   const int32_t slot = command_arg(0);
   if (hero_in_slot(slot)) untimed([&] { script_status_screen(slot); });
 }
+
+void cmd_showminimap() { untimed([] { script_minimap_screen(); }); }
 
 void cmd_spellsmenu() {
   const int32_t slot = command_arg(0);
@@ -67,6 +69,7 @@ void cmd_teammenu() { untimed([] { script_party_order_screen(true); }); }
 void register_screen_commands() {
   register_command(37, cmd_useshop);
   register_command(150, cmd_statusscreen);
+  register_command(151, cmd_showminimap);
   register_command(152, cmd_spellsmenu);
   register_command(153, cmd_itemsmenu);
   register_command(154, cmd_equipmenu);
