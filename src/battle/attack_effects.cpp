@@ -1,7 +1,7 @@
 // Conditional attack tags and the battle caption.
 #include "battle/attack_effects.h"
 
-#include "battle/attack_fields.h"
+#include "gamedata/attack_fields.h"
 #include "core/tags.h"
 #include "core/textcodes.h"
 #include "game/auto_tags.h"
