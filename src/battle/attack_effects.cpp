@@ -2,7 +2,7 @@
 #include "battle/attack_effects.h"
 #include "battle/battle_loop.h"
 
-#include "battle/attack_fields.h"
+#include "gamedata/attack_fields.h"
 #include "core/tags.h"
 #include "core/textcodes.h"
 #include "game/auto_tags.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "battle/attack_fields.h"
+#include "gamedata/attack_fields.h"
 #include "battle/targets.h"
 #include "core/bitarray.h"   // preference_bit
 #include "core/debuglog.h"

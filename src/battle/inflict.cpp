@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "battle/attack_fields.h"
+#include "gamedata/attack_fields.h"
 #include "battle/attack_queue.h"
 #include "core/bitarray.h"
 #include "core/debuglog.h"

@@ -31,7 +31,3 @@ std::string battle_statnames(int32_t stat) {
   NOT_YET("battle_statnames");
   return stat >= 0 && stat < 12 ? StatCodeName(stat) : "";
 }
-int32_t outside_battle_attack(int32_t, int32_t, int32_t) {
-  NOT_YET("outside_battle_attack");
-  return 0;
-}

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "battle/attack_effects.h"
-#include "battle/attack_fields.h"
+#include "gamedata/attack_fields.h"
 #include "core/random.h"
 #include "game/game_state.h"
 #include "game/needs_battle.h"

@@ -6,7 +6,7 @@
 #include "backends/audio.h"
 #include "backends/keyqueries.h"
 #include "backends/sfx.h"
-#include "battle/attack_fields.h"
+#include "gamedata/attack_fields.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
 #include "battle/enemy_fields.h"

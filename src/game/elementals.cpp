@@ -13,6 +13,7 @@
 #include "game/game_state.h"
 #include "game/needs_battle.h"
 #include "game/needs_menus.h"
+#include "gamedata/attack_fields.h"
 #include "gamedata/attack_records.h"
 #include "gamedata/hero_defs.h"
 #include "gamedata/item_defs.h"
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr int kPrefIgnoreMpStat = 52;
-constexpr int kAttackTargetClass = 3;
+
 constexpr int kStatFocus = 10;
 
 bool valid_slot(int slot) { return slot >= 0 && slot <= kLastPartySlot; }
@@ -120,7 +121,7 @@ int check_usable_attack(int user, int slot, int attack) {
   if (attack == -1) return h.cur[0] > 0 ? -1 : 0;
   AttackData data;
   load_attack_data(data, attack);
-  const int32_t t = data.value(kAttackTargetClass);
+  const int32_t t = atk::target_class(data);
   if (t == 2 && user != -1 && slot != user) return 0;
   if (t == 5 && user != -1 && slot == user) return 0;
   if (t == 10 || t == 15) return h.cur[0] < 1 ? -1 : 0;

@@ -13,6 +13,7 @@
 #include "game/elementals.h"
 #include "game/game_state.h"
 #include "game/needs_menus.h"
+#include "gamedata/attack_fields.h"
 #include "gamedata/attack_records.h"
 #include "gamedata/global_strings.h"
 #include "gamedata/hero_defs.h"
@@ -32,11 +33,6 @@
 
 namespace {
 
-// Value positions of the attack record (gamedata/attack_records.cpp maps
-// record words to them).
-constexpr int kTargetSetting = 14, kMpCost = 19, kHpCost = 20, kMoneyCost = 21, kTargetStat = 29,
-              kItemCost = 41, kUsableOutsideBattle = 327;
-
 std::string padded(std::string s, size_t n) {
   if (s.size() < n) s.resize(n, ' ');
   return s;
@@ -51,7 +47,7 @@ std::string stat_name(int stat) {
 std::string signed_amount(int64_t v, const std::string& text) { return (v < 0 ? "+" : "") + text; }
 
 int32_t reduced_mp_cost(const AttackData& attack, int32_t focus) {
-  return floor_percent_reduction(attack.value(kMpCost), focus);
+  return floor_percent_reduction(atk::mp_cost(attack), focus);
 }
 
 int step_active(int from, int step) {
@@ -73,16 +69,16 @@ std::string attack_cost_text(const AttackData& attack, int32_t focus, int32_t mp
                              int32_t list_type, int32_t level, int32_t level_mp) {
   std::vector<std::string> parts;
   for (int i = 0; i < 3; ++i) {
-    const int32_t item = attack.value(kItemCost + 2 * i), count = attack.value(kItemCost + 2 * i + 1);
+    const int32_t item = atk::item_cost_item(attack, i), count = atk::item_cost_count(attack, i);
     if (item > 0 && count != 0)
       parts.push_back(signed_amount(count, readitemname(item - 1) + "\x01" + std::to_string(std::abs(int64_t(count)))));
   }
-  if (const int32_t money = attack.value(kMoneyCost); money != 0)
+  if (const int32_t money = atk::money_cost(attack); money != 0)
     parts.push_back(signed_amount(money, price_string(std::abs(int64_t(money)))));
-  if (const int32_t hp = attack.value(kHpCost); hp != 0)
+  if (const int32_t hp = atk::hp_cost(attack); hp != 0)
     parts.push_back(signed_amount(hp, std::to_string(std::abs(int64_t(hp))) + " " + stat_name(0)));
-  if (attack.value(kMpCost) != 0) {
-    const int32_t cost = focus > 0 ? floor_percent_reduction(attack.value(kMpCost), focus) : attack.value(kMpCost);
+  if (atk::mp_cost(attack) != 0) {
+    const int32_t cost = focus > 0 ? floor_percent_reduction(atk::mp_cost(attack), focus) : atk::mp_cost(attack);
     parts.push_back(signed_amount(cost, std::to_string(std::abs(int64_t(cost))) + " " + stat_name(1) + " " +
                                             std::to_string(mp) + "/" + std::to_string(max_mp)));
   }
@@ -179,10 +175,10 @@ void spells_menu_refresh_list(SpellsMenuState& state) {
     AttackData attack;
     load_attack_data(attack, spell - 1);
     row.attack = spell - 1;
-    if (attack.value(kUsableOutsideBattle)) {
+    if (atk::usable_outside_battle(attack)) {
       row.can_cast = can_cast_from_spells_menu(attack, state.hero, entry.type, i / 3);
-      row.target_setting = attack.value(kTargetSetting);
-      row.target_stat = attack.value(kTargetStat);
+      row.target_setting = atk::target_setting(attack);
+      row.target_stat = atk::target_stat(attack);
     }
     row.name = padded(attack.name, 10);
     row.description = attack.description;

@@ -18,10 +18,6 @@
 int bare_textbox_fullwidth(const std::string& text, int colour, int page, int y, bool shrink) {
   return bare_textbox(text, colour, page, y, -1, shrink, false, 1);
 }
-bool menu_use_attack_target(int, int, int, const std::string&, int, bool) {
-  NOT_YET("menu_use_attack_target");
-  return false;
-}
 
 // The script error dialog: without menus a report closes as "Ignore once".
 int script_error_dialog(const std::string&, const std::string&, const std::vector<std::string>&) {

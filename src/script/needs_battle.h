@@ -19,7 +19,8 @@ struct BattleRewards {
 extern BattleRewards last_battle_rewards;
 // The name of battle stat 0..15.
 std::string battle_statnames(int32_t stat);
-// Non-zero when the attack was used from attacker on target (-1: none).
+// Non-zero when the attack was used by attacker (-1: the party) on target
+// (-1: the whole active party).
 int32_t outside_battle_attack(int32_t attack, int32_t attacker, int32_t target);
 // The formation of the last battle begun (-1 none).
 extern int32_t last_formation;

@@ -20,6 +20,10 @@
 #include "slices/slice_context.h"
 #include "slices/slice_layout.h"
 #include "support/game_folder.h"
+#include "support/headless_backend.h"
+#include "core/needs_game.h"
+#include "gfx/frame.h"
+#include "gfx/vpages.h"
 #include "support/test_files.h"
 
 namespace {
@@ -177,9 +181,19 @@ TEST_F(ItemScreen, ATextBoxUseOfBoxZeroDoesNotRepeatEither) {
 }
 
 TEST_F(ItemScreen, ExitQuitsAndAPickerThatAppliesNothingUsesNothing) {
+  // The party picker opens on the Potion, over a screen page, and is
+  // cancelled at once.
+  reset_vpages_for_tests();
+  Frame* screen = frame_new(320, 200, 1, true);
+  vpage = register_page(screen);
+  frame_unload(&screen);
+  headless_backend_install();
+  headless_queue_idle(1);
+  headless_queue_press(1);   // Esc
   use_on(plank_of(3));
   use_on(plank_of(3));
-  // Without the outside-battle attacks the picker applies nothing.
+  headless_backend_uninstall();
+  reset_vpages_for_tests();
   EXPECT_EQ(inventory[3].num, 3);
   EXPECT_EQ(state.use_again, 0);
   use_on(exit_button);

@@ -37,7 +37,7 @@ void cmd_outside_battle_cure() {
   if (!valid_attack_id(attack)) return;
   if (!valid_party_slot(target) || !bounds_check_arg(caster, -1, kLastPartySlot, "hero party slot", "", serrBound))
     return;
-  command_result = std::abs(outside_battle_attack(attack - 1, target, caster));
+  command_result = std::abs(outside_battle_attack(attack - 1, caster, target));
 }
 
 // ---- Attacks ------------------------------------------------------------------------------

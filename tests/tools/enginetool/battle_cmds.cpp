@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/attack_fields.h"
+#include "gamedata/attack_fields.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
 #include "battle/inflict.h"

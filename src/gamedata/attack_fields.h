@@ -11,6 +11,12 @@ namespace atk {
 
 inline bool flag(const AttackData& a, int position) { return a.value(position) != 0; }
 
+// Positions of the fields that a user may treat as set otherwise on its own
+// copy (attacks used outside battle always hit and may exceed a maximum).
+namespace pos {
+constexpr int aimMath = 16, allowExceedMax = 326;
+}
+
 inline int32_t id(const AttackData& a) { return a.id; }
 inline int32_t picture(const AttackData& a) { return a.value(3); }
 inline int32_t palette(const AttackData& a) { return a.value(4); }
@@ -23,7 +29,7 @@ inline int32_t frame_cycle(const AttackData& a) { return a.value(12); }
 inline int32_t target_class(const AttackData& a) { return a.value(13); }
 inline int32_t target_setting(const AttackData& a) { return a.value(14); }
 inline int32_t damage_math(const AttackData& a) { return a.value(15); }
-inline int32_t aim_math(const AttackData& a) { return a.value(16); }
+inline int32_t aim_math(const AttackData& a) { return a.value(pos::aimMath); }
 inline int32_t base_atk_stat(const AttackData& a) { return a.value(17); }
 inline int32_t base_def_stat(const AttackData& a) { return a.value(18); }
 inline int32_t mp_cost(const AttackData& a) { return a.value(19); }
@@ -99,7 +105,7 @@ inline bool hide_damage(const AttackData& a) { return flag(a, 322); }
 inline bool no_miss_text(const AttackData& a) { return flag(a, 323); }
 inline bool no_fail_text(const AttackData& a) { return flag(a, 324); }
 inline bool reset_to_max(const AttackData& a) { return flag(a, 325); }
-inline bool allow_exceed_max(const AttackData& a) { return flag(a, 326); }
+inline bool allow_exceed_max(const AttackData& a) { return flag(a, pos::allowExceedMax); }
 inline bool usable_outside_battle(const AttackData& a) { return flag(a, 327); }
 inline bool usable_in_battle(const AttackData& a) { return flag(a, 328); }
 inline bool damage_mp(const AttackData& a) { return flag(a, 329); }
