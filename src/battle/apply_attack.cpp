@@ -6,7 +6,7 @@
 #include <string>
 
 #include "battle/attack_effects.h"
-#include "battle/attack_fields.h"
+#include "gamedata/attack_fields.h"
 #include "battle/attack_queue.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"

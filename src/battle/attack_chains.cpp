@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "battle/attack_fields.h"
+#include "gamedata/attack_fields.h"
 #include "battle/attack_queue.h"
 #include "battle/enemy_fields.h"
 #include "battle/targets.h"

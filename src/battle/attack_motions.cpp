@@ -5,7 +5,7 @@
 #include <string>
 
 #include "battle/needs_backends.h"
-#include "battle/attack_fields.h"
+#include "gamedata/attack_fields.h"
 #include "battle/attack_ops.h"
 #include "core/bitarray.h"
 #include "core/debuglog.h"

@@ -8,7 +8,7 @@
 #include "backends/sfx.h"
 #include "battle/apply_attack.h"
 #include "battle/attack_chains.h"
-#include "battle/attack_fields.h"
+#include "gamedata/attack_fields.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
 #include "battle/targets.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "battle/attack_fields.h"
+#include "gamedata/attack_fields.h"
 #include "battle/attack_motions.h"
 #include "battle/attack_ops.h"
 #include "core/random.h"

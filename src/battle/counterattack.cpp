@@ -4,7 +4,7 @@
 
 #include "battle/apply_attack.h"
 #include "battle/attack_chains.h"
-#include "battle/attack_fields.h"
+#include "gamedata/attack_fields.h"
 #include "battle/inflict.h"
 #include "battle/targets.h"
 #include "core/errors.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "battle/attack_fields.h"
+#include "gamedata/attack_fields.h"
 #include "battle/attack_queue.h"
 #include "battle/death.h"
 #include "battle/enemy_fields.h"

@@ -7,7 +7,7 @@
 
 #include "battle/attack_chains.h"
 #include "battle/attack_effects.h"
-#include "battle/attack_fields.h"
+#include "gamedata/attack_fields.h"
 #include "battle/attack_ops.h"
 #include "battle/attack_patterns.h"
 #include "battle/attack_queue.h"
