@@ -212,7 +212,7 @@ TEST(MenuCommandsTool, OpeningAMenuTwiceLeavesOneCopyOnTop) {
                      keep(9, cmd(274, {n(3), n(1)})),                  // allowed a duplicate: a new one
                      keep100(10, cmd(302, {g_(9)})),
                      // Search after an item of another menu.
-                     keep(11, cmd(292, {g_(2), n(0), n(0)})), string_from_table(0, 0),
+                     keep(11, cmd(283, {g_(2)})), string_from_table(0, 0),
                      keep100(12, cmd(300, {g_(3), n(0), g_(11)}))}),
                 kStrings, 0));
   fixtures::TempDir dir{"qnd_menu_cmds"};

@@ -109,6 +109,8 @@ TEST_F(SaveCommands, LoadingAsksTheMainLoopWithTheExtraArguments) {
   in_script([&] {
   run(174, {});
   EXPECT_TRUE(log.contains("load from slot: Expected save slot as argument"));
+  run(174, {0});
+  EXPECT_TRUE(log.contains("invalid save slot 0 (range 1 to 1000)")) << log.text();
   run(174, {3, 10, 20});
   EXPECT_EQ(load_request, 0) << "an unused slot does nothing";
   run(166, {3});
