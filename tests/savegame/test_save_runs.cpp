@@ -144,6 +144,10 @@ TEST(SaveRuns, AReadOnlyGameFolderSavesUnderTheUserSettings) {
   if (geteuid() == 0) {
     as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     ASSERT_EQ(run_command("chown 65534:65534 '" + dir.at("cfg") + "' '" + dir.at("tmp") + "'").exit_code, 0);
+    // A build in a folder only root may enter (a fresh temporary clone) is
+    // out of the unprivileged user's reach: nothing to show then.
+    if (run_command(as_user + "'" + player() + "' -v </dev/null >/dev/null 2>&1").exit_code != 0)
+      GTEST_SKIP() << "the unprivileged user cannot run " << player();
   }
   fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
