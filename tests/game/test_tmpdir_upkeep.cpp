@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/os.h"
+#include "core/timers.h"
 #include "game/device_setup.h"
 #include "game/game_flow.h"
 #include "game/tmpdir.h"
@@ -101,7 +102,9 @@ TEST_F(TmpdirUpkeep, DeadRunsAreJudgedByKeepAliveDateLockNameAndOwnership) {
   create_run_tmpdir();
   write_keepalive_file();
   fs::path four = dead_run("quendaro20200101000000.1.tmp", 4);
-  fs::path three = dead_run("quendaro20200101000000.22.tmp", 3);
+  // The age counts from the keep-alive's date, so after noon a run two days
+  // back is three days dead: two is kept at any hour, four cleaned.
+  fs::path two = dead_run("quendaro20200101000000.22.tmp", 2);
   fs::path by_name = dead_run("quendaro20000101000000.333.tmp", -1);   // no keep-alive: 14 days
   fs::path foreign = dead_run("game.123.tmp", 40);
   fs::path odd_name = dead_run("quendaro2020.1234.tmp", 40);
@@ -124,7 +127,7 @@ TEST_F(TmpdirUpkeep, DeadRunsAreJudgedByKeepAliveDateLockNameAndOwnership) {
 
   EXPECT_FALSE(fs::exists(four));
   EXPECT_FALSE(fs::exists(by_name));
-  EXPECT_TRUE(fs::exists(three));
+  EXPECT_TRUE(fs::exists(two));
   EXPECT_TRUE(fs::exists(foreign));
   EXPECT_TRUE(fs::exists(odd_name));
   EXPECT_TRUE(fs::exists(locked / "keepalive.tmp"));
@@ -133,9 +136,14 @@ TEST_F(TmpdirUpkeep, DeadRunsAreJudgedByKeepAliveDateLockNameAndOwnership) {
   EXPECT_TRUE(fs::exists(tmpdir));
 
   std::string text = log();
-  EXPECT_NE(text.find("CLEAN " + four.string() + " because it has been dead for about 4 days"),
+  const auto age = [](int days) {
+    return std::to_string(days_since_datestr(date_days_ago(days).substr(0, 10)));
+  };
+  EXPECT_NE(text.find("CLEAN " + four.string() + " because it has been dead for about " + age(4) +
+                      " days"),
             std::string::npos) << text;
-  EXPECT_NE(text.find("Ignore quendaro20200101000000.22.tmp because it has only been dead 3 days"),
+  EXPECT_NE(text.find("Ignore quendaro20200101000000.22.tmp because it has only been dead " +
+                      age(2) + " days"),
             std::string::npos) << text;
   EXPECT_NE(text.find("Ignore " + fs::path(tmpdir).parent_path().filename().string() +
                       " because we are using it"),
