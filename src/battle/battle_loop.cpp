@@ -124,6 +124,7 @@ void run_choices(BattleState& bat, BattleSlots& bslot, Formation& form) {
       const bool chose = run_battle_menus(bat, bslot, h);
       battle_trace_turn(bat, h, !chose);
     }
+    if (bat.targ.mode > 0 && bat.hero_turn >= 0) hero_targeting_step(bat, bslot);
   }
 }
 
@@ -309,6 +310,7 @@ bool battle_fight(int32_t formation) {
       update_battle_ui(*bat, *bslot);
       draw_whole_screen(bat->root, page);
       draw_harm_text(*bslot, bat->layer, page);
+      if (bat->vic.state == 0 && bat->hero_turn >= 0) draw_battle_lists(*bat, *bslot, page);
     }
     bool done = false;
     if (bat->vic.state == -1) {
@@ -335,11 +337,12 @@ bool battle_fight(int32_t formation) {
       bat->alert_ticks -= 1;
       if (page >= 0) draw_alert(*bat, page);
     }
-    if (page >= 0 && battle_hooks && battle_hooks->drawn) battle_hooks->drawn(*bat, *bslot, page);
     if (!done && battle_timers()) {
       end = BattleEnd::timer;
       done = true;
     }
+    if (page >= 0) draw_battle_overlays(*bat, *bslot, page);
+    if (page >= 0 && battle_hooks && battle_hooks->drawn) battle_hooks->drawn(*bat, *bslot, page);
     if (!done && battle_hooks && battle_hooks->stop && battle_hooks->stop(*bat)) {
       end = BattleEnd::limit;
       done = true;

@@ -16,5 +16,11 @@ void play_attack_animation(AttackData& attack, BattleState& bat, BattleSlots& bs
 // true when the party has run away.
 bool running_away_step(BattleState& bat, BattleSlots& bslot);
 void battle_debug_keys(BattleState& bat, BattleSlots& bslot);
+// Aiming the chosen attack, each tick while targ.mode is above 0.
+void hero_targeting_step(BattleState& bat, BattleSlots& bslot);
+// The open spell or item list, drawn over the scene.
+void draw_battle_lists(BattleState& bat, BattleSlots& bslot, int page);
+// The author's overlays and the timer text, drawn last.
+void draw_battle_overlays(BattleState& bat, BattleSlots& bslot, int page);
 void update_battle_ui(BattleState& bat, BattleSlots& bslot);
 void draw_harm_text(BattleSlots& bslot, Slice* layer, int page);
