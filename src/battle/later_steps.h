@@ -22,5 +22,7 @@ void hero_targeting_step(BattleState& bat, BattleSlots& bslot);
 void draw_battle_lists(BattleState& bat, BattleSlots& bslot, int page);
 // The author's overlays and the timer text, drawn last.
 void draw_battle_overlays(BattleState& bat, BattleSlots& bslot, int page);
+// The author's record of every slot, written to the debug log.
+void dump_battle_slots(BattleState& bat, BattleSlots& bslot, Formation& form);
 void update_battle_ui(BattleState& bat, BattleSlots& bslot);
 void draw_harm_text(BattleSlots& bslot, Slice* layer, int page);

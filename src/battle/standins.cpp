@@ -30,6 +30,8 @@ void draw_battle_lists(BattleState&, BattleSlots&, int) {}
 
 void draw_battle_overlays(BattleState&, BattleSlots&, int) {}
 
+void dump_battle_slots(BattleState&, BattleSlots&, Formation&) { NOT_YET("dump_battle_slots"); }
+
 // ---- The game-world commands (script/needs_battle.h) ---------------------------------
 BattleRewards last_battle_rewards;
 std::string battle_statnames(int32_t stat) {
