@@ -1,5 +1,6 @@
 // Save slot files: a ".rsav" document read into the game as a load does.
 #include "fuzz/fuzz_harness.h"
+#include "fuzz/fuzz_save_game.h"
 
 #include <algorithm>
 
@@ -20,30 +21,10 @@ namespace {
 
 // A small game in the scratch folder: its general data and the state a
 // load starts from.
-void fresh_game() {
-  fuzz::game_in_scratch();
-  std::vector<int16_t> words(500, 0);
-  words[0] = 3;
-  words[89] = 3;
-  words[97] = 2;
-  words[191] = 99;
-  fixtures::write_file_bytes(fuzz::scratch_dir() + "/game.gen", fixtures::bsave_bytes(words));
-  reset_game_state_records();
-  gen.assign(gen_length, 0);
-  std::copy(words.begin(), words.end(), gen.begin());
-  gam.shop_stock.assign(3, std::vector<int32_t>(50, 0));
-  inventory.assign(kInventorySlots, InventorySlot{});
-  std::fill(tag_bits.begin(), tag_bits.end(), 0);
-  std::fill(onetime_bits.begin(), onetime_bits.end(), 0);
-  std::fill(global_variables.begin(), global_variables.end(), 0);
-  savedir = fuzz::scratch_dir();
-  old_savefile = fuzz::scratch_dir() + "/game.sav";
-}
-
 }  // namespace
 
 std::vector<std::string> fuzz_seeds() {
-  fresh_game();
+  fuzz::fresh_save_game();
   gold = 125;
   global_variables[7] = 77;
   set_tag(5, 1);
@@ -57,7 +38,7 @@ std::vector<std::string> fuzz_seeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fresh_game();
+  fuzz::fresh_save_game();
   fuzz::scratch_file("0.rsav", data, size);
   if (read_save_slot(0, "").empty()) loadgame(0, "");
   drop_read_save_slot();

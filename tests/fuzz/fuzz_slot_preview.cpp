@@ -1,5 +1,6 @@
 // Slot previews: what the slot menu reads of a ".rsav" document and of an old save file's slot.
 #include "fuzz/fuzz_harness.h"
+#include "fuzz/fuzz_save_game.h"
 
 #include <algorithm>
 
@@ -15,30 +16,8 @@
 #include "savegame/slot_preview.h"
 #include "savegame/slot_text_codes.h"
 
-namespace {
-
-void fresh_game() {
-  fuzz::game_in_scratch();
-  std::vector<int16_t> words(500, 0);
-  words[0] = 3;
-  words[89] = 3;
-  words[97] = 2;
-  words[191] = 99;
-  fixtures::write_file_bytes(fuzz::scratch_dir() + "/game.gen", fixtures::bsave_bytes(words));
-  reset_game_state_records();
-  gen.assign(gen_length, 0);
-  std::copy(words.begin(), words.end(), gen.begin());
-  gam.shop_stock.assign(3, std::vector<int32_t>(50, 0));
-  inventory.assign(kInventorySlots, InventorySlot{});
-  std::fill(global_variables.begin(), global_variables.end(), 0);
-  savedir = fuzz::scratch_dir();
-  old_savefile = fuzz::scratch_dir() + "/game.sav";
-}
-
-}  // namespace
-
 std::vector<std::string> fuzz_seeds() {
-  fresh_game();
+  fuzz::fresh_save_game();
   global_variables[7] = 77;
   gam.hero[0].name = "Seed";
   gam.hero[0].id = 0;
@@ -50,7 +29,7 @@ std::vector<std::string> fuzz_seeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fresh_game();
+  fuzz::fresh_save_game();
   // The same bytes as a slot document and as an old save file's slot 0.
   fuzz::scratch_file("0.rsav", data, size);
   fuzz::scratch_file("game.sav", data, size);
