@@ -12,81 +12,17 @@
 #include <sstream>
 #include <string>
 
-#include "core/needs_backends.h"
-#include "core/needs_script.h"
-#include "core/os.h"
-#include "fixtures/script_assembler.h"
-#include "script/fibres.h"
-#include "script/interpreter.h"
-#include "script/script_cache.h"
-#include "script/script_stack.h"
-#include "storage/folders.h"
-
-using namespace fixtures::qs;
+#include "script_loops.h"
 
 namespace {
 
-constexpr int32_t kLoops = 200000;
+using bench_loops::kLoops;
 
-const std::filesystem::path& bench_dir() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("qnd_bench_script_" + std::to_string(get_process_id()));
-    std::filesystem::create_directories(d / "scripts");
-    return d;
-  }();
-  return dir;
-}
-
-void write_script(const fixtures::ScriptSource& s) {
-  std::ofstream(bench_dir() / "scripts" / (std::to_string(s.id) + ".qlz"), std::ios::binary)
-      << fixtures::script_file_bytes(s);
-}
-
-void setup_scripts() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  headless = true;
-  tmpdir = bench_dir().string() + "/";
-  register_owned_folder(tmpdir);
-  interpreter_setup();
-  auto loop = [](fixtures::ScriptNode body) {
-    return for_(lref(0), n(1), n(kLoops), n(1), do_({std::move(body)}));
-  };
-  fixtures::ScriptSource s;
-  s.locals = 2;
-  s.id = 1;   // x = x + i
-  s.root = do_({loop(setvar(lref(1), add(l(1), l(0)))), return_(l(1))});
-  write_script(s);
-  s.id = 2;   // if i mod 3 == 0 then x += 1 else x -= 1
-  s.root = do_({loop(if_(eq(mod(l(0), n(3)), n(0)), {inc(lref(1), n(1))}, {dec(lref(1), n(1))})),
-                return_(l(1))});
-  write_script(s);
-  s.id = 3;   // x = x + global(i mod 1000)
-  s.root = do_({loop(setvar(lref(1), add(l(1), readglobal(mod(l(0), n(1000)))))), return_(l(1))});
-  write_script(s);
-  s.id = 4;   // x = f(x), f(a) = a + 1
-  s.root = do_({loop(setvar(lref(1), call(5, {l(1)}))), return_(l(1))});
-  write_script(s);
-  fixtures::ScriptSource f;
-  f.id = 5;
-  f.locals = 1;
-  f.args = 1;
-  f.root = do_({return_(add(l(0), n(1)))});
-  write_script(f);
-  for (int32_t g = 0; g < 1000; ++g) global_variables[size_t(g)] = g;
-}
+const std::filesystem::path& bench_dir() { return bench_loops::dir("script"); }
 
 void run_script(benchmark::State& state, int32_t id) {
-  setup_scripts();
-  for (auto _ : state) {
-    trigger_script(id, 0, false, "bench", "", mainFibreGroup, 0);
-    while (!(mainFibreGroup.empty() && nowscript < 0)) {
-      start_queued_fibres(mainFibreGroup);
-      execute_script_fibres(mainFibreGroup);
-    }
-    benchmark::DoNotOptimize(last_fibre_return_value);
-  }
+  bench_loops::setup("script");
+  for (auto _ : state) bench_loops::run_once(id);
   state.SetItemsProcessed(int64_t(state.iterations()) * kLoops);
 }
 

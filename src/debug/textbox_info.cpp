@@ -6,6 +6,7 @@
 #include "core/needs_gamedata.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/names.h"
+#include "gamedata/needs_game.h"
 #include "gfx/text.h"
 #include "gfx/vpages.h"
 #include "gfx/frame.h"
@@ -65,7 +66,7 @@ void show_textbox_debug_info(int page_number) {
   const int target = page_number < 0 ? dpage : page_number;
   Frame* page = vpage_frame(target);
   if (!page) return;
-  const std::string text = textbox_debug_info_text(txt.box, txt.box_number, txt.sayer, page->w);
+  const std::string text = textbox_debug_info_text(txt.box, txt.box_number, textbox_speaker_npc, page->w);
   const XYPair size = textsize(text, page->w, 1, true, target);
   draw_text_on_box(text, 0, page->h - size.y, ui_colour(kUIText), target, true, page->w, true, 1);
 }

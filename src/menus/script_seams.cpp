@@ -38,9 +38,8 @@ int32_t script_open_menu_record(int32_t slot) {
 
 bool script_textbox_showing() { return txt.showing; }
 int32_t script_textbox_number() { return txt.box_number; }
-// The box's own speaker, else the NPC whose use showed the box on screen.
+// The NPC whose use showed the box on screen.
 int32_t script_talking_npc() {
-  if (txt.sayer >= 0) return txt.sayer;
   return txt.showing ? textbox_speaker_npc : -1;
 }
 void script_show_textbox_now(int32_t box) { loadshowtextbox(box); }

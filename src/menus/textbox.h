@@ -53,7 +53,6 @@ struct TextBoxState {
   bool fully_shown = false;
   int32_t line_counter = -1;
   MenuState choice_state;
-  int32_t sayer = -1;
   int32_t saved_song = -1;
   Slice* slices = nullptr;
   std::string description;

@@ -34,7 +34,7 @@ void close_textbox() {
   eval_hero_tags();
   watch_npc_visibility_tags();
   refresh_after_tags();
-  if (txt.sayer >= 0) restore_sayer_direction(txt.sayer);
+  if (textbox_speaker_npc >= 0) restore_sayer_direction(textbox_speaker_npc);
   const int32_t saved_song = txt.saved_song;
   reset_textbox_state();
   txt.saved_song = saved_song;   // kept for a later box's restore_music

@@ -176,7 +176,7 @@ void loadshowtextbox(int32_t number) {
     const int32_t to = txt.box.instead_box;
     if (to < 0) {
       trigger_script(-to, {}, "textbox instead", "box " + std::to_string(number));
-      txt.sayer = -1;
+      textbox_speaker_npc = -1;
       txt.description.clear();
       return;
     }

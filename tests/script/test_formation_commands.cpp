@@ -13,6 +13,7 @@
 #include "game/game_state.h"
 #include "game/main_loop_requests.h"
 #include "gamedata/formation_records.h"
+#include "gamedata/needs_game.h"
 #include "menus/textbox.h"
 #include "script/fibres.h"
 #include "script/support_scripts.h"
@@ -105,10 +106,12 @@ TEST_F(FormationCommands, BackdropFramesAndTicksAreClamped) {
 
 TEST_F(FormationCommands, TheTalkingNpcIsGivenAsAReference) {
   ScriptEnv env(main_script({writeglobal(n(1), cmd(675))}));
-  txt.sayer = 4;
+  txt.showing = true;
+  textbox_speaker_npc = 4;
   env.run(1);
   EXPECT_EQ(global_variables[1], -5);
-  txt.sayer = -1;
+  textbox_speaker_npc = -1;
   env.run(1);
   EXPECT_EQ(global_variables[1], 0);
+  txt.showing = false;
 }
