@@ -20,19 +20,65 @@ bool read_lump_bytes(const std::string& path, std::string& bytes) {
   return true;
 }
 
-bool replace_lump_bytes(const std::string& path, const std::string& bytes,
-                        const std::string& suffix) {
-  const std::string aside = path + suffix;
-  really_close_lazy_files();
+namespace {
+
+// The whole of bytes as the file at path, created or emptied first.
+bool write_whole_file(const std::string& path, const std::string& bytes) {
   int fh = 0;
-  if (OPENFILE(aside, FOR_BINARY | ACCESS_WRITE, fh) != FILE_OK) {
-    debugerror("Could not write " + aside);
+  if (OPENFILE(path, FOR_BINARY | ACCESS_WRITE, fh) != FILE_OK) {
+    debugerror("Could not write " + path);
     return false;
   }
   const bool written =
       bytes.empty() || file_write(fh, 1, bytes.data(), int64_t(bytes.size())) == FILE_OK;
   const bool closed = file_close(fh) == FILE_OK;
-  if (!written || !closed || !renamefile(aside, path)) {
+  return written && closed;
+}
+
+}  // namespace
+
+bool write_lumps_aside(const std::vector<std::string>& paths, const std::function<void()>& write,
+                       const std::string& suffix) {
+  really_close_lazy_files();
+  bool ok = true;
+  std::vector<std::string> made;
+  for (const std::string& path : paths) {
+    const std::string aside = path + suffix;
+    safe_unlink(aside);
+    std::string bytes;
+    if (read_lump_bytes(path, bytes)) {
+      if (!write_whole_file(aside, bytes)) {
+        ok = false;
+        break;
+      }
+    }
+    made.push_back(aside);
+  }
+  if (ok) {
+    for (const std::string& path : paths) add_open_redirect(path, path + suffix);
+    const int64_t failures = redirected_write_failures();
+    write();
+    // Files the writers left lazily open must be closed while still counted.
+    really_close_lazy_files();
+    for (const std::string& path : paths) remove_open_redirect(path);
+    ok = redirected_write_failures() == failures;
+  }
+  for (size_t i = 0; ok && i < paths.size(); ++i) {
+    const std::string aside = paths[i] + suffix;
+    if (isfile(aside) && !renamefile(aside, paths[i])) ok = false;
+  }
+  if (!ok) {
+    for (const std::string& path : paths) debugerror("Could not replace " + path);
+    for (const std::string& aside : made) safe_unlink(aside);
+  }
+  return ok;
+}
+
+bool replace_lump_bytes(const std::string& path, const std::string& bytes,
+                        const std::string& suffix) {
+  const std::string aside = path + suffix;
+  really_close_lazy_files();
+  if (!write_whole_file(aside, bytes) || !renamefile(aside, path)) {
     debugerror("Could not replace " + path);
     safe_unlink(aside);
     return false;

@@ -4,8 +4,10 @@
 // step of an upgrade can leave a lump half written.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 // The whole file; false (bytes empty) when it cannot be opened for reading.
 bool read_lump_bytes(const std::string& path, std::string& bytes);
@@ -13,6 +15,14 @@ bool read_lump_bytes(const std::string& path, std::string& bytes);
 // unchanged and the temporary file removed, when either step fails.
 bool replace_lump_bytes(const std::string& path, const std::string& bytes,
                         const std::string& suffix = ".upgrade.tmp");
+
+// Runs write, which changes the lumps through the file layer (another
+// module's record writers), against copies beside them named path + suffix;
+// each copy then replaces its lump. When any write to a copy failed, or a
+// copy could not be made or moved, every lump stays as it was (logged) and
+// the answer is false.
+bool write_lumps_aside(const std::vector<std::string>& paths, const std::function<void()>& write,
+                       const std::string& suffix = ".upgrade.tmp");
 
 // An array file (7-byte header, then length bytes of words) written aside
 // and moved over path.

@@ -125,10 +125,8 @@ void savedefaultpals(int sprite_type, std::span<const int32_t> palettes, int las
   // Rewriting the same bytes would only cost the opening time.
   std::string stored;
   if (read_lump_bytes(path, stored) && stored == bytes) return;
-  int fh = 0;
-  if (OPENFILE(path, FOR_BINARY | ACCESS_WRITE, fh) != FILE_OK) return;
-  if (!bytes.empty()) file_write(fh, 1, bytes.data(), int64_t(bytes.size()));
-  file_close(fh);
+  // Written whole beside the old file, so a failed write keeps that one.
+  replace_lump_bytes(path, bytes);
 }
 
 namespace {

@@ -42,7 +42,9 @@ void era_1_text_boxes() {
   upgrade_message("Ancient Pre-1999 format (1)");
   gen[95] = 1;
   upgrade_message("Flushing New Text Data...");
-  for (int32_t box = 0; box <= gen[39]; ++box) flush_new_textbox_fields(box);
+  write_lumps_aside({game_lump_prefix + ".say"}, [] {
+    for (int32_t box = 0; box <= gen[39]; ++box) flush_new_textbox_fields(box);
+  });
 }
 
 void write_default_font() {
@@ -73,8 +75,10 @@ void era_2_doors_font_tiles() {
   patterns[0].range_start = 112;
   const TileAnimCommand steps[4] = {{5, 3, 0}, {3, 1, 0}, {5, 3, 0}, {4, 1, 0}};
   for (int s = 0; s < 4; ++s) patterns[0].cmd[s] = steps[s];
-  for (int32_t tileset = 0; tileset <= gen[33]; ++tileset)
-    save_tile_animations(tileset, std::span<TileAnimPattern, 2>(patterns));
+  write_lumps_aside({game_lump_prefix + ".tap"}, [&] {
+    for (int32_t tileset = 0; tileset <= gen[33]; ++tileset)
+      save_tile_animations(tileset, std::span<TileAnimPattern, 2>(patterns));
+  });
 
   for (int32_t map = 0; map <= gen[0]; ++map) {
     debugline("rpgfix:  map " + std::to_string(map));
@@ -83,7 +87,7 @@ void era_2_doors_font_tiles() {
     if (!isfile(lump) || !LoadTilemaps(layers, lump)) continue;
     for (TileMap& layer : layers)
       std::replace(layer.data.begin(), layer.data.end(), uint8_t(158), uint8_t(206));
-    SaveTilemaps(layers, lump);
+    write_lumps_aside({lump}, [&] { SaveTilemaps(layers, lump); });
   }
 }
 
@@ -184,12 +188,14 @@ void upgrade_1997_maps() {
     const size_t word = size_t(map + 1);
     buffer[0] = word < gen.size() ? gen[word] : 0;
     if (word < gen.size()) gen[word] = 0;
-    if (words > 0) storerecord(buffer, game_lump_prefix + ".map", words, map);
     const std::string lump = maplumpname(map, "l");
-    std::vector<NPCInst> table(kMaxNPCInstances);
-    loadnpcl(lump, table);
-    for (NPCInst& inst : table) inst.dir = 2;
-    save_npc_locations(table, lump);
+    write_lumps_aside({game_lump_prefix + ".map", lump}, [&] {
+      if (words > 0) storerecord(buffer, game_lump_prefix + ".map", words, map);
+      std::vector<NPCInst> table(kMaxNPCInstances);
+      loadnpcl(lump, table);
+      for (NPCInst& inst : table) inst.dir = 2;
+      save_npc_locations(table, lump);
+    });
   }
   set_option_bit(11, true);
 }

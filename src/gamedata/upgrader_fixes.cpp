@@ -46,11 +46,13 @@ void once(int bit, const char* message, Fix fix) {
 void extend_tile_animations() {
   if (getfixbit(32)) return;
   upgrade_message("Extend tile animations...");
-  for (int32_t tileset = 0; tileset <= gen[33]; ++tileset) {
-    TileAnimPattern patterns[2];
-    loadtanim(tileset, patterns);
-    save_tile_animations(tileset, patterns);
-  }
+  write_lumps_aside({game_lump_prefix + ".tap"}, [] {
+    for (int32_t tileset = 0; tileset <= gen[33]; ++tileset) {
+      TileAnimPattern patterns[2];
+      loadtanim(tileset, patterns);
+      save_tile_animations(tileset, patterns);
+    }
+  });
   setfixbit(32, true);
 }
 
@@ -104,42 +106,46 @@ void attack_fixes() {
     setfixbit(17, true);
   }
   std::vector<int32_t> record(size_t(std::max(dimbinsize_attack() + 1, kOldAttackWords + 316)), 0);
-  for (int32_t attack = 0; attack <= gen[34]; ++attack) {
-    std::fill(record.begin(), record.end(), 0);
-    read_attack_record(record, attack);
-    bool changed = false;
-    if (stun && record[18] == 14 && !readbit(record, 20, 0) &&
-        !((record[5] == 5 || record[5] == 6) && record[11] >= 0)) {
-      setbit(record, 65, 12, 1);
-      changed = true;
-    }
-    if (damage_mp && readbit(record, 20, 60)) {
-      setbit(record, 20, 60, 0);
-      if (record[18] == 0) record[18] = 1;
-      changed = true;
-    }
-    if (fail_conditions) {
-      for (int k = 0; k < 64; ++k) {
-        AttackElementCondition condition;
-        old_attack_fail_condition(condition, record, k);
-        if (condition.kind == 0) condition.value = 0;
-        store_fail_condition(condition, record, 121 + 3 * k);
+  write_lumps_aside({game_lump_prefix + ".dt6", upgrade_file("attack.bin")}, [&] {
+    for (int32_t attack = 0; attack <= gen[34]; ++attack) {
+      std::fill(record.begin(), record.end(), 0);
+      read_attack_record(record, attack);
+      bool changed = false;
+      if (stun && record[18] == 14 && !readbit(record, 20, 0) &&
+          !((record[5] == 5 || record[5] == 6) && record[11] >= 0)) {
+        setbit(record, 65, 12, 1);
+        changed = true;
       }
-      changed = true;
+      if (damage_mp && readbit(record, 20, 60)) {
+        setbit(record, 20, 60, 0);
+        if (record[18] == 0) record[18] = 1;
+        changed = true;
+      }
+      if (fail_conditions) {
+        for (int k = 0; k < 64; ++k) {
+          AttackElementCondition condition;
+          old_attack_fail_condition(condition, record, k);
+          if (condition.kind == 0) condition.value = 0;
+          store_fail_condition(condition, record, 121 + 3 * k);
+        }
+        changed = true;
+      }
+      if (changed) save_joined_attack_record(record, attack);
     }
-    if (changed) save_joined_attack_record(record, attack);
-  }
+  });
 }
 
 void enemy_fixes() {
   if (!upgrade_run.full || (getfixbit(4) && getfixbit(18))) return;
   if (!getfixbit(4)) upgrade_message("Initializing default enemy fade (per enemy)...");
   if (!getfixbit(18)) upgrade_message("Initialising enemy elemental resists...");
-  for (int32_t enemy = 0; enemy <= gen[36]; ++enemy) {
-    EnemyDef def;
-    load_enemy_data(def, enemy, 0);
-    store_enemy_data(def, enemy, 0);
-  }
+  write_lumps_aside({game_lump_prefix + ".dt1"}, [] {
+    for (int32_t enemy = 0; enemy <= gen[36]; ++enemy) {
+      EnemyDef def;
+      load_enemy_data(def, enemy, 0);
+      store_enemy_data(def, enemy, 0);
+    }
+  });
   setfixbit(4, true);
   setfixbit(18, true);
 }
@@ -160,7 +166,7 @@ void door_links() {
       }
       if (link.dest == 0 && link.dest_map == 0) link.source = -1;
     }
-    SerializeDoorLinks(lump, links, true);
+    write_lumps_aside({lump}, [&] { SerializeDoorLinks(lump, links, true); });
   }
 }
 
@@ -170,7 +176,7 @@ void npc_definitions() {
     NPCDefPool pool;
     loadnpcd(lump, pool, false);
     pool.resize(36);
-    savenpcd(lump, pool);
+    write_lumps_aside({lump}, [&] { savenpcd(lump, pool); });
   }
 }
 
@@ -185,20 +191,22 @@ void hero_fixes() {
   const int words = std::max(getbinsize(10), 858) / 2;
   std::vector<int32_t> record(size_t(words), 0);
   const int elements = std::clamp(gen[89], 0, int(max_elements));
-  for (int32_t hero = 0; hero <= gen[35]; ++hero) {
-    HeroDef def;
-    loadherodata(def, hero);
-    if (portraits) {
-      def.portrait_pic = -1;
-      def.portrait_pal = -1;
+  write_lumps_aside({game_lump_prefix + ".dt0"}, [&] {
+    for (int32_t hero = 0; hero <= gen[35]; ++hero) {
+      HeroDef def;
+      loadherodata(def, hero);
+      if (portraits) {
+        def.portrait_pic = -1;
+        def.portrait_pal = -1;
+      }
+      if (elementals) {
+        loadrecord(record, game_lump_prefix + ".dt0", getbinsize(10) / 2, hero, false, true);
+        for (int e = 0; e < elements; ++e)
+          def.elementals[size_t(e)] = e < 8 ? old_hero_elemental_resist(record, e) : 1.0f;
+      }
+      saveherodata(def, hero);
     }
-    if (elementals) {
-      loadrecord(record, game_lump_prefix + ".dt0", getbinsize(10) / 2, hero, false, true);
-      for (int e = 0; e < elements; ++e)
-        def.elementals[size_t(e)] = e < 8 ? old_hero_elemental_resist(record, e) : 1.0f;
-    }
-    saveherodata(def, hero);
-  }
+  });
 }
 
 void text_box_portraits() {
@@ -211,17 +219,19 @@ void text_box_portraits() {
 
 void item_elementals() {
   std::vector<int32_t> record(size_t(std::max({getbinsize(12), 480, 2 * itm_record_words()}) / 2), 0);
-  for (int32_t item = 0; item <= gen[82]; ++item) {
-    loaditemdata_old_itm_format(record, item);
-    for (int k = 0; k < 64; ++k) {
-      float multiplier = 1.0f;
-      if (k < 8)
-        multiplier = backcompat_multiplier(readbit(record, 70, k), readbit(record, 70, k + 8),
-                                           readbit(record, 70, k + 16));
-      store_float_words(record, 82 + 2 * k, std::bit_cast<int32_t>(multiplier));
+  write_lumps_aside({game_lump_prefix + ".itm"}, [&] {
+    for (int32_t item = 0; item <= gen[82]; ++item) {
+      loaditemdata_old_itm_format(record, item);
+      for (int k = 0; k < 64; ++k) {
+        float multiplier = 1.0f;
+        if (k < 8)
+          multiplier = backcompat_multiplier(readbit(record, 70, k), readbit(record, 70, k + 8),
+                                             readbit(record, 70, k + 16));
+        store_float_words(record, 82 + 2 * k, std::bit_cast<int32_t>(multiplier));
+      }
+      saveitemdata_old_itm_format(record, item);
     }
-    saveitemdata_old_itm_format(record, item);
-  }
+  });
 }
 
 void elementals_list() {

@@ -99,14 +99,18 @@ void extended_attack_data() {
   upgrade_message("Init extended attack data...");
   setbinsize(0, 632);
   const std::vector<int32_t> zeros(316, 0);
-  for (int32_t attack = 0; attack <= gen[34]; ++attack) save_attack_extended_record(zeros, attack);
+  write_lumps_aside({upgrade_file("attack.bin")}, [&] {
+    for (int32_t attack = 0; attack <= gen[34]; ++attack) save_attack_extended_record(zeros, attack);
+  });
   upgrade_message("Re-init recycled enemy data...");
   std::vector<int32_t> record(size_t(dimbinsize(11) + 1), 0);
-  for (int32_t enemy = 0; enemy <= gen[36]; ++enemy) {
-    read_enemy_record(record, enemy, false);
-    for (size_t w = 17; w <= 52 && w < record.size(); ++w) record[w] = 0;
-    write_enemy_record(record, enemy, false);
-  }
+  write_lumps_aside({game_lump_prefix + ".dt1"}, [&] {
+    for (int32_t enemy = 0; enemy <= gen[36]; ++enemy) {
+      read_enemy_record(record, enemy, false);
+      for (size_t w = 17; w <= 52 && w < record.size(); ++w) record[w] = 0;
+      write_enemy_record(record, enemy, false);
+    }
+  });
 }
 
 // At most kSongNames fields of the song-name text: each ends at a comma or a
@@ -196,8 +200,10 @@ void record_sizes_first() {
 void default_menus() {
   if (isfile(upgrade_file("menuitem.bin"))) return;
   upgrade_message("Creating default menu file...");
-  write_default_menu_file(upgrade_file("menus.bin"), upgrade_file("menuitem.bin"),
-                          upgrade_run.sfx_existed);
+  write_lumps_aside({upgrade_file("menus.bin"), upgrade_file("menuitem.bin")}, [] {
+    write_default_menu_file(upgrade_file("menus.bin"), upgrade_file("menuitem.bin"),
+                            upgrade_run.sfx_existed);
+  });
   upgrade_run.menus_created = true;
 }
 
@@ -257,7 +263,7 @@ void ui_colours() {
       } else {
         OldDefaultUIColors(pal, colours, boxes);
       }
-      SaveUIColors(colours, boxes, p);
+      write_lumps_aside({upgrade_file("uicolors.bin")}, [&] { SaveUIColors(colours, boxes, p); });
     }
   }
   for (int32_t p = 0; p <= gen[79]; ++p) {
@@ -266,7 +272,7 @@ void ui_colours() {
     LoadUIColors(colours, boxes, p, pal);
     if (colours[17] == 0) {
       colours[17] = nearcolor_of_entry(pal, 0, 1);
-      SaveUIColors(colours, boxes, p);
+      write_lumps_aside({upgrade_file("uicolors.bin")}, [&] { SaveUIColors(colours, boxes, p); });
     }
   }
 }

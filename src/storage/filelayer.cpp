@@ -9,8 +9,11 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <vector>
 
 #include "core/crashreport.h"
 #include "core/debuglog.h"
@@ -56,6 +59,39 @@ std::string os_path(const std::string& name) {
   for (char& c : p)
     if (c == '\\') c = '/';
   return p;
+}
+
+std::string normal_path(const std::string& name) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(os_path(name), ec);
+  if (ec) p = os_path(name);
+  return p.lexically_normal().string();
+}
+
+struct Redirects {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, std::string>> names;  // normalised name, target
+};
+Redirects& redirects() {
+  static Redirects* r = new Redirects;
+  return *r;
+}
+std::atomic<bool> any_redirect{false};
+std::atomic<int64_t> redirect_failures{0};
+
+// The file a name opens: its redirect target, or itself.
+std::string redirected_name(const std::string& filename, bool& redirected) {
+  redirected = false;
+  if (!any_redirect.load()) return filename;
+  const std::string normal = normal_path(filename);
+  std::lock_guard<std::mutex> lock(redirects().mutex);
+  for (const auto& [name, target] : redirects().names) {
+    if (name == normal) {
+      redirected = true;
+      return target;
+    }
+  }
+  return filename;
 }
 
 int openfile_close_hook(FileSlot& f) {
@@ -210,6 +246,10 @@ int OPENFILE(const std::string& filename, uint32_t flags, int& fnum) {
     case Found::Mismatch: file_close(same); break;
   }
 
+  bool redirected = false;
+  const std::string opened = redirected_name(filename, redirected);
+  // A read of a redirected lump that is not there yet is no failure.
+  const bool counted = redirected && (flags & (FOR_OUTPUT | FOR_APPEND | ACCESS_WRITE | ACCESS_READ_WRITE));
   bool hooked = false;
   bool read_only = false;
   if (OpenFileFilter filter = open_filter.load()) {
@@ -228,8 +268,12 @@ int OPENFILE(const std::string& filename, uint32_t flags, int& fnum) {
         }
         break;
       case FILTER_PLAIN: break;
-      case FILTER_DENY: return FILE_REFUSED;
-      case FILTER_HIDE: return FILE_NOT_FOUND;
+      case FILTER_DENY:
+        if (counted) note_redirected_failure();
+        return FILE_REFUSED;
+      case FILTER_HIDE:
+        if (counted) note_redirected_failure();
+        return FILE_NOT_FOUND;
       default:
         debug_report_fmt(errFatalError, "filelayer", __LINE__,
                          "OPENFILE: Invalid action returned by filter function");
@@ -256,8 +300,10 @@ int OPENFILE(const std::string& filename, uint32_t flags, int& fnum) {
       if (occupied) {
         code = -2;
       } else {
-        code = open_number(n, os_path(filename), mode, access, encoding, read_only, driver, err);
+        code = open_number(n, os_path(opened), mode, access, encoding, read_only, driver, err);
+        if (code != 0 && counted) note_redirected_failure();
         if (code == 0) {
+          slot_of(n)->redirected = redirected;
           auto entry = std::make_unique<OpenFileEntry>();
           entry->name = filename;
           entry->hooked = hooked;
@@ -295,6 +341,34 @@ int OPENFILE(const std::string& filename, uint32_t flags, int& fnum) {
   if (flags & OR_ERROR) debug_at_level(errShowError, "Couldn't open file " + filename + ": " + why);
   return code;
 }
+
+void add_open_redirect(const std::string& name, const std::string& target) {
+  const std::string normal = normal_path(name);
+  std::lock_guard<std::mutex> lock(redirects().mutex);
+  auto& names = redirects().names;
+  for (auto& entry : names) {
+    if (entry.first == normal) {
+      entry.second = target;
+      return;
+    }
+  }
+  names.emplace_back(normal, target);
+  any_redirect = true;
+}
+
+void remove_open_redirect(const std::string& name) {
+  const std::string normal = normal_path(name);
+  std::lock_guard<std::mutex> lock(redirects().mutex);
+  auto& names = redirects().names;
+  std::erase_if(names, [&](const auto& entry) { return entry.first == normal; });
+  any_redirect = !names.empty();
+}
+
+int64_t redirected_write_failures() { return redirect_failures.load(); }
+
+namespace filelayer_detail {
+void note_redirected_failure() { redirect_failures += 1; }
+}  // namespace filelayer_detail
 
 int lazyclose(int fnum) {
   if (!lazy_close_enabled || fnum < 1 || fnum > 255) return file_close(fnum);

@@ -78,6 +78,20 @@ using OpenFileFilter = FilterAction (*)(const std::string& filename, int writing
 void set_openfile_hook(OpenFileFilter filter, bool hooked_writable, bool lazy_close);
 
 // ---------------------------------------------------------------------------
+// Writing aside
+
+// While a name is redirected, OPENFILE of it opens target instead: the open
+// filter still judges the name as given, the file is created or read as the
+// mode says. Opens, writes, flushes and closes that fail on such a file
+// are counted. Names compare as normalised absolute paths. The caller really
+// closes the lazily closed files around a redirect, so that no file opened
+// before it or through it is reused on the other side.
+void add_open_redirect(const std::string& name, const std::string& target);
+void remove_open_redirect(const std::string& name);
+// Failures on redirected files since the program started.
+int64_t redirected_write_failures();
+
+// ---------------------------------------------------------------------------
 // Opening and closing
 
 // Opens filename with flags. fnum receives the file number, 0 on failure.

@@ -44,6 +44,7 @@ struct FileSlot {
   FileAccess access = FileAccess::ReadWrite;
   FileEncoding encoding = FileEncoding::Ascii;
   FileDriver ops{};                  // this file's operations
+  bool redirected = false;           // opened through a redirect: failures are counted
   const FileDriver* base = nullptr;  // the driver it was opened with
   // A stream must be flushed or repositioned between a read and a write.
   enum class LastOp { None, Read, Write } last = LastOp::None;
@@ -64,6 +65,9 @@ FileSlot* slot_of(int fnum);
 // Returns 0, FILE_NOT_FOUND or FILE_IO_ERROR; err receives the errno.
 int open_number(int fnum, const std::string& path, FileMode mode, FileAccess access,
                 FileEncoding encoding, bool read_only, const FileDriver& driver, int& err);
+// Counts a failed write, flush or close of a redirected file.
+void note_redirected_failure();
+
 // With table_mutex held: frees the slot of a closed file.
 void release_number(int fnum);
 

@@ -16,6 +16,7 @@ int file_close(int fnum) {
   FileSlot* f = slot_of(fnum);
   if (!f) return FILE_REFUSED;
   int result = f->ops.close(*f);
+  if (result != FILE_OK && f->redirected) note_redirected_failure();
   release_number(fnum);
   return result;
 }
@@ -37,8 +38,9 @@ int file_write(int fnum, int64_t pos, const void* src, int64_t n) {
   Lock lock(table_mutex());
   FileSlot* f = slot_of(fnum);
   if (!f || pos < 0 || n < 0) return FILE_REFUSED;
-  if (pos > 0 && f->ops.seek(*f, pos - 1) != FILE_OK) return FILE_IO_ERROR;
-  return f->ops.write(*f, src, n);
+  int result = pos > 0 && f->ops.seek(*f, pos - 1) != FILE_OK ? FILE_IO_ERROR : f->ops.write(*f, src, n);
+  if (result != FILE_OK && f->redirected) note_redirected_failure();
+  return result;
 }
 
 int file_seek(int fnum, int64_t pos) {
@@ -88,14 +90,18 @@ int file_write_text(int fnum, const std::string& text) {
   Lock lock(table_mutex());
   FileSlot* f = slot_of(fnum);
   if (!f) return FILE_REFUSED;
-  return f->ops.write_text(*f, text);
+  const int result = f->ops.write_text(*f, text);
+  if (result != FILE_OK && f->redirected) note_redirected_failure();
+  return result;
 }
 
 int file_flush(int fnum) {
   Lock lock(table_mutex());
   FileSlot* f = slot_of(fnum);
   if (!f) return FILE_REFUSED;
-  return f->ops.flush(*f);
+  const int result = f->ops.flush(*f);
+  if (result != FILE_OK && f->redirected) note_redirected_failure();
+  return result;
 }
 
 int file_sync(int fnum) {
