@@ -7,6 +7,7 @@
 
 #include "fixtures/documents.h"
 #include "gamedata/animation_nodes.h"
+#include "gamedata/other_writers.h"
 #include "gfx/animation.h"
 #include "storage/reload.h"
 #include "support/log_capture.h"
@@ -136,6 +137,21 @@ TEST_F(AnimationNodesTest, AnAnimationWithoutItsOpsNodeIsNotSaved) {
   EXPECT_FALSE(Reload::HasChild(written, "operations"));
   Reload::freenode(anim->ops);
   anim->ops = ops;
+}
+
+// The whole set under one "_animations" child, as the upgrader writes it;
+// null parents or sets write nothing.
+TEST_F(AnimationNodesTest, AWholeSetIsSavedUnderOneAnimationsNode) {
+  AnimationSet* source = animationset_new("source");
+  default_global_animations(source, 4);
+  save_animations(root, source);
+  save_animations(nullptr, source);
+  save_animations(root, nullptr);
+  EXPECT_EQ(Reload::NumChildren(root), 1);
+  load_animations_node(root, set);
+  EXPECT_EQ(describe(set), describe(source));
+  EXPECT_GT(set->num_animations(), 4);
+  animationset_unref(source);
 }
 
 }  // namespace
