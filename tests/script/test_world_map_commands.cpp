@@ -256,3 +256,27 @@ TEST_F(MapCommands, CallingScriptIdFollowsTheCallers) {
   EXPECT_EQ(global(2), 1);
   EXPECT_EQ(global(3), 10);
 }
+
+// A box driven diagonally into a wall along the east side of tile column 1
+// slides down it by what is left of the movement, less the friction.
+TEST_F(MapCommands, BoxMovementSlidesAlongTheRealWallsByFriction) {
+  for (uint8_t& tile : passmap.data) tile = 0;
+  for (int y = 0; y < 8; ++y) passmap.data[size_t(10 * y + 1)] = 2;   // east walls of column 1
+  const auto moved = [&](int friction) {
+    run_body({keep(1, cmd(623, {n(25), n(5), n(10), n(10), n(40), n(40), n(friction)})),
+              keep(2, cmd(624, {n(25), n(5), n(10), n(10), n(40), n(40), n(friction)}))});
+    return std::pair{global(1), global(2)};
+  };
+  const auto [x100, y100] = moved(100);
+  const auto [x50, y50] = moved(50);
+  const auto [x0, y0] = moved(0);
+  // Stopped at the wall: the box's east edge at pixel 40.
+  EXPECT_EQ(x100, 5);
+  EXPECT_GE(y100, 0);
+  EXPECT_LT(y100, 40);
+  // Sliding never crosses the wall; it covers half, then all, of what was left.
+  EXPECT_EQ(x50, 5);
+  EXPECT_EQ(x0, 5);
+  EXPECT_EQ(y50, y100 + (40 - y100) * 50 / 100);
+  EXPECT_EQ(y0, 40);
+}
