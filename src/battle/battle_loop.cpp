@@ -10,6 +10,7 @@
 #include "battle/battle_slices.h"
 #include "battle/death.h"
 #include "battle/later_steps.h"
+#include "battle/needs_debug.h"
 #include "battle/turn_timing.h"
 #include "battle/victory.h"
 #include "core/debuglog.h"
@@ -272,6 +273,7 @@ bool battle_fight(int32_t formation) {
   while (true) {
     if (!headless) {
       setwait(kTickMs);
+      if (running_under_editor()) reload_lumps_in_battle();
       setkeys();
     }
     bat->flash ^= 1;

@@ -11,6 +11,7 @@
 
 #include "core/crashreport.h"
 #include "core/debuglog_internal.h"
+#include "core/os.h"
 #include "core/paths.h"
 
 std::string log_dir;
@@ -31,8 +32,11 @@ struct LogState {
   int error_count = 0;
   int startup_error_count = 0;
   bool too_much = false;
-  // The one stream behind handle 1 of open_write_debug_log.
-  std::FILE* stream = nullptr;
+  // The open log file (absolute path fd_path) and whether handle 1 of
+  // open_write_debug_log is given out.
+  int fd = -1;
+  std::string fd_path;
+  bool handle_open = false;
   double (*clock_override)() = nullptr;
 };
 LogState state;
@@ -76,42 +80,56 @@ std::string debug_time_prefix(double seconds_since_start) {
   return buf;
 }
 
+// The log file stays open between lines (opening and closing it for each
+// line made a busy tick cost a file open per line). Each line is still one
+// unbuffered write, so it is in the file the moment debugline returns and
+// survives the process dying. The file is opened anew when the log folder
+// changes or the file was deleted (end_debug, archiving, or anyone else).
 int open_write_debug_log() {
   std::lock_guard lock(debug_log_mutex());
   std::string path = log_dir + kLogName;
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  if (!f) {
-    std::fprintf(stderr, "Couldn't open debug log %s\n", path.c_str());
-    return 0;
+  if (!path.empty() && path[0] != '/') path = absolute_path(path);
+  int64_t length = -1;
+  if (state.fd >= 0) {
+    if (state.fd_path == path) length = os_append_length(state.fd);
+    if (length < 0) {
+      os_append_close(state.fd);
+      state.fd = -1;
+    }
   }
-  std::fseek(f, 0, SEEK_END);
-  long length = std::ftell(f);
+  if (state.fd < 0) {
+    state.fd = os_append_open(path);
+    if (state.fd < 0) {
+      std::fprintf(stderr, "Couldn't open debug log %s\n", (log_dir + kLogName).c_str());
+      return 0;
+    }
+    state.fd_path = path;
+    length = os_append_length(state.fd);
+  }
   if (length > kLogCap) {
     if (!state.too_much) {
-      std::fputs("too much debug() output, not printing any more messages\r\n", f);
+      static const char kCapLine[] = "too much debug() output, not printing any more messages\r\n";
+      os_append_write(state.fd, kCapLine, sizeof kCapLine - 1);
     }
     state.too_much = true;
-    std::fclose(f);
     return 0;
   }
   state.too_much = false;
-  if (state.stream) std::fclose(state.stream);  // a handle that was never closed
-  state.stream = f;
+  state.handle_open = true;
   return 1;
 }
 
 void write_debug_log_handle(int handle, const std::string& text) {
   std::lock_guard lock(debug_log_mutex());
-  if (handle != 1 || !state.stream) return;
-  std::string bytes = crlf_line_breaks(text);
-  std::fwrite(bytes.data(), 1, bytes.size(), state.stream);
+  if (handle != 1 || !state.handle_open || state.fd < 0) return;
+  const std::string bytes = crlf_line_breaks(text);
+  os_append_write(state.fd, bytes.data(), bytes.size());
 }
 
 void close_debug_log_handle(int handle) {
   std::lock_guard lock(debug_log_mutex());
-  if (handle != 1 || !state.stream) return;
-  std::fclose(state.stream);
-  state.stream = nullptr;
+  // The file itself stays open for the next line.
+  if (handle == 1) state.handle_open = false;
 }
 
 void debugline(const std::string& message) {
@@ -202,7 +220,7 @@ void set_debug_clock_for_tests(double (*clock)()) {
 
 void reset_debug_log_state() {
   std::lock_guard lock(debug_log_mutex());
-  if (state.stream) std::fclose(state.stream);
+  os_append_close(state.fd);
   state = LogState{};
   log_dir.clear();
   program_start_time = 0;

@@ -166,6 +166,18 @@ bool os_fsync_file(std::FILE* fh);
 // Flushes a folder's entries (a rename into it) to the disk; false on failure.
 bool os_fsync_dir(const std::string& dir);
 
+// An append-only file kept open (the debug log): every os_append_write is
+// one unbuffered write, so what it wrote is in the file when it returns,
+// even if the process dies right after. Opened for appending, created when
+// missing, closed on exec; -1 when it cannot be opened.
+int os_append_open(const std::string& path);
+// Writes all of the bytes at the file's end; false when that failed.
+bool os_append_write(int fd, const char* data, size_t size);
+// The open file's length, or -1 when it has been deleted (or cannot be
+// examined): a log whose file went away is opened anew.
+int64_t os_append_length(int fd);
+void os_append_close(int fd);
+
 // ---------------------------------------------------------------------------
 // Fixed platform answers
 

@@ -17,6 +17,8 @@
 #include "debug/editor_link.h"
 #include "game/game_state.h"
 #include "game/inventory.h"
+#include "game/vehicles.h"
+#include "game/walkabouts.h"
 #include "gamedata/hero_defs.h"
 #include "gamedata/item_tags.h"
 #include "gamedata/maps/npc_defs.h"
@@ -132,20 +134,27 @@ void reload_heroes_reld() {
 
 void reload_vehicle_in_use() {
   if (!vstate.active) return;
-  if (vstate.npc < 0 || vstate.npc >= kMaxNPCInstances) return;
-  const NPCInst& inst = npc[size_t(vstate.npc)];
-  const int32_t def_index = std::abs(inst.id) - 1;
-  const size_t pool = inst.pool == 1 ? 1 : 0;
-  if (def_index < 0 || size_t(def_index) >= npcs[pool].size()) return;
-  const int32_t vehicle = npcs[pool][size_t(def_index)].words[npcd_vehicle] - 1;
-  if (vehicle < 0) return;
-  VehicleDef old_def, def;
-  load_vehicle_data(game_lump_prefix + ".veh", old_def, vehicle);
-  if (old_def.riding_tag > 1) set_tag(old_def.riding_tag, 0);
-  load_vehicle_data(game_lump_prefix + ".veh", def, vehicle);
-  if (def.riding_tag > 1) set_tag(def.riding_tag, -1);
-  vstate.speed = def.speed == 3 ? 10 : def.speed;
-  herow[0].speed = vstate.speed;
-  vstate.elevation = def.elevation;
-  for (CatEntry& cat : cats) cat.z = def.elevation;
+  int32_t vehicle = vstate.id;
+  if (vehicle < 0) {
+    // A ride restored without its number: the vehicle NPC's definition names it.
+    if (vstate.npc < 0 || vstate.npc >= kMaxNPCInstances) return;
+    const NPCInst& inst = npc[size_t(vstate.npc)];
+    const int32_t def_index = std::abs(inst.id) - 1;
+    const size_t pool = inst.pool == 1 ? 1 : 0;
+    if (def_index < 0 || size_t(def_index) >= npcs[pool].size()) return;
+    vehicle = npcs[pool][size_t(def_index)].words[npcd_vehicle] - 1;
+    if (vehicle < 0) return;
+  }
+  // The tag of the definition in use goes off, the new one's comes on.
+  if (vstate.dat.riding_tag > 1) set_tag(vstate.dat.riding_tag, 0);
+  load_vehicle_data(game_lump_prefix + ".veh", vstate.dat, vehicle);
+  if (vstate.dat.riding_tag > 1) set_tag(vstate.dat.riding_tag, -1);
+  // Mounting and dismounting walk and rise at their own pace: they are left
+  // to finish as they started.
+  if (vstate.mounting || vstate.init_dismount) return;
+  vstate.speed = vstate.dat.speed == 3 ? 10 : vstate.dat.speed;
+  change_hero_speed(0, vstate.speed);
+  if (vehicle_busy()) return;
+  vstate.elevation = vstate.dat.elevation;
+  for (CatEntry& cat : cats) cat.z = vstate.dat.elevation;
 }

@@ -6,3 +6,7 @@
 // that is then renamed; false (reported) when the key is not plain or the
 // file cannot be written.
 bool save_help_file(const std::string& helpkey, const std::string& text);
+
+// The automated-testing checkpoint: a screenshot and the state line of the
+// debug log (the script error dialog takes one when it opens).
+void write_checkpoint();

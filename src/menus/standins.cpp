@@ -19,11 +19,6 @@ int bare_textbox_fullwidth(const std::string& text, int colour, int page, int y,
   return bare_textbox(text, colour, page, y, -1, shrink, false, 1);
 }
 
-// The script error dialog: without menus a report closes as "Ignore once".
-int script_error_dialog(const std::string&, const std::string&, const std::vector<std::string>&) {
-  NOT_YET("script_error_dialog");
-  return -1;
-}
 // ---- Party screens, pickers and shops: nothing to show, every picker cancels --------
 
 

@@ -56,6 +56,11 @@ inline bool pauses_between_args(int32_t node) {
 
 inline bool is_flow(int32_t node, int32_t id) { return code[node] == tyFlow && code[node + 1] == id; }
 
+// do, then and else: the nodes whose arguments are statements.
+inline bool is_block(int32_t node) {
+  return code[node] == tyFlow && (code[node + 1] == flowdo || code[node + 1] == flowthen || code[node + 1] == flowelse);
+}
+
 // Makes argument node `arg` current. A cyclic node in corrupt code would
 // nest without end: nesting deeper than the code is long stops the scripts.
 inline bool enter_node(int32_t arg) {
@@ -143,6 +148,9 @@ void evaluate_node_args() {
           }
           if (!enter_node(arg)) return;
           if (code[arg + 2] == 0) return;
+          // Stepping: an operator statement of a block is a place of its
+          // own, so the node check point sees it before it is evaluated.
+          if (kind == tyMath && QND_DEBUGGER_BITS(8) && is_block(node)) [[unlikely]] return;
           check_pause = false;
           continue;
       }

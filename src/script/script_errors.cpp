@@ -12,11 +12,14 @@
 #include "core/needs_backends.h"
 #include "core/needs_gamedata.h"
 #include "core/needs_game.h"
+#include "core/needs_sliceedit.h"
 #include "core/strutil.h"
+#include "gamedata/needs_game.h"
 #include "script/command_table.h"
 #include "script/needs_debug.h"
 #include "script/needs_menus.h"
 #include "script/script_names.h"
+#include "script/script_profiling.h"
 #include "script/script_stack.h"
 
 int32_t err_suppress_lvl = 0;
@@ -39,6 +42,9 @@ int32_t position_code() {
 }
 
 void run_dialog(const std::string& message, int level, Slice* slice) {
+  // The time the dialog is open is charged to no script or command.
+  const bool timing = script_timing_running;
+  script_timing_stop();
   rs.dialog_nesting++;
   std::string body = message;
   if (level == serrCorrupt) body = "Script data may be corrupt or unsupported:\n" + body;
@@ -72,13 +78,21 @@ void run_dialog(const std::string& message, int level, Slice* slice) {
     add(script_debugger_active() ? "Return to script debugger" : "Enter script debugger",
         Debugger);
 
-  const int choice = script_error_dialog(title, body, choices);
+  int choice;
+  for (;;) {
+    choice = script_error_dialog(title, body, choices);
+    if (choice < 0 || size_t(choice) >= actions.size() || actions[size_t(choice)] != ShowSlice) break;
+    // The slice editor opens on the slice and the report stays on screen.
+    Slice* root = SliceTable.Root;
+    edit_slice_tree(root, -1, "", true, false, slice);
+  }
   if (choice == -2) {
     debugline("scripterr: quit requested");
     exitprogram(false, 0);
   } else if (choice >= 0 && size_t(choice) < actions.size()) {
     switch (actions[size_t(choice)]) {
-      case IgnoreOnce: case ShowSlice: break;
+      case IgnoreOnce:
+      case ShowSlice: break;
       case IgnorePerm:
         if (curvm.frame) ignored_script_errors.push_back(position_code());
         ignored_script_errors.push_back(int32_t(strhash(message)));
@@ -91,6 +105,7 @@ void run_dialog(const std::string& message, int level, Slice* slice) {
   }
   rs.dialog_nesting--;
   interrupt_check_state.next_check = pacing_now() + 1.1;
+  if (timing) script_timing_resume();
 }
 
 }  // namespace

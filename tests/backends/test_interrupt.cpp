@@ -9,6 +9,7 @@
 #include "backends/pacing.h"
 #include "backends/quit_request.h"
 #include "debug/script_debugger.h"
+#include "script/script_errors.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"
 
@@ -44,8 +45,13 @@ class InterruptTest : public ::testing::Test {
     interrupt_hooks.run_dialog = fake_dialog;
     interrupt_hooks.exit_program = fake_exit;
     setquitflag(false);
+    // "Stop this script" with no script running reports a script error; its
+    // dialog would wait for keys these tests never press.
+    saved_err_suppress_ = err_suppress_lvl;
+    err_suppress_lvl = serrBug;
   }
   void TearDown() override {
+    err_suppress_lvl = saved_err_suppress_;
     reset_interrupt_state();
     reset_pacing_state();
     setquitflag(false);
@@ -57,6 +63,7 @@ class InterruptTest : public ::testing::Test {
     for (int i = 0; i < 250; ++i) stopped = interpreter_interrupt_check() || stopped;
     return stopped;
   }
+  int32_t saved_err_suppress_ = 0;
 };
 
 }  // namespace

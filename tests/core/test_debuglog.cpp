@@ -118,6 +118,28 @@ TEST_F(DebugLog, SizeCapAtTwoMebibytes) {
   EXPECT_EQ(log().substr(cap + 1), kCapLine);
 }
 
+TEST_F(DebugLog, EachLineIsInTheFileAtOnceAndADeletedOrMovedLogStartsAnew) {
+  // Read back through another handle while the log may hold its own open.
+  debugline("a");
+  EXPECT_EQ(log(), "a\r\n");
+  debugline("b");
+  EXPECT_EQ(log(), "a\r\nb\r\n");
+  fs::remove(log_path());
+  debugline("c");
+  EXPECT_EQ(log(), "c\r\n") << "a deleted log is made again";
+  // Replaced by a file renamed over it (as an editor saving it would).
+  write_file(dir / "other.txt", "x\r\n");
+  fs::rename(dir / "other.txt", log_path());
+  debugline("d");
+  EXPECT_EQ(log(), "x\r\nd\r\n");
+  const fs::path elsewhere = dir / "sub";
+  fs::create_directories(elsewhere);
+  log_dir = elsewhere.string() + "/";
+  debugline("e");
+  EXPECT_EQ(read_file(elsewhere / "g_debug.txt"), "e\r\n") << "a new log folder";
+  EXPECT_EQ(log(), "x\r\nd\r\n");
+}
+
 TEST_F(DebugLog, UnwritableFolderReportsOnTheConsoleAndGoesOn) {
   log_dir = (dir / "missing" / "deeper").string() + "/";
   debug_in_startup = true;

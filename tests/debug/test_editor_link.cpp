@@ -15,6 +15,7 @@
 #include "core/channel.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
+#include "core/tags.h"
 #include "debug/editor_link.h"
 #include "fixtures/lumps.h"
 #include "fixtures/map_lumps.h"
@@ -501,6 +502,47 @@ TEST_F(EditorLink, HeroesTakeTheEditorsHandsUnlessAScriptMovedThem) {
   EXPECT_EQ(gam.hero[1].hand_pos[0], (XYPair{99, 99}));
   EXPECT_TRUE(log.contains("reload_heroes_reld: missing hero ID 7"));
   for (HeroState& h : gam.hero) h = HeroState{};
+}
+
+TEST_F(EditorLink, TheRiddenVehicleTakesItsNewDefinitionButMountingFinishesAsItStarted) {
+  // Vehicle 0 as the editor saved it: speed code 3, riding tag 5, elevation 7.
+  std::vector<int16_t> w(40, 0);
+  w[8] = 3;
+  w[14] = 5;
+  w[21] = 7;
+  write("game.veh", fixtures::word_bytes(w));
+  struct Case {
+    const char* what;
+    int32_t VehicleState::*phase;   // null: riding, no step under way
+    int32_t speed, elevation;
+  };
+  const Case cases[] = {
+      {"riding", nullptr, 10, 7},
+      {"mounting", &VehicleState::mounting, 2, 1},
+      {"dismounting", &VehicleState::init_dismount, 2, 1},
+      {"rising", &VehicleState::rising, 10, 1},
+  };
+  for (const Case& c : cases) {
+    vstate = VehicleState{};
+    vstate.active = -1;
+    vstate.id = 0;
+    vstate.dat.riding_tag = 4;
+    vstate.dat.speed = 2;
+    vstate.speed = 2;
+    vstate.elevation = 1;
+    if (c.phase) vstate.*c.phase = -1;
+    set_tag(4, 1);
+    set_tag(5, 0);
+    reload_vehicle_in_use();
+    EXPECT_FALSE(tag_is_on(4)) << c.what << ": the old riding tag goes off";
+    EXPECT_TRUE(tag_is_on(5)) << c.what << ": the new one comes on";
+    EXPECT_EQ(vstate.dat.elevation, 7) << c.what;
+    EXPECT_EQ(vstate.speed, c.speed) << c.what;
+    EXPECT_EQ(vstate.elevation, c.elevation) << c.what;
+  }
+  set_tag(5, 0);
+  vstate = VehicleState{};
+  vstate.id = -1;
 }
 
 // ---- Scripts ----------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
-// The multiple-choice prompt and the notification box as the player meets
-// them: drawn over the current screen, answered by keys from the headless
-// back end, the screen put back afterwards.
+// The multiple-choice prompt, the notification box and the script error
+// dialog as the player meets them: drawn over the current screen, answered
+// by keys from the headless back end, the screen put back afterwards.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +16,7 @@
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "debug/modal_prompts.h"
+#include "debug/script_debugger.h"
 #include "gfx/font.h"
 #include "gfx/frame.h"
 #include "gfx/gfxio.h"
@@ -23,6 +24,8 @@
 #include "gfx/palette.h"
 #include "gfx/vpages.h"
 #include "menus/value_editors.h"
+#include "script/needs_menus.h"
+#include "script/script_errors.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"
 #include "support/test_files.h"
@@ -240,3 +243,77 @@ TEST_F(Prompts, HelpTextIsSavedTrimmedWithOneLineBreak) {
 }
 
 }  // namespace
+
+// ---- The script error dialog -------------------------------------------------------------
+
+TEST_F(Prompts, ScriptErrorDialogChoosesOrCancels) {
+  const std::vector<std::string> choices{"Ignore once", "Ignore permanently", "Hide all script errors"};
+  struct Case {
+    std::vector<int> keys;
+    int expected;
+  };
+  const Case cases[] = {
+      {{kEnter}, 0},
+      {{kDown, kDown, kEnter}, 2},
+      {{kDown, kDown, kDown, kSpace}, 0},   // the cursor wraps round
+      {{kEsc}, -1},
+  };
+  for (const Case& c : cases) {
+    open_tick();
+    for (int key : c.keys) headless_queue_press(key);
+    EXPECT_EQ(script_error_dialog("Script Error!", "It broke\n${K15}here", choices), c.expected)
+        << c.keys.size() << " keys";
+    EXPECT_EQ(headless_queued_steps(), 0);
+  }
+  EXPECT_TRUE(row_drawn(8)) << "the title";
+  EXPECT_TRUE(row_drawn(36)) << "the text";
+  for (int y = 0; y < 200; y += 7)
+    for (int x = 0; x < 320; x += 11) ASSERT_EQ(vpages[vpage]->image[y * vpages[vpage]->pitch + x], kBackground);
+
+  scripted_key_input = false;
+  headless_queue_press(kEnter);
+  EXPECT_EQ(script_error_dialog("Error!", "x", choices), -1) << "nobody to answer: ignored once";
+  EXPECT_TRUE(log.contains("script_error_dialog: no one to answer \"Error!\""));
+  scripted_key_input = true;
+}
+
+TEST_F(Prompts, ScriptErrorReportActsOnTheChoice) {
+  // Outside a script a major error offers: Ignore once, Ignore permanently,
+  // Hide all major error messages, Hide all script errors, Enter script debugger.
+  reset_script_error_state();
+  open_tick();
+  headless_queue_press(kDown);
+  headless_queue_press(kDown);
+  headless_queue_press(kEnter);
+  scripterr("first", serrMajor);
+  EXPECT_EQ(err_suppress_lvl, serrMajor);
+
+  reset_script_error_state();
+  open_tick();
+  headless_queue_press(kDown);
+  headless_queue_press(kEnter);
+  scripterr("second", serrMajor);
+  EXPECT_TRUE(is_ignored_script_error("second"));
+  EXPECT_FALSE(is_ignored_script_error("third"));
+
+  reset_script_error_state();
+  reset_script_debugger();
+  static int opened = 0;
+  static int32_t flags_seen = 0;
+  opened = 0;
+  script_debugger_stop_hook = [] {
+    opened++;
+    flags_seen = script_debugger_flags;
+    script_debugger_key(kEsc, 320, 200);
+  };
+  open_tick();
+  for (int i = 0; i < 4; ++i) headless_queue_press(kDown);
+  headless_queue_press(kEnter);
+  scripterr("third", serrMajor);
+  EXPECT_EQ(opened, 1) << "Enter script debugger opens it";
+  EXPECT_EQ(flags_seen, 2);
+  EXPECT_EQ(script_debugger_flags, 0) << "ESC left it";
+  script_debugger_stop_hook = nullptr;
+  reset_script_debugger();
+  reset_script_error_state();
+}

@@ -38,8 +38,20 @@ std::string where_now() {
          "@" + std::to_string(curvm.frame->depth);
 }
 
+// The first of three globals whose values each stop records beside the
+// place, as "=a/b/c" (-1: none).
+int32_t traced_global = -1;
+
+std::string traced_values() {
+  if (traced_global < 0) return "";
+  std::string text = "=";
+  for (int32_t i = 0; i < 3; ++i)
+    text += (i ? "/" : "") + std::to_string(global_variables[size_t(traced_global + i)]);
+  return text;
+}
+
 void press_keys_at_stop() {
-  stops.push_back(where_now());
+  stops.push_back(where_now() + traced_values());
   flags_at_stops.push_back(script_debugger_flags);
   for (;;) {
     const int key = keys.empty() ? kEsc : keys.front();
@@ -52,6 +64,7 @@ class ScriptDebugger : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_script_debugger();
+    traced_global = -1;
     script_debugger_stop_hook = press_keys_at_stop;
     stops.clear();
     flags_at_stops.clear();
@@ -219,6 +232,19 @@ TEST_F(ScriptDebugger, StepsThroughIfForAndWhile) {
   EXPECT_EQ(step_through(do_({while_(lt(g(20), n(2)), do_({writeglobal(n(20), add(g(20), n(1)))}))})),
             (std::vector<std::string>{"2:0:0@0", "2:10:1@1", cmd + "3", "2:0:1@2", "2:10:1@1", cmd + "3",
                                       "2:0:1@2", "2:10:1@1", "2:0:1@0"}));
+}
+
+TEST_F(ScriptDebugger, StepStopsAtOperatorStatements) {
+  // Assignments and increments are evaluated inline by the interpreter; S
+  // still stops at each one before it runs (globals 5 to 7 traced at each stop),
+  // while the operators inside a statement or a condition run in one go.
+  traced_global = 5;
+  const auto root = do_({setvar(gref(5), n(1)), writeglobal(n(6), add(g(5), n(1))), inc(gref(5), n(2)),
+                         if_(eq(g(5), n(3)), {setvar(gref(7), mod(g(5), n(2))), dec(gref(5), n(1))})});
+  EXPECT_EQ(step_through(root),
+            (std::vector<std::string>{"2:0:0@0=0/0/0", "5:16:0@1=0/0/0", "6:115:2@1=1/0/0", "5:17:0@1=1/2/0",
+                                      "2:4:1@1=3/2/0", "5:16:0@3=3/2/0", "5:18:0@3=3/2/1", "2:5:2@2=2/2/1",
+                                      "2:0:4@0=2/2/1"}));
 }
 
 TEST_F(ScriptDebugger, FinishAndNextOnTheOnlyScript) {

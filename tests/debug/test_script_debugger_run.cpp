@@ -3,7 +3,8 @@
 // presses step it one check point at a time (the script reads the clock
 // twice, and the debugger's ticks between the two readings show that it
 // stopped in between); V changes the pane; ESC leaves and the script loops
-// on to its end.
+// on to its end. A script error's dialog opens it too, by its "Enter script
+// debugger" choice.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,7 +22,7 @@ using namespace fixtures::qs;
 
 namespace {
 
-constexpr uint8_t kEnter = 28, kEsc = 1, kS = 31, kV = 47;
+constexpr uint8_t kEnter = 28, kEsc = 1, kS = 31, kV = 47, kDown = 80;
 
 // A checkpoint screenshot of the tool screens' 32-bit pages: 24 or 32 bits
 // per pixel, rows bottom up. Pixels as 0xRRGGBB; empty when it does not read.
@@ -121,4 +122,40 @@ TEST(ScriptDebuggerRun, CommandOpensItAndStepsStopAtEachCheckPoint) {
   }
   EXPECT_GE(blank, 20) << "ticks in the debugger write checkpoints of its page";
   EXPECT_GE(debugger_screens.size(), 3u) << "Source, Vars and Globals panes";
+}
+
+TEST(ScriptDebuggerRun, TheErrorDialogsDebuggerChoiceOpensIt) {
+  fixtures::TempDir dir{"qnd_debugger_run_err"};
+  fixtures::ScriptSet set;
+  fixtures::ScriptSource s;
+  s.id = 1;
+  s.name = "new game";
+  s.strings = {"after"};
+  const std::vector<int32_t> at = fixtures::script_string_offsets(s.strings);
+  // Running a game named by string 300 is a major error, always shown.
+  s.root = do_({cmd(620, {n(300)}), cmd(466, {n(at[0]), n(7)}), cmd(73)});
+  set.scripts.push_back(s);
+  fixtures::ScriptSource each_step;
+  each_step.id = 2;
+  each_step.args = each_step.locals = 3;
+  set.scripts.push_back(each_step);
+  write_demo_variant(dir, set, {});
+  // The dialog's choices: Ignore once, Ignore permanently, Hide all major
+  // error messages, Hide all script errors, Stop this script, Enter script
+  // debugger. Five Downs and Enter, ESC in the debugger, then off the title.
+  const CommandRun run = run_demo_variant(
+      dir, "-autotest -runfast -autosnap 1",
+      key_presses({{20, kEnter}, {40, kDown}, {44, kDown}, {48, kDown}, {52, kDown}, {56, kDown}, {60, kEnter},
+                   {90, kEsc}, {200, kEsc}, {220, kEsc}, {240, kEsc}}));
+  const std::string log = read_file(dir.at("g_debug.txt"));
+  EXPECT_EQ(run.exit_code, 0) << log << read_file(dir.at("err.txt"));
+  EXPECT_NE(log.find("Scripterr(errlvl=6 major error)"), std::string::npos) << log;
+  EXPECT_EQ(log.find("no one to answer"), std::string::npos) << log;
+  EXPECT_NE(log.find("TRACE: after = 7"), std::string::npos) << "after ESC the script goes on";
+  int blank = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().filename().string().rfind("checkpoint", 0) != 0) continue;
+    if (blank_debugger_page(load_true_colour_bmp(entry.path().string()))) ++blank;
+  }
+  EXPECT_GE(blank, 10) << "the debugger was open on a blank page\n" << log;
 }
