@@ -66,16 +66,19 @@ std::vector<fixtures::Lump> running_game() {
   return lumps;
 }
 
-// Enter at the title, Esc held from tick 40 to `last`, then Esc pressed
-// every 8 ticks to leave the title screen.
+// Enter at the title, Esc held from tick 40 to `last` (a record each tick
+// of the battle's 55 ms, as a person holding the key would leave: the key
+// repeats once held for long enough), then Esc pressed every 8 ticks to
+// leave the title screen.
 std::string presses(int last) {
   std::vector<fixtures::RecordedTick> ticks;
   ticks.push_back({20, 17, {{kEnter, 7}}, ""});
   ticks.push_back({21, 17, {{kEnter, 1}}, ""});
   ticks.push_back({22, 17, {{kEnter, 0}}, ""});
-  ticks.push_back({40, 17, {{kEsc, 7}}, ""});
-  ticks.push_back({41, 17, {{kEsc, 1}}, ""});
-  ticks.push_back({last, 17, {{kEsc, 0}}, ""});
+  ticks.push_back({40, 55, {{kEsc, 7}}, ""});
+  ticks.push_back({41, 55, {{kEsc, 1}}, ""});
+  for (int t = 42; t < last; ++t) ticks.push_back({t, 55, {}, ""});
+  ticks.push_back({last, 55, {{kEsc, 0}}, ""});
   for (int t = last + 8; t < last + 200; t += 8) {
     ticks.push_back({t, 17, {{kEsc, 7}}, ""});
     ticks.push_back({t + 1, 17, {{kEsc, 1}}, ""});
