@@ -112,7 +112,7 @@ struct HeroTargeting {
   bool hit_dead = false;
   std::array<int32_t, kCombatants> mask{};
   std::array<int32_t, kCombatants> selected{};
-  bool opt_spread = false;
+  int32_t opt_spread = 0;   // 0 none, 1 possible but off, 2 spread over every valid target
   bool interactive = false;
   bool roulette = false;
   bool force_first = false;

@@ -2,12 +2,15 @@
 // assembled scripts run by "enginetool script-run" on the demo game, whose
 // formations 0..5 hold a Slime, the Ghost, two Slimes, nothing, nothing and
 // eight Slimes (enemy sprites 34 x 34), with a second formation set added.
+// (The demo's formation 3 and its fifth enemy are taken out again here, so
+// that formation 3 is empty and enemy 4 missing.)
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "fixtures/battle_lumps.h"
+#include "fixtures/battle_records.h"
 #include "fixtures/demo_game.h"
 #include "fixtures/lumps.h"
 #include "fixtures/records.h"
@@ -50,6 +53,10 @@ ScriptRun run_on_demo(const fixtures::TempDir& dir, Nodes body) {
   for (size_t i = 5; i < 10; ++i) stored[i] = 1;
   lump(lumps, "demo.efs").data = fixtures::record_bytes(
       25, {fixtures::formation_set_words(200, 0, {2}), fixtures::formation_set_words(30, 0, stored)});
+  std::string& formations = lump(lumps, "demo.for").data;
+  const std::string empty = fixtures::record_bytes(40, {fixtures::formation_record(fixtures::FormationSpec{{}, 1})});
+  formations.replace(3 * empty.size(), empty.size(), empty);
+  set_gen(lumps, 36, 3);
   // The view that placed enemies are kept near: 320 x 200.
   set_gen(lumps, 194, 320);
   set_gen(lumps, 195, 200);

@@ -1,0 +1,121 @@
+// Running away in the player, from outside: the demo game replayed with a
+// new-game script that adds Bo, fights the Slime (formation 0) and traces
+// what the battle gave, then ends the game. Enter starts a new game; the run
+// key (Esc) is then held through the battle.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures/demo_game.h"
+#include "fixtures/input_recordings.h"
+#include "fixtures/lumps.h"
+#include "fixtures/script_assembler.h"
+#include "support/test_files.h"
+
+namespace fs = std::filesystem;
+using namespace fixtures::qs;
+using fixtures::ScriptNode;
+
+namespace {
+
+constexpr uint8_t kEnter = 28, kEsc = 1;
+
+fixtures::Lump& lump(std::vector<fixtures::Lump>& lumps, const std::string& name) {
+  for (fixtures::Lump& l : lumps)
+    if (l.name == name) return l;
+  lumps.push_back({name, ""});
+  return lumps.back();
+}
+
+// String 0 emptied, the number appended, traced.
+void trace_number(Nodes& body, ScriptNode value) {
+  body.push_back(cmd(211, {n(0)}));
+  body.push_back(cmd(213, {n(0), std::move(value)}));
+  body.push_back(cmd(232, {n(0)}));
+}
+
+ScriptNode since(int32_t global, ScriptNode now) { return sub(std::move(now), readglobal(n(global))); }
+
+std::vector<fixtures::Lump> running_game() {
+  std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();
+  Nodes body;
+  body.push_back(cmd(66, {n(1)}));   // Bo joins
+  body.push_back(writeglobal(n(10), cmd(249)));            // money
+  body.push_back(writeglobal(n(11), cmd(269, {n(0)})));    // experience of Ann and Bo
+  body.push_back(writeglobal(n(12), cmd(269, {n(1)})));
+  body.push_back(writeglobal(n(13), cmd(82, {n(0)})));     // Potions
+  body.push_back(writeglobal(n(1), cmd(16, {n(0)})));      // fight formation 0
+  trace_number(body, n(4242));
+  trace_number(body, readglobal(n(1)));
+  trace_number(body, since(10, cmd(249)));
+  trace_number(body, since(11, cmd(269, {n(0)})));
+  trace_number(body, since(12, cmd(269, {n(1)})));
+  trace_number(body, since(13, cmd(82, {n(0)})));
+  trace_number(body, cmd(64, {n(0), n(0), n(0)}));   // HP left: Ann and Bo
+  trace_number(body, cmd(64, {n(1), n(0), n(0)}));
+  body.push_back(cmd(73));   // gameover
+  fixtures::ScriptSet set;
+  set.scripts.push_back({fixtures::demo_newgame_script, "new game", do_(std::move(body))});
+  set.scripts.push_back({fixtures::demo_eachstep_script, "each step", do_({}), 0, 0});
+  set.scripts.push_back({fixtures::demo_npc_script, "talk", do_({}), 0, 0});
+  for (fixtures::Lump& l : fixtures::script_game_lumps(set, "demo")) lump(lumps, l.name).data = l.data;
+  return lumps;
+}
+
+// Enter at the title, Esc held from tick 40 to `last` (a record each tick
+// of the battle's 55 ms, as a person holding the key would leave: the key
+// repeats once held for long enough), then Esc pressed every 8 ticks to
+// leave the title screen.
+std::string presses(int last) {
+  std::vector<fixtures::RecordedTick> ticks;
+  ticks.push_back({20, 17, {{kEnter, 7}}, ""});
+  ticks.push_back({21, 17, {{kEnter, 1}}, ""});
+  ticks.push_back({22, 17, {{kEnter, 0}}, ""});
+  ticks.push_back({40, 55, {{kEsc, 7}}, ""});
+  ticks.push_back({41, 55, {{kEsc, 1}}, ""});
+  for (int t = 42; t < last; ++t) ticks.push_back({t, 55, {}, ""});
+  ticks.push_back({last, 55, {{kEsc, 0}}, ""});
+  for (int t = last + 8; t < last + 200; t += 8) {
+    ticks.push_back({t, 17, {{kEsc, 7}}, ""});
+    ticks.push_back({t + 1, 17, {{kEsc, 1}}, ""});
+    ticks.push_back({t + 2, 17, {{kEsc, 0}}, ""});
+  }
+  return fixtures::input_recording_bytes(ticks);
+}
+
+TEST(RunAwayReplay, HoldingTheRunKeyLeavesTheSlimeWithNothingGained) {
+  fixtures::TempDir dir("qnd_run_replay");
+  ASSERT_TRUE(fixtures::write_rpgdir(dir.at("run.rpgdir"), running_game()));
+  fixtures::write_file_bytes(dir.at("R.qndkeys"), presses(400));
+  fs::create_directories(dir.at("tmp"));
+  const CommandRun run = run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' timeout 60 '" +
+                                     std::getenv("QUENDARO_GAME") +
+                                     "' -autotest -runfast -replayinput R.qndkeys run.rpgdir"
+                                     " </dev/null >out.txt 2>err.txt");
+  const std::string log = read_file(dir.at("g_debug.txt"));
+  EXPECT_EQ(run.exit_code, 0) << log << read_file(dir.at("err.txt"));
+  // Not won (0); no money, experience or Potion.
+  const size_t start = log.find("TRACE: 4242");
+  ASSERT_NE(start, std::string::npos) << log;
+  size_t at = start;
+  for (const char* expected : {"TRACE: 0", "TRACE: 0", "TRACE: 0", "TRACE: 0", "TRACE: 0"}) {
+    const size_t line = log.find("TRACE: ", at + 1);
+    ASSERT_NE(line, std::string::npos) << log;
+    const size_t end = log.find_first_of("\r\n", line);
+    EXPECT_EQ(log.substr(line, end - line), expected) << log.substr(start);
+    at = line;
+  }
+  // Both heroes still stand: the battle was run from, not lost.
+  for (int hero = 0; hero < 2; ++hero) {
+    const size_t line = log.find("TRACE: ", at + 1);
+    ASSERT_NE(line, std::string::npos) << log;
+    EXPECT_GT(std::atoi(log.c_str() + line + 7), 0) << log.substr(start);
+    at = line;
+  }
+}
+
+}  // namespace
