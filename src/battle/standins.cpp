@@ -22,7 +22,6 @@ bool run_battle_menus(BattleState& bat, BattleSlots& bslot, int slot) {
   return false;
 }
 bool running_away_step(BattleState&, BattleSlots&) { return false; }
-void battle_debug_keys(BattleState&, BattleSlots&) {}
 void update_battle_ui(BattleState&, BattleSlots&) {}
 void hero_targeting_step(BattleState& bat, BattleSlots&) { bat.targ.mode = 0; }
 
