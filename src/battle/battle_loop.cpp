@@ -6,6 +6,7 @@
 
 #include "backends/keyqueries.h"
 #include "battle/attack_queue.h"
+#include "battle/battle_debug_menu.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_slices.h"
 #include "battle/death.h"
@@ -279,7 +280,7 @@ bool battle_fight(int32_t formation) {
     bat->flash ^= 1;
     play_time_tick();
     animate_backdrop(*bat, form);
-    battle_debug_keys(*bat, *bslot);
+    if (debug_keys_enabled()) battle_debug_keys(nullptr, *bat, *bslot, form);
     if (!headless) {
       if (keyval(15) > 1 && (keyval(15) & 4)) bat->menu_swap = bat->menu_swap ? 0 : -1;
       if (keyval(118) & 4) battle_pause(*bat);

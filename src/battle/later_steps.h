@@ -15,7 +15,6 @@ void resolve_attack(AttackData& attack, BattleState& bat, BattleSlots& bslot, Fo
 void play_attack_animation(AttackData& attack, BattleState& bat, BattleSlots& bslot, Formation& form);
 // true when the party has run away.
 bool running_away_step(BattleState& bat, BattleSlots& bslot);
-void battle_debug_keys(BattleState& bat, BattleSlots& bslot);
 // Aiming the chosen attack, each tick while targ.mode is above 0.
 void hero_targeting_step(BattleState& bat, BattleSlots& bslot);
 // The open spell or item list, drawn over the scene.

@@ -1,5 +1,27 @@
-// What battles ask of the editor link (src/debug).
+// What battles ask of the debug tools (src/debug): the editor link's
+// reloads, the display modes the battle's debug keys switch, the frame-time
+// measurement they end, the switch that enables those keys, the log viewer
+// and the formation texts.
 #pragma once
+#include <cstdint>
+#include <string>
+
+#include "gamedata/formation_records.h"
+#include "script/needs_debug.h"   // script_debugger_flags
+
+// 0 off, 1 seven rows, 2 screen-high.
+extern int32_t tag_debugger_mode;
+// The CPU-usage overlay: 0 off, 1 percent, 2 milliseconds.
+extern int32_t cpu_usage_mode;
+// Ends the CPU-usage overlay's current frame measurement.
+void end_cpu_usage_measurement();
+// Whether the author's debug keys answer: the debug-keys switch, or
+// preference bit 8 clear.
+bool debug_keys_enabled();
+// Opens a file with the system's viewer; false (after a message) on failure.
+bool open_document(const std::string& path);
+// The formation's enemies as one short line ("Slime*3 Ghost").
+std::string describe_formation(const Formation& form);
 
 // True when the game was started by the editor for a test play.
 bool running_under_editor();

@@ -21,7 +21,6 @@ bool run_battle_menus(BattleState& bat, BattleSlots& bslot, int slot) {
   pass_turn(bat, bslot, slot);
   return false;
 }
-void battle_debug_keys(BattleState&, BattleSlots&) {}
 void update_battle_ui(BattleState&, BattleSlots&) {}
 
 void draw_battle_lists(BattleState&, BattleSlots&, int) {}

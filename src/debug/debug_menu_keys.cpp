@@ -24,6 +24,7 @@
 #include "debug/editor_link.h"
 #include "debug/frame_profiler.h"
 #include "debug/modal_prompts.h"
+#include "battle/needs_debug.h"
 #include "debug/needs_battle.h"
 #include "debug/needs_savegame.h"
 #include "debug/needs_sliceedit.h"
@@ -109,6 +110,9 @@ std::string log_caption() {
 }  // namespace
 
 int (*debug_menu_error_count)() = debug_log_error_count;
+
+// The battle's debug keys end the same measurement (battle/needs_debug.h).
+void end_cpu_usage_measurement() { end_cpu_usage(); }
 
 bool debug_key(DebugActionQuery& query, int scancode, const std::string& caption) {
   if (query.captions) return by_caption(query, caption);

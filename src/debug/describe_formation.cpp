@@ -33,3 +33,9 @@ std::string describe_formation(const FormationEnemies& enemies, const std::funct
   }
   return text;
 }
+
+std::string describe_formation(const Formation& form) {
+  FormationEnemies enemies{};
+  for (size_t i = 0; i < enemies.size(); ++i) enemies[i] = form.slots[i].id;
+  return describe_formation(enemies);
+}

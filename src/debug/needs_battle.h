@@ -1,7 +1,3 @@
-// Battle services the debug menu calls (not built yet: debug/standins.cpp).
+// Battle services the debug menu calls.
 #pragma once
-#include <cstdint>
-
-// The formation testing menu: formation set 0 for the current map's sets,
-// -1 for any formation.
-void battle_formation_testing_menu(int32_t formation_set);
+#include "battle/formation_testing.h"   // battle_formation_testing_menu: 0 here, -1 any formation
