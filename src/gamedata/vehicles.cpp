@@ -9,6 +9,10 @@
 void load_vehicle_data(const std::string& file, VehicleDef& vehicle, int n) {
   std::array<int32_t, vehicle_record_words> words{};
   loadrecord(words, file, vehicle_record_words, n);
+  vehicle_from_words(words, vehicle);
+}
+
+void vehicle_from_words(const std::array<int32_t, vehicle_record_words>& words, VehicleDef& vehicle) {
   // Byte 0 is the name length; a value past 15 is cut to 15 so the name never
   // reads past its 16 bytes.
   const int length = std::min(words[0] & 0xFF, 15);

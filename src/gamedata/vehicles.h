@@ -1,6 +1,7 @@
 // Vehicle definitions: record N of the game's ".veh" lump.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 
 struct VehicleDef {
@@ -27,3 +28,5 @@ constexpr int vehicle_record_words = 40;
 
 // Fills vehicle from record n of file; a record past the end reads as zeros.
 void load_vehicle_data(const std::string& file, VehicleDef& vehicle, int n);
+// Fills vehicle from the words of a record.
+void vehicle_from_words(const std::array<int32_t, vehicle_record_words>& words, VehicleDef& vehicle);

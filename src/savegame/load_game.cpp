@@ -15,7 +15,10 @@
 #include "game/main_loop_requests.h"
 #include "game/party_changes.h"
 #include "game/tmpdir.h"
+#include "game/walkabouts.h"
+#include "game/world_walls.h"
 #include "gamedata/maps/map_preparation.h"
+#include "gamedata/maps/npc_defs.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/needs_game.h"
 #include "core/needs_debug.h"
@@ -130,13 +133,16 @@ void doloadgame(int slot, const std::string& prefix) {
   keep_vehicle_on_entry = true;
   prepare_map_no_battle(false, true);
   if (vstate.active && vstate.npc >= 0 && vstate.npc < kMaxNPCInstances) {
-    const NPCInst& inst = npc[size_t(vstate.npc)];
-    if (inst.id == 0)
+    NPCInst& inst = npc[size_t(vstate.npc)];
+    if (inst.id <= 0) {
       debugerror("Vehicle NPC ref " + std::to_string(vstate.npc) +
-                 " in save state does not exist in game anymore");
-    else if (inst.id < 0)
-      debugerror("Vehicle NPC ref " + std::to_string(vstate.npc) +
-                 " in save state is now disabled by tags");
+                 (inst.id == 0 ? " in save state does not exist in game anymore"
+                               : " in save state is now disabled by tags"));
+      herow[0].xgo = herow[0].ygo = 0;
+    } else {
+      if (const NPCDef* def = npc_def_of(inst)) vstate.id = def->words[npcd_vehicle] - 1;
+      create_walkabout_shadow(inst.slice);
+    }
   }
   party_change_refresh();
 }

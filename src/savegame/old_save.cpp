@@ -24,6 +24,7 @@
 #include "gamedata/maps/map_lumps.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/needs_game.h"
+#include "gamedata/vehicles.h"
 #include "savegame/save_slots.h"
 #include "storage/folders.h"
 
@@ -113,6 +114,27 @@ void compute_hero_base_stats(int slot) {
   hero_total_equip_bonuses(slot, bonus);
   HeroState& h = gam.hero[size_t(slot)];
   for (size_t i = 0; i < 12; ++i) h.base[i] = h.max[i] - bonus[i];
+}
+
+// The vehicle id is not in the old layout; the loading sequence takes it
+// from the vehicle's NPC once the map is prepared. The definition's words
+// the layout keeps stand in for the vehicle lump's record.
+void read_old_vehicle_state(const std::vector<int32_t>& b, int at) {
+  vstate.active = b[size_t(at)] != 0 ? -1 : 0;
+  vstate.npc = b[size_t(at + 5)];
+  vstate.id = -1;
+  const int32_t flags = b[size_t(at + 6)];
+  int32_t* const steps[] = {&vstate.mounting, &vstate.rising, &vstate.falling,
+                            &vstate.init_dismount, &vstate.trigger_cleanup, &vstate.ahead};
+  for (int i = 0; i < 6; ++i) *steps[i] = (flags >> i) & 1 ? -1 : 0;
+  vstate.old_speed = b[size_t(at + 7)];
+  std::array<int32_t, vehicle_record_words> words{};
+  words[8] = b[size_t(at + 8)];
+  words[9] = b[size_t(at + 9)] & 0x1FF;
+  for (int w = 11; w <= 21; ++w) words[size_t(w)] = b[size_t(at + w)];
+  vehicle_from_words(words, vstate.dat);
+  vstate.elevation = vstate.dat.elevation;
+  vstate.speed = vstate.dat.speed;
 }
 
 }  // namespace
@@ -237,9 +259,7 @@ std::string old_loadgame(int slot) {
     herodir(r) = b[size_t(5006 + 3 * (r - 1))];
   }
   for (int g = 0; g <= 1024; ++g) global_variables[size_t(g)] = int32_t(unsigned_word(b[size_t(5013 + g)]));
-  // As for the save document: without the vehicle's definition the party
-  // would ride at speed 0, so it loads on foot.
-  if (b[6038] != 0) debugline("old save: saved vehicle state not restored; the party loads on foot");
+  read_old_vehicle_state(b, 6038);
   const bool picpal = b[6060] == 4444;
   if (picpal) {
     for (int h = 0; h < kPartySlots; ++h) {

@@ -77,10 +77,17 @@ void gamestate_shops_to_reload(Reload::Node* parent) {
     Reload::Node* s = Reload::appendchildnode(node, "shop", shop);
     Reload::Node* slots = Reload::SetChildNode(s, "slots");
     const auto& stock = gam.shop_stock[size_t(shop)];
+    const auto* sigs = size_t(shop) < gam.shop_stock_sig.size() ? &gam.shop_stock_sig[size_t(shop)] : nullptr;
     for (int e = 0; e < kStockEntries && size_t(e) < stock.size(); ++e) {
       if (stock[size_t(e)] == 0) continue;
       Reload::Node* sl = Reload::appendchildnode(slots, "slot", e);
       Reload::appendchildnode(sl, "stock", stock[size_t(e)]);
+      if (!sigs || size_t(e) >= sigs->size()) continue;
+      const StockSignature& sig = (*sigs)[size_t(e)];
+      if (sig.orig_type < 0) continue;
+      Reload::appendchildnode(sl, "orig_type", sig.orig_type);
+      Reload::appendchildnode(sl, "orig_id", sig.orig_id);
+      Reload::appendchildnode(sl, "orig_stock", sig.orig_stock);
     }
   }
 }
@@ -106,6 +113,9 @@ void gamestate_shops_from_reload(Reload::Node* node) {
     }
     auto& stock = gam.shop_stock[size_t(shop)];
     if (stock.size() < size_t(kStockEntries)) stock.resize(kStockEntries, 0);
+    if (gam.shop_stock_sig.size() < gam.shop_stock.size()) gam.shop_stock_sig.resize(gam.shop_stock.size());
+    auto& sigs = gam.shop_stock_sig[size_t(shop)];
+    if (sigs.size() < size_t(kStockEntries)) sigs.resize(kStockEntries);
     walk_save_node(slots, [&](Reload::Node* sl, std::string_view sname) {
       if (sname != "slot") {
         savereport::unexpected(836, reader, "n:/slots/", sname);
@@ -116,10 +126,12 @@ void gamestate_shops_from_reload(Reload::Node* node) {
         rsav_slot_error("invalid shop " + std::to_string(shop) + " stuff slot " + std::to_string(e));
         return;
       }
-      // The stock's recorded definition ("orig_type", "orig_id",
-      // "orig_stock") has no place in the game state yet; only the stock
-      // value is kept.
       stock[size_t(e)] = save_child_int(sl, "stock");
+      // Without a recorded type the stock is not tied to a ware, so the
+      // shop takes it as it is the next time it lists the slot.
+      Reload::Node* type = Reload::GetChildByName(sl, "orig_type");
+      sigs[size_t(e)] = StockSignature{type ? save_int(type) : -1, save_child_int(sl, "orig_id"),
+                                       save_child_int(sl, "orig_stock")};
     });
   });
 }

@@ -1,14 +1,18 @@
 // The "vehicle", "maps" and "slices" children of the save document.
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "core/debuglog.h"
 #include "core/errors.h"
+#include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "core/xypair.h"
 #include "game/game_state.h"
 #include "gamedata/maps/map_lumps.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/needs_game.h"
+#include "gamedata/vehicles.h"
 #include "savegame/save_document.h"
 #include "savegame/save_report.h"
 #include "slices/slice.h"
@@ -26,40 +30,57 @@ bool saves_script_layer() {
   return Reload::Ext::NodeByPath(get_general_reld(), "/saved_games/sprite_layer") != nullptr;
 }
 
+int32_t* vehicle_flag(std::string_view name) {
+  int32_t* const flags[] = {&vstate.mounting, &vstate.rising, &vstate.falling,
+                            &vstate.init_dismount, &vstate.trigger_cleanup, &vstate.ahead};
+  for (size_t i = 0; i < std::size(kVehicleFlags); ++i)
+    if (name == kVehicleFlags[i]) return flags[i];
+  return nullptr;
+}
+
 }  // namespace
 
-// The vehicle state of the map world holds only the riding flag and the
-// vehicle's NPC; without a vehicle id to write, the node stays empty, which
-// reads back as "no vehicle in use".
-void gamestate_vehicle_to_reload(Reload::Node* parent) { Reload::SetChildNode(parent, "vehicle"); }
+void gamestate_vehicle_to_reload(Reload::Node* parent) {
+  Reload::Node* node = Reload::SetChildNode(parent, "vehicle");
+  if (vstate.id < 0) return;
+  Reload::SetChildInteger(node, "id", vstate.id);
+  Reload::Node* st = Reload::SetChildNode(node, "state");
+  Reload::SetChildInteger(st, "active", vstate.active);
+  Reload::SetChildInteger(st, "npc", vstate.npc);
+  Reload::SetChildInteger(st, "old_speed", vstate.old_speed);
+  for (const char* name : kVehicleFlags)
+    if (*vehicle_flag(name)) Reload::SetChildNode(st, name);
+}
 
 void gamestate_vehicle_from_reload(Reload::Node* node) {
   if (!Reload::GetChildByName(node, "id")) return;
-  int32_t active = 0, npc_ref = 0;
+  // Every state value not in the file reads as 0, a missing "state" too.
+  vstate.active = vstate.npc = vstate.old_speed = 0;
+  for (const char* name : kVehicleFlags) *vehicle_flag(name) = 0;
   walk_save_node(node, [&](Reload::Node* ch, std::string_view name) {
-    if (name == "id") return;
+    if (name == "id") {
+      vstate.id = save_int(ch);
+      return;
+    }
     if (name != "state") {
       savereport::unexpected(862, "gamestate_vehicle_from_reload", "node:/", name);
       return;
     }
     walk_save_node(ch, [&](Reload::Node* st, std::string_view sname) {
-      if (sname == "active") active = save_int(st);
-      else if (sname == "npc") npc_ref = save_int(st);
-      else if (sname == "old_speed") return;
-      else {
-        for (const char* flag : kVehicleFlags)
-          if (sname == flag) return;
-        savereport::unexpected(860, "gamestate_vehicle_from_reload", "_ch1://", sname);
-      }
+      if (sname == "active") vstate.active = save_int(st);
+      else if (sname == "npc") vstate.npc = save_int(st);
+      else if (sname == "old_speed") vstate.old_speed = save_int(st);
+      else if (int32_t* flag = vehicle_flag(sname)) *flag = -1;
+      else savereport::unexpected(860, "gamestate_vehicle_from_reload", "_ch1://", sname);
     });
   });
-  // Riding needs the vehicle's definition (its speed above all), which the
-  // map world's vehicle state cannot hold yet: mounting the party from a
-  // save now would leave it unable to move. The saved state is checked and
-  // logged, and the party loads on foot.
-  (void)active;
-  (void)npc_ref;
-  debugline("RSAV: saved vehicle state not restored; the party loads on foot");
+  // The definition is the game's, not the save's: a vehicle the author has
+  // since changed rides with its new speed and height. An id past the lump
+  // reads as an all-zero record.
+  if (vstate.id < 0) return;
+  load_vehicle_data(game_lump_prefix + ".veh", vstate.dat, vstate.id);
+  vstate.elevation = vstate.dat.elevation;
+  vstate.speed = vstate.dat.speed;
 }
 
 void gamestate_maps_to_reload(Reload::Node* parent) {

@@ -53,6 +53,10 @@ struct SlotMenu {
   int page = -1;
   int background = -1;
   int drag_top = 0;   // top row when the current drag started
+  // The drag distance while the left button was last held: the mouse
+  // record forgets it in the tick of the release, and a release that ends
+  // a scroll must not pick the slot under the pointer.
+  int held_drag = 0;
 };
 
 int row_top(int row) { return 25 + 44 * row; }
@@ -272,9 +276,10 @@ int run_slot_menu(SlotMenu& m) {
     bool use = pressed(ccUse);
     if (mouse_menus) {
       MouseInfo* mouse = readmousestate();
-      if (mouse && (mouse->release & 1) && !(mouse->buttons & 2) && mouse->drag_dist < 10 &&
-          m.hover != kNoHover)
+      if (mouse && (mouse->release & 1) && !(mouse->buttons & 2) &&
+          std::max(mouse->drag_dist, m.held_drag) < 10 && m.hover != kNoHover)
         use = true;
+      if (mouse) m.held_drag = (mouse->buttons & 1) ? mouse->drag_dist : 0;
     }
     if (use) {
       const int r = use_target(m);

@@ -11,6 +11,7 @@
 #include "gamedata/maps/doors.h"
 #include "gamedata/needs_game.h"
 #include "gamedata/record_sizes.h"
+#include "gamedata/vehicles.h"
 #include "fixtures/game_data.h"
 #include "savegame/save_document.h"
 #include "savegame/save_slots.h"
@@ -60,6 +61,8 @@ void SaveGameTest::SetUp() {
   gen.assign(gen_length, 0);
   std::copy(words.begin(), words.end(), gen.begin());
   gam.shop_stock.assign(4, std::vector<int32_t>(50, 0));
+  gam.shop_stock_sig.assign(4, std::vector<StockSignature>(50));
+  vstate = VehicleState{};
   inventory.assign(kInventorySlots, InventorySlot{});
   std::fill(tag_bits.begin(), tag_bits.end(), 0);
   std::fill(onetime_bits.begin(), onetime_bits.end(), 0);
@@ -159,5 +162,24 @@ void SaveGameTest::fill_game() {
   inventory[0] = InventorySlot{-1, 0, 3, "", 0};
   inventory[599] = InventorySlot{-1, 2, 99, "", 0};
   gam.shop_stock[1][0] = 4;
+  gam.shop_stock_sig[1][0] = StockSignature{0, 2, 3};
   gam.shop_stock[3][49] = -1;
+  // Riding vehicle 1 of the game, half way through rising.
+  write_vehicle_lump(1, 3);
+  vstate.id = 1;
+  load_vehicle_data(game_lump_prefix + ".veh", vstate.dat, 1);
+  vstate.speed = vstate.dat.speed;
+  vstate.elevation = vstate.dat.elevation;
+  vstate.active = -1;
+  vstate.npc = 4;
+  vstate.old_speed = 4;
+  vstate.rising = -1;
+  vstate.ahead = -1;
+}
+
+void SaveGameTest::write_vehicle_lump(int vehicle, int speed) {
+  std::vector<int16_t> words(size_t(40 * (vehicle + 1)), 0);
+  words[size_t(40 * vehicle + 8)] = int16_t(speed);
+  words[size_t(40 * vehicle + 21)] = 8;   // elevation
+  ASSERT_TRUE(fixtures::write_file_bytes(dir.at("game.veh"), fixtures::word_bytes(words)));
 }

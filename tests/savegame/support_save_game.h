@@ -31,6 +31,9 @@ class SaveGameTest : public ::testing::Test {
   std::string log_since_mark();
   // A game in progress with something in every node.
   void fill_game();
+  // game.veh with vehicle's record of that speed and elevation 8 (the
+  // records before it all zero).
+  void write_vehicle_lump(int vehicle, int speed);
 
   fixtures::TempDir dir{"qnd_save"};
   std::unique_ptr<GameInFolder> game;

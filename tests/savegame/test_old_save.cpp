@@ -14,6 +14,7 @@
 #include "game/caterpillar.h"
 #include "game/game_state.h"
 #include "gamedata/maps/npc_instances.h"
+#include "gamedata/needs_game.h"
 #include "savegame/load_game.h"
 #include "savegame/old_save.h"
 #include "savegame/save_slots.h"
@@ -68,6 +69,15 @@ OldSlot sample_slot(int version) {
   s.b[7538 + 2 * (2000 - 1025)] = 5;
   s.b[7538 + 2 * (2000 - 1025) + 1] = 1;
   s.b[0 + 1] = 9;   // shop 0 entry 1 stock
+  // Riding NPC 0, rising; the definition's words: speed 3, passes walls and
+  // bit 9 (not kept in this layout), elevation 12.
+  s.b[6038] = 1;
+  s.b[6038 + 5] = 0;
+  s.b[6038 + 6] = 1 << 1;
+  s.b[6038 + 7] = 4;
+  s.b[6038 + 8] = 3;
+  s.b[6038 + 9] = 1 | (1 << 9);
+  s.b[6038 + 21] = 12;
   return s;
 }
 
@@ -99,6 +109,16 @@ TEST_F(OldSave, ASlotComesBackIntoTheGame) {
   EXPECT_EQ(gam.shop_stock[0][1], 9);
   EXPECT_EQ(gen[42], 11);
   EXPECT_EQ(gen[57], 12);
+  EXPECT_EQ(vstate.active, -1);
+  EXPECT_EQ(vstate.npc, 0);
+  EXPECT_EQ(vstate.id, -1) << "taken from the vehicle's NPC once the map is prepared";
+  EXPECT_TRUE(vstate.rising);
+  EXPECT_FALSE(vstate.mounting);
+  EXPECT_EQ(vstate.old_speed, 4);
+  EXPECT_EQ(vstate.speed, 3);
+  EXPECT_EQ(vstate.elevation, 12);
+  EXPECT_TRUE(vstate.dat.flags[0]);
+  EXPECT_FALSE(vstate.dat.flags[9]);
 }
 
 TEST_F(OldSave, VersionsOptionsAndGlobalsAlone) {

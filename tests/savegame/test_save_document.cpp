@@ -61,12 +61,21 @@ TEST_F(SaveDocument, WriterFillsEveryNodeAndReadingItBackReportsNothing) {
   EXPECT_EQ(Reload::NumChildren(at(root, "/shops/shop[0]/slots")), 0);
   // Every entry 0-49 that holds stock, whatever the shop's last entry is.
   EXPECT_EQ(Reload::GetInteger(at(root, "/shops/shop[3]/slots/slot[49]/stock")), -1);
-  EXPECT_EQ(Reload::NumChildren(at(root, "/vehicle")), 0);
+  EXPECT_EQ(Reload::GetInteger(at(root, "/shops/shop[1]/slots/slot[0]/orig_id")), 2);
+  EXPECT_EQ(at(root, "/shops/shop[3]/slots/slot[49]/orig_type"), nullptr) << "no recorded ware";
+  std::vector<std::string> vehicle;
+  for (Node* ch = Reload::FirstChild(at(root, "/vehicle/state")); ch; ch = Reload::NextSibling(ch))
+    vehicle.push_back(ch->name);
+  EXPECT_EQ(vehicle, (std::vector<std::string>{"active", "npc", "old_speed", "rising", "ahead"}));
+  EXPECT_EQ(Reload::GetInteger(at(root, "/vehicle/id")), 1);
+  EXPECT_EQ(Reload::GetInteger(at(root, "/vehicle/state/npc")), 4);
   EXPECT_EQ(Reload::GetInteger(at(root, "/maps/map")), 5);
 
-  // A fresh game reads it back and writes the same document again.
+  // A fresh game reads it back and writes the same document again. The
+  // author has since made the vehicle faster: it rides at the new speed.
   SetUp();
   gen[87] = 99;
+  write_vehicle_lump(1, 6);
   EXPECT_EQ(load_reports(root), std::vector<std::string>{});
   EXPECT_EQ(gold, 125);
   EXPECT_EQ(herox(1), 120);
@@ -76,9 +85,31 @@ TEST_F(SaveDocument, WriterFillsEveryNodeAndReadingItBackReportsNothing) {
   EXPECT_EQ(gam.hero[2].locked, -1);
   EXPECT_EQ(inventory[599].num, 99);
   EXPECT_EQ(gam.shop_stock[3][49], -1);
+  EXPECT_EQ(gam.shop_stock_sig[1][0], (StockSignature{0, 2, 3}));
+  EXPECT_EQ(gam.shop_stock_sig[3][49].orig_type, -1);
+  EXPECT_EQ(vstate.id, 1);
+  EXPECT_EQ(vstate.active, -1);
+  EXPECT_EQ(vstate.npc, 4);
+  EXPECT_EQ(vstate.old_speed, 4);
+  EXPECT_TRUE(vstate.rising && vstate.ahead);
+  EXPECT_FALSE(vstate.mounting || vstate.falling || vstate.init_dismount || vstate.trigger_cleanup);
+  EXPECT_EQ(vstate.dat.speed, 6);
+  EXPECT_EQ(vstate.speed, 6);
+  EXPECT_EQ(vstate.elevation, 8);
   Reload::Doc* again = save_document();
   EXPECT_TRUE(Reload::Ext::CompareNodes(root, Reload::DocumentRoot(again), true, true));
   Reload::FreeDocument(again);
+  Reload::FreeDocument(doc);
+}
+
+TEST_F(SaveDocument, OnFootTheVehicleNodeIsEmptyAndReadsBackAsNoVehicle) {
+  Reload::Doc* doc = save_document();
+  Node* root = Reload::DocumentRoot(doc);
+  EXPECT_EQ(Reload::NumChildren(at(root, "/vehicle")), 0);
+  vstate.npc = 9;   // a value the reset would have cleared: the reader leaves it
+  load_reports(root);
+  EXPECT_EQ(vstate.id, -1);
+  EXPECT_EQ(vstate.npc, 9);
   Reload::FreeDocument(doc);
 }
 
@@ -157,6 +188,45 @@ TEST_F(SaveDocument, DamagedDocumentsAreReportedAndTheRestLoads) {
        {"invalid shop 3 stuff slot 50"}},
       {"an unknown state child", [](Node* r) { Reload::SetChildNode(at(r, "/state"), "zap"); },
        {"savegame:405, in gamestate_state_from_reload: unexpected node node:/zap"}},
+      {"a stock without its recorded ware",
+       [](Node* r) { Reload::freenode(at(r, "/shops/shop[1]/slots/slot[0]/orig_type")); }, {},
+       [] {
+         EXPECT_EQ(gam.shop_stock[1][0], 4);
+         EXPECT_EQ(gam.shop_stock_sig[1][0].orig_type, -1);
+       }},
+      {"an unknown vehicle state child", [](Node* r) { Reload::SetChildNode(at(r, "/vehicle/state"), "zap"); },
+       {"savegame:860, in gamestate_vehicle_from_reload: unexpected node _ch1://zap"},
+       [] { EXPECT_EQ(vstate.npc, 4); }},
+      {"an unknown vehicle child", [](Node* r) { Reload::SetChildNode(at(r, "/vehicle"), "zap"); },
+       {"savegame:862, in gamestate_vehicle_from_reload: unexpected node node:/zap"},
+       [] { EXPECT_EQ(vstate.id, 1); }},
+      {"a vehicle without its state", [](Node* r) { Reload::freenode(at(r, "/vehicle/state")); }, {},
+       [] {
+         EXPECT_EQ(vstate.id, 1);
+         EXPECT_EQ(vstate.active, 0);
+         EXPECT_EQ(vstate.old_speed, 0);
+         EXPECT_FALSE(vstate.rising || vstate.ahead);
+       }},
+      {"a vehicle state with only a flag",
+       [](Node* r) {
+         Node* st = at(r, "/vehicle/state");
+         for (const char* name : {"active", "npc", "old_speed", "ahead"}) Reload::freenode(Reload::GetChildByName(st, name));
+       },
+       {}, [] {
+         EXPECT_EQ(vstate.npc, 0);
+         EXPECT_TRUE(vstate.rising);
+         EXPECT_FALSE(vstate.ahead);
+       }},
+      {"a vehicle the game no longer has", [](Node* r) { Reload::SetChildInteger(at(r, "/vehicle"), "id", 30); },
+       {}, [] {
+         EXPECT_EQ(vstate.id, 30) << "loaded as saved";
+         EXPECT_EQ(vstate.speed, 0);
+       }},
+      {"a vehicle node without an id", [](Node* r) { Reload::freenode(at(r, "/vehicle/id")); }, {},
+       [] {
+         EXPECT_EQ(vstate.id, -1) << "the reset's values stay";
+         EXPECT_EQ(vstate.active, 0);
+       }},
       {"a camera without arg3", [](Node* r) { Reload::freenode(at(r, "/state/camera/arg3")); }, {},
        [] { EXPECT_EQ(gen[48], 0); }},
   };

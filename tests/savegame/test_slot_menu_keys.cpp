@@ -1,8 +1,11 @@
-// The slot menu driven by keys on the headless back end: loading picks a
-// used slot and refuses an empty one, saving over a used slot asks first,
-// and the title's menu starts a new game or quits.
+// The slot menu driven by keys and the mouse on the headless back end:
+// loading picks a used slot and refuses an empty one, saving over a used
+// slot asks first, the title's menu starts a new game or quits, the wheel
+// and a drag scroll a long list, and a text box's save and load actions
+// ask through the menus.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,11 +22,17 @@
 #include "gfx/gfxio.h"
 #include "gfx/gfxstate.h"
 #include "gfx/palette.h"
+#include "game/main_loop_requests.h"
+#include "menus/menu_state.h"
+#include "menus/needs_savegame.h"
+#include "support/test_files.h"
 #include "savegame/save_slots.h"
 #include "savegame/slot_menu.h"
 #include "support/headless_backend.h"
 #include "support_save_game.h"
 #include "support_slot_files.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -59,6 +68,8 @@ class SlotMenuKeys : public SaveGameTest {
     ASSERT_TRUE(write_slot_file(save_slot_file(1), f));
   }
   void TearDown() override {
+    engine_screen_count = 0;
+    load_request = 0;
     uilook = saved_uilook;
     use_speed_control = saved_speed;
     gfx_entered = false;
@@ -94,6 +105,82 @@ TEST_F(SlotMenuKeys, SavingOverAUsedSlotAsksFirst) {
   EXPECT_EQ(run({kEnter, kEsc, kEsc}, false, false), -2) << "Esc in the box is no";
   lastsaveslot = 0;
   EXPECT_EQ(run({kEnter}, false, false), -2) << "on CANCEL";
+}
+
+class SlotMenuMouse : public SlotMenuKeys {
+ protected:
+  void SetUp() override {
+    SlotMenuKeys::SetUp();
+    engine_screen_count = 1;   // mouse menus on
+    gen[197] = 20;
+    lastsaveslot = 1;          // the save menu opens on slot 0
+  }
+  // The pointer moves there with these buttons held; wheel is the back
+  // end's running wheel count. A menu's steps start with one of these, so
+  // that no step before it sees the wheel early.
+  static void mouse(int x, int y, int buttons, int wheel = -1) {
+    if (wheel >= 0) headless_mouse.wheel = wheel;
+    headless_queue_mouse(x, y, buttons);
+  }
+  // The menu decides on the mouse when it opens, from the pointer's last
+  // tick: over the window.
+  int save_menu() {
+    readmousestate()->active = -1;
+    return slot_menu(false, false, false);
+  }
+};
+
+TEST_F(SlotMenuMouse, TheWheelScrollsFourRowsAndTheCursorStaysInView) {
+  mouse(160, 5, 0, 0);       // over nothing
+  mouse(160, 5, 0, 120);     // one notch down
+  headless_queue_press(kEnter);
+  EXPECT_EQ(save_menu(), 3) << "rows 3-6 shown: the cursor moved from 0 onto 3";
+  mouse(160, 5, 0, 0);
+  mouse(160, 5, 0, 120 * 10);   // far past the end: the last four rows
+  headless_queue_press(kEnter);
+  EXPECT_EQ(save_menu(), 16);
+}
+
+TEST_F(SlotMenuMouse, ADragScrollsARowPer44PixelsAndItsReleasePicksNothing) {
+  mouse(160, 190, 0, 0);     // over the fourth row shown (slot 3)
+  mouse(160, 190, 1);        // press: the cursor goes there
+  mouse(160, 190, 1);        // held: the drag begins
+  mouse(160, 14, 1);         // 176 pixels up: four rows, the cursor kept in view
+  mouse(160, 100, 0);        // released over slot 4: not a click
+  headless_queue_press(kEnter);
+  EXPECT_EQ(save_menu(), 3) << "the list starts at the button row (-1): four rows on, top row 3";
+  // A press and release without moving is a click on that row.
+  mouse(160, 150, 0, 0);
+  mouse(160, 150, 1);
+  mouse(160, 150, 0);
+  EXPECT_EQ(save_menu(), 2);
+}
+
+TEST_F(SlotMenuKeys, TextBoxActionsThatAskThroughTheMenus) {
+  // Save -2 and load -2: the save menu (Down onto slot 0, empty: saved
+  // without a question), then the load menu (Down onto slot 1 and Enter):
+  // the load is left to the main loop.
+  lastsaveslot = 0;
+  load_request = 0;
+  headless_queue_step({});
+  headless_queue_press(kDown);
+  headless_queue_press(kEnter);
+  headless_queue_step({});
+  headless_queue_press(kDown);
+  headless_queue_press(kEnter);
+  delete_save_load_for_textbox(0, -2, -2);
+  EXPECT_TRUE(save_slot_used(0, ""));
+  EXPECT_EQ(load_request, 2);
+  // Cancelling both menus saves and requests nothing.
+  fs::remove(save_slot_file(0));
+  load_request = 0;
+  headless_queue_step({});
+  headless_queue_press(kEsc);
+  headless_queue_step({});
+  headless_queue_press(kEsc);
+  delete_save_load_for_textbox(0, -2, -2);
+  EXPECT_FALSE(save_slot_used(0, ""));
+  EXPECT_EQ(load_request, 0);
 }
 
 }  // namespace

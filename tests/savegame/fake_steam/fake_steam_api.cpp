@@ -4,7 +4,9 @@
 // functions. Built without the rich-presence entry point when
 // FAKE_STEAM_PARTIAL is defined.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,29 @@ std::vector<Queued> queue;
 Queued current;
 int stats_object = 1, friends_object = 2;
 
-bool fails(const char* name) { return failures.find("," + std::string(name) + ",") != std::string::npos; }
-void log(const std::string& line) { calls += line + "\n"; }
+// A player run in its own process cannot call the fake_ functions: it gets
+// the failing calls from FAKE_STEAM_FAILS and each call is also appended to
+// the file FAKE_STEAM_LOG.
+// Read at the first call, when the globals above are sure to be built.
+std::string log_file;
+bool environment_read = false;
+
+void from_environment() {
+  if (environment_read) return;
+  environment_read = true;
+  if (const char* f = std::getenv("FAKE_STEAM_FAILS")) failures = std::string(",") + f + ",";
+  if (const char* l = std::getenv("FAKE_STEAM_LOG")) log_file = l;
+}
+
+bool fails(const char* name) {
+  from_environment();
+  return failures.find("," + std::string(name) + ",") != std::string::npos;
+}
+void log(const std::string& line) {
+  from_environment();
+  calls += line + "\n";
+  if (!log_file.empty()) std::ofstream(log_file, std::ios::app) << line << "\n";
+}
 
 struct CallbackMsg {
   int32_t user;
@@ -40,6 +63,7 @@ struct CallCompleted {
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 EXPORT void fake_steam_reset(const char* failing) {
+  environment_read = true;   // the test in process says what fails
   failures = std::string(",") + (failing ? failing : "") + ",";
   calls.clear();
   queue.clear();

@@ -1,0 +1,161 @@
+// Battles the player starts by itself, from outside: the demo game's tile
+// of formation set 1 fights the Ghost when the leader steps onto it, and a
+// game that skips the victory display (general data 214 = -1) wins a
+// script's battle without a key pressed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures/demo_game.h"
+#include "fixtures/game_data.h"
+#include "fixtures/input_recordings.h"
+#include "fixtures/lumps.h"
+#include "fixtures/script_assembler.h"
+#include "support/test_files.h"
+
+namespace fs = std::filesystem;
+using namespace fixtures::qs;
+using fixtures::ScriptNode;
+
+namespace {
+
+constexpr uint8_t kEnter = 28, kEsc = 1;
+constexpr int kGenTitleBits = 101;   // bit 11: no title screen, 12: no load menu
+constexpr int kGenSkipVictory = 214;
+constexpr int kFixGenWiped = 24;
+
+fixtures::Lump& lump(std::vector<fixtures::Lump>& lumps, const std::string& name) {
+  for (fixtures::Lump& l : lumps)
+    if (l.name == name) return l;
+  lumps.push_back({name, ""});
+  return lumps.back();
+}
+
+void set_gen_word(std::string& bsave, int word, int value) {
+  const size_t at = 7 + 2 * size_t(word);
+  if (bsave.size() < at + 2) bsave.resize(at + 2, '\0');
+  bsave[at] = char(value & 0xFF);
+  bsave[at + 1] = char((value >> 8) & 0xFF);
+}
+
+int gen_word(const std::string& bsave, int word) {
+  const size_t at = 7 + 2 * size_t(word);
+  if (bsave.size() < at + 2) return 0;
+  return int16_t(uint16_t(uint8_t(bsave[at]) | (uint8_t(bsave[at + 1]) << 8)));
+}
+
+void trace_number(Nodes& body, ScriptNode value) {
+  body.push_back(cmd(211, {n(0)}));
+  body.push_back(cmd(213, {n(0), std::move(value)}));
+  body.push_back(cmd(232, {n(0)}));
+}
+
+// The demo game whose new-game script runs `fight`, then traces 4242, the
+// money gained and the victory tag 20, and ends the game.
+std::vector<fixtures::Lump> game_with(Nodes fight) {
+  std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();
+  Nodes body;
+  body.push_back(writeglobal(n(10), cmd(249)));
+  for (ScriptNode& node : fight) body.push_back(std::move(node));
+  trace_number(body, n(4242));
+  trace_number(body, sub(cmd(249), readglobal(n(10))));
+  trace_number(body, cmd(12, {n(20)}));
+  body.push_back(cmd(73));   // gameover
+  fixtures::ScriptSet set;
+  set.scripts.push_back({fixtures::demo_newgame_script, "new game", do_(std::move(body))});
+  set.scripts.push_back({fixtures::demo_eachstep_script, "each step", do_({}), 0, 0});
+  set.scripts.push_back({fixtures::demo_npc_script, "talk", do_({}), 0, 0});
+  for (fixtures::Lump& l : fixtures::script_game_lumps(set, "demo")) lump(lumps, l.name).data = l.data;
+  return lumps;
+}
+
+// Enter pressed every 8 ticks from the title on until tick `last`, then Esc.
+std::string presses(int last) {
+  std::vector<fixtures::RecordedTick> ticks;
+  for (int t = 20; t < last + 200; t += 8) {
+    const uint8_t key = t <= last ? kEnter : kEsc;
+    ticks.push_back({t, 17, {{key, 7}}, ""});
+    ticks.push_back({t + 1, 17, {{key, 1}}, ""});
+    ticks.push_back({t + 2, 17, {{key, 0}}, ""});
+  }
+  return fixtures::input_recording_bytes(ticks);
+}
+
+struct Played {
+  int exit_code = 0;
+  std::string log;
+};
+
+Played play(const fixtures::TempDir& dir, const std::vector<fixtures::Lump>& lumps, const std::string& input) {
+  EXPECT_TRUE(fixtures::write_rpgdir(dir.at("fight.rpgdir"), lumps));
+  std::string replay;
+  if (!input.empty()) {
+    fixtures::write_file_bytes(dir.at("R.qndkeys"), input);
+    replay = " -replayinput R.qndkeys";
+  }
+  fs::create_directories(dir.at("tmp"));
+  const CommandRun run = run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' timeout 60 '" +
+                                     std::getenv("QUENDARO_GAME") + "' -autotest -runfast" + replay +
+                                     " fight.rpgdir </dev/null >out.txt 2>err.txt");
+  return {run.exit_code, read_file(dir.at("g_debug.txt")) + read_file(dir.at("err.txt"))};
+}
+
+// The two numbers traced after 4242: money gained and the victory tag.
+std::vector<std::string> traced(const std::string& log) {
+  std::vector<std::string> values;
+  size_t at = log.find("TRACE: 4242");
+  if (at == std::string::npos) return values;
+  for (int i = 0; i < 2; ++i) {
+    at = log.find("TRACE: ", at + 1);
+    if (at == std::string::npos) break;
+    const size_t end = log.find_first_of("\r\n", at);
+    values.push_back(log.substr(at + 7, end - at - 7));
+  }
+  return values;
+}
+
+TEST(BattleReplays, SteppingOntoTheFormationSetTileFightsTheGhost) {
+  fixtures::TempDir dir("qnd_tile_fight");
+  Nodes walk;
+  walk.push_back(cmd(87, {n(0), n(fixtures::demo_battle_tile_x), n(fixtures::demo_battle_tile_y - 1)}));
+  walk.push_back(cmd(10, {n(0), n(2), n(1)}));   // one tile south, onto the set's tile
+  walk.push_back(cmd(3, {n(0)}));                // waitforhero
+  const Played p = play(dir, game_with(std::move(walk)), presses(400));
+  EXPECT_EQ(p.exit_code, 0) << p.log;
+  // Formation set 1 holds only formation 1, the Ghost: its gold and its
+  // victory tag.
+  EXPECT_EQ(traced(p.log), (std::vector<std::string>{"7", "1"})) << p.log;
+  EXPECT_EQ(p.log.find("LoadFormation: invalid"), std::string::npos);
+}
+
+TEST(BattleReplays, WithoutTheVictoryDisplayTheRewardsComeWithoutAKey) {
+  fixtures::TempDir dir("qnd_skip_victory");
+  std::vector<fixtures::Lump> lumps = game_with([] {
+    Nodes fight;
+    fight.push_back(writeglobal(n(1), cmd(16, {n(1)})));   // fightformation
+    trace_number(fight, readglobal(n(1)));
+    return fight;
+  }());
+  for (fixtures::Lump& l : lumps) {
+    if (l.name != "demo.gen") continue;
+    set_gen_word(l.data, kGenSkipVictory, -1);
+    set_gen_word(l.data, kGenTitleBits, gen_word(l.data, kGenTitleBits) | (1 << 11) | (1 << 12));
+  }
+  // Marked as a game whose words from 199 on are its own: the upgrade
+  // would otherwise clear them, 214 with them.
+  lump(lumps, "fixbits.bin").data = fixtures::fixbits_bytes({kFixGenWiped}, 5);
+  // No input at all: a victory page waiting for its key would hold the
+  // run until the time limit.
+  const Played p = play(dir, lumps, "");
+  EXPECT_EQ(p.exit_code, 0) << p.log;
+  const size_t result = p.log.find("TRACE: ");
+  ASSERT_NE(result, std::string::npos) << p.log;
+  EXPECT_EQ(p.log.substr(result, p.log.find_first_of("\r\n", result) - result), "TRACE: 1") << "won";
+  EXPECT_EQ(traced(p.log), (std::vector<std::string>{"7", "1"})) << p.log;
+}
+
+}  // namespace

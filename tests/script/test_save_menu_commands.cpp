@@ -1,0 +1,155 @@
+// The commands that open the save and load menus, driven by keys on the
+// headless back end: what they return, when they save, and the load and
+// quit they leave to the main loop.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "backends/input_state.h"
+#include "backends/input_update.h"
+#include "backends/mouse.h"
+#include "backends/presentation.h"
+#include "backends/quit_request.h"
+#include "backends/resolution.h"
+#include "core/needs_backends.h"
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
+#include "fixtures/game_data.h"
+#include "fixtures/lumps.h"
+#include "game/game_state.h"
+#include "game/main_loop_requests.h"
+#include "gfx/font.h"
+#include "gfx/gfxio.h"
+#include "gfx/gfxstate.h"
+#include "gfx/palette.h"
+#include "savegame/save_slots.h"
+#include "script/command_table.h"
+#include "script/script_stack.h"
+#include "script/script_wait.h"
+#include "script/support_command_context.h"
+#include "support/headless_backend.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kEsc = 1, kEnter = 28, kUp = 72, kDown = 80, kRight = 77;
+
+class SaveMenuCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixtures::write_file_bytes(dir.at("game.gen"), fixtures::bsave_bytes(std::vector<int16_t>(500, 0)));
+    saved_prefix = game_lump_prefix;
+    game_lump_prefix = dir.at("game");
+    savedir = dir.path();
+    old_savefile = dir.at("game.sav");
+    gen.assign(gen_length, 0);
+    gam.shop_stock.assign(1, std::vector<int32_t>(50, 0));
+    lastsaveslot = 0;
+    load_request = 0;
+    leave_game_request = false;
+    player_chose_quit = false;
+    headless_backend_install();
+    reset_gfxstate_for_tests();
+    reset_presentation_state();
+    resolution = XYPair{320, 200};
+    vpage_bitdepth = 8;
+    vpage = 0;
+    dpage = 1;
+    setquitflag(false);
+    std::vector<int32_t> font;
+    get_default_game_font(font);
+    setfont(font);
+    set_fallback_font(font);
+    mode_setup();
+    saved_speed = use_speed_control;
+    use_speed_control = 0;
+    saved_uilook = uilook;
+    default_master_palette(master_palette);
+    DefaultUIColors(master_palette, uilook, boxlook);
+    reset_input_state();
+    reset_mouse_state();
+    for (int p = 0; p < 4; ++p) default_keybinds(real_input.keybinds[p], p + 1);
+  }
+  void TearDown() override {
+    uilook = saved_uilook;
+    use_speed_control = saved_speed;
+    gfx_entered = false;
+    reset_gfxstate_for_tests();
+    reset_font_module();
+    headless_backend_uninstall();
+    game_lump_prefix = saved_prefix;
+    savedir.clear();
+    old_savefile.clear();
+    load_request = 0;
+    leave_game_request = false;
+    player_chose_quit = false;
+  }
+  // Command id with args, the menu answering to keys.
+  static int32_t run(int32_t id, std::vector<int32_t> args, const std::vector<int>& keys) {
+    headless_queue_step({});
+    for (int k : keys) headless_queue_press(k);
+    int32_t* saved_args = command_args;
+    const int32_t saved_argc = command_argc;
+    command_args = args.data();
+    command_argc = int32_t(args.size());
+    command_result = 0;
+    run_builtin_command(id);
+    const int32_t result = command_result;
+    command_args = saved_args;
+    command_argc = saved_argc;
+    return result;
+  }
+  fixtures::TempDir dir{"qnd_save_menu_cmds"};
+  std::string saved_prefix;
+  int32_t saved_speed = 0;
+  UIColors saved_uilook{};
+};
+
+TEST_F(SaveMenuCommands, SaveMenusReturnTheSlotAndSaveAsAsked) {
+  run_in_command([&] {
+    // savemenu(0): Down onto slot 0 (the cursor starts on CANCEL), chosen,
+    // not saved.
+    EXPECT_EQ(run(170, {0}, {kDown, kEnter}), 1);
+    EXPECT_FALSE(save_slot_used(0, ""));
+    EXPECT_EQ(run(170, {1}, {kDown, kDown, kEnter}), 2);
+    EXPECT_TRUE(save_slot_used(1, ""));
+    EXPECT_EQ(lastsaveslot, 2);
+    // cmd155 saves whatever its argument; it opens on the last slot saved.
+    EXPECT_EQ(run(155, {0}, {kDown, kEnter}), 3);
+    EXPECT_TRUE(save_slot_used(2, ""));
+    EXPECT_EQ(run(170, {1}, {kEsc}), 0) << "cancelled";
+    EXPECT_EQ(lastsaveslot, 3);
+  });
+}
+
+TEST_F(SaveMenuCommands, LoadMenuLoadsQuitsOrOnlyAnswers) {
+  run_in_command([&] {
+    EXPECT_EQ(run(234, {}, {}), 0) << "nothing to load: no menu";
+    EXPECT_EQ(load_request, 0);
+    run(155, {}, {kDown, kDown, kEnter});   // slot 1 saved
+    ASSERT_TRUE(save_slot_used(1, ""));
+  });
+  run_in_command([&] {
+    // Only the answer: slot 1 (shown as 2), nothing asked of the main loop.
+    EXPECT_EQ(run(234, {0}, {kDown, kEnter}), 2);
+    EXPECT_EQ(load_request, 0);
+  });
+  run_in_command([&] {
+    EXPECT_EQ(run(234, {1}, {kDown, kEnter}), 2);
+    EXPECT_EQ(load_request, 2);
+    script_stop_waiting();   // the script would wait for the main loop's load
+  });
+  load_request = 0;
+  run_in_command([&] {
+    // The menu of a real load offers NEW GAME, which counts as a cancel.
+    EXPECT_EQ(run(234, {}, {kUp, kEnter}), 0);
+    EXPECT_EQ(load_request, 0);
+    EXPECT_FALSE(leave_game_request);
+  });
+}
+
+}  // namespace
