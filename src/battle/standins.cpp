@@ -12,21 +12,11 @@
 
 int battle_slot_current_hp(const BattleSlot& slot) { return slot.stat.cur[statHP]; }
 
-// ---- Later battle steps: heroes choose nothing yet -----------------------------
-bool run_hero_auto_battle(BattleState& bat, BattleSlots& bslot, int slot) {
-  pass_turn(bat, bslot, slot);
-  return false;
-}
-bool run_battle_menus(BattleState& bat, BattleSlots& bslot, int slot) {
-  pass_turn(bat, bslot, slot);
-  return false;
-}
+// ---- Later battle steps ---------------------------------------------------------
 bool running_away_step(BattleState&, BattleSlots&) { return false; }
 void battle_debug_keys(BattleState&, BattleSlots&) {}
 void update_battle_ui(BattleState&, BattleSlots&) {}
 void hero_targeting_step(BattleState& bat, BattleSlots&) { bat.targ.mode = 0; }
-
-void draw_battle_lists(BattleState&, BattleSlots&, int) {}
 
 void draw_battle_overlays(BattleState&, BattleSlots&, int) {}
 
