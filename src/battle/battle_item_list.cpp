@@ -26,30 +26,23 @@
 #include "slices/slice_collections.h"
 #include "slices/slice_context.h"
 #include "slices/slice_search.h"
-#include "storage/reload.h"
 
 namespace {
 
 constexpr int kLeft = 1, kRight = 2;
 
-// Item definitions read once per scan: the items document is opened on the
-// first item that needs it.
+// Item definitions read once per scan, each distinct item once.
 class ItemReader {
  public:
-  ~ItemReader() {
-    if (doc_) Reload::FreeDocument(doc_);
-  }
   const ItemDef& get(int32_t id) {
     auto it = items_.find(id);
     if (it != items_.end()) return it->second;
-    if (!doc_) doc_ = open_items_doc();
     ItemDef& def = items_[id];
-    loaditemdata(def, id, doc_);
+    loaditemdata(def, id);
     return def;
   }
 
  private:
-  Reload::Doc* doc_ = nullptr;
   std::map<int32_t, ItemDef> items_;
 };
 

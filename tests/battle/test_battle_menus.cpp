@@ -56,6 +56,19 @@ TEST_F(BattleMenus, EachHerosMenuFollowsItsDefinitionNode) {
   EXPECT_FALSE((*bslot)[1].manual);
 }
 
+// An enemy the player controls chooses from its current attack list.
+TEST_F(BattleMenus, AControlledEnemysMenuIsItsAttackList) {
+  start();
+  populate_enemy_battle_menu(*bat, *bslot, 4);
+  EXPECT_EQ(captions((*bslot)[4].battle_menu), (std::vector<std::string>{"Bite"}));
+  EXPECT_EQ((*bslot)[4].battle_menu.items[0]->subtype, 1);
+  // Cancelling gives the enemy's turn back.
+  bat->enemy_turn = 4;
+  tick(4, {kEsc});
+  EXPECT_EQ(bat->hero_turn, -1);
+  EXPECT_EQ(bat->enemy_turn, -1);
+}
+
 // A hero node with entries the game should not hold: each is logged and left
 // out, and the good entries take their optional settings.
 TEST_F(BattleMenus, BrokenEntriesAreLoggedAndSkipped) {
