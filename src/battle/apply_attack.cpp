@@ -2,12 +2,15 @@
 // follow a hit.
 #include "battle/apply_attack.h"
 
+#include "battle/battle_item_list.h"
+
 #include <algorithm>
 #include <string>
 
 #include "battle/attack_effects.h"
 #include "gamedata/attack_fields.h"
 #include "battle/attack_queue.h"
+#include "battle/battle_item_list.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
 #include "battle/death.h"
@@ -15,6 +18,7 @@
 #include "battle/inflict.h"
 #include "battle/targets.h"
 #include "battle/victory.h"
+#include "core/bitarray.h"
 #include "core/debuglog.h"
 #include "core/needs_gamedata.h"
 #include "game/auto_tags.h"
@@ -127,7 +131,8 @@ void apply_attack_to_target(int target, int target_count, const AttackData& atta
     if (T.stat.cur[statHP] < 1) attack_set_tags(attack, tagOnKill);
     // The battle item list is rebuilt with the hero menus; a steal needs no
     // more here until they exist.
-    trysteal(bat, a, target, attack, bslot);
+    if (trysteal(bat, a, target, attack, bslot) && is_hero_slot(bat.hero_turn))
+      checkitemusability(bat.item_list, bslot, bat.hero_turn);
     set_allegiance(target, attack, bat, bslot);
   } else {
     if (result == inflictMiss && !atk::no_miss_text(attack)) T.harm_text = readglobalstring(120, "miss", 20);
@@ -154,6 +159,7 @@ void apply_attack_to_target(int target, int target_count, const AttackData& atta
     BattleSlot& A = bslot[size_t(a)];
     if (A.item_slot >= 0 && A.item_slot < int(inventory.size())) {
       if (consume_inventory_slot(A.item_slot) == -1) {
+        setbit(bat.item_list, 0, A.item_slot, 0);
         eval_item_tags();
         tag_updates(-1);
       }

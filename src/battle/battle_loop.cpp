@@ -8,6 +8,8 @@
 #include "battle/attack_queue.h"
 #include "battle/battle_debug_menu.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_item_list.h"
+#include "battle/battle_menudef.h"
 #include "battle/battle_slices.h"
 #include "battle/death.h"
 #include "battle/later_steps.h"
@@ -110,7 +112,10 @@ void run_choices(BattleState& bat, BattleSlots& bslot, Formation& form) {
   if (bat.enemy_turn >= 0) {
     const int e = bat.enemy_turn;
     if (bslot[size_t(e)].manual) {
-      if (bat.targ.mode == 0 && bat.hero_turn == -1) bat.hero_turn = e;
+      if (bat.targ.mode == 0 && bat.hero_turn == -1) {
+        bat.hero_turn = e;
+        populate_enemy_battle_menu(bat, bslot, e);
+      }
     } else {
       const bool chose = run_enemy_ai(bat, bslot, e, form);
       battle_trace_turn(bat, e, !chose);
@@ -265,6 +270,8 @@ bool battle_fight(int32_t formation) {
     queue_fade_in(1, false);
   }
   battle_setup(formation, *bat, *bslot, *herodefs, form);
+  bat->herodefs = herodefs.get();
+  create_battle_item_menu(*bat);
   if (battle_hooks && battle_hooks->auto_battle_heroes)
     for (int h = 0; h < 4; ++h) (*bslot)[size_t(h)].manual = false;
   if (!headless) setkeys(false);

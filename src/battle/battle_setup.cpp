@@ -104,6 +104,8 @@ void reset_battle_state(BattleState& bat) {
   bat.item_menu_state.first = 0;
   bat.item_menu_state.last = (kInventorySlots - 1) / 3;
   bat.item_menu_state.size = 8;
+  bat.item_drag_top = -1;
+  bat.spell_hover = bat.item_slot_state.hover = -1;
   bat.level_mp_caption = readglobalstring(160, "Level MP", 20);
   bat.cancel_caption = readglobalstring(51, "(CANCEL)", 10);
   bat.cannot_run_caption = readglobalstring(147, "CANNOT RUN!", 20);

@@ -12,6 +12,7 @@
 #include "core/needs_menus.h"      // MenuState
 #include "core/xypair.h"
 #include "gamedata/attack_records.h"
+#include "gamedata/hero_defs.h"
 #include "menus/menu_def.h"
 
 struct Slice;
@@ -157,6 +158,15 @@ struct VictoryState {
   int32_t ticks = 0;
 };
 
+// One entry of the open spell list: attack -1 for an empty slot.
+struct BattleSpellEntry {
+  std::string name, description, cost;
+  int32_t attack = -1;
+  bool enabled = false;
+};
+constexpr int kSpellListSlots = 24;
+constexpr int kSpellCancelRow = 24;
+
 struct BattleState {
   Slice* root = nullptr;
   Slice* scene = nullptr;
@@ -189,10 +199,26 @@ struct BattleState {
   int32_t second_tick = 0;
   VictoryState vic;
   RewardsState rew;
+  std::array<BattleSpellEntry, kSpellListSlots> spell_list;
+  // The item list counted in inventory slots: pt is the item cursor, hover
+  // the slot under the mouse, top the first slot shown.
+  MenuState item_slot_state;
+  int32_t item_drag_top = -1;
+  std::string item_text;
   MenuState item_menu_state;
+  RectType item_rect{20, 5, 292, 0};
+  // Usable flag of each inventory slot, sixteen to a word.
+  std::array<int32_t, 38> item_list{};
+  PlankMenuState item_plank;
   int32_t menu_swap = 0;
   int32_t debug_view = 0;
   bool enemy_control = false;
+  // The party's hero definitions while battle_fight runs.
+  const std::array<HeroDef, 4>* herodefs = nullptr;
+
+  int32_t& item_cursor() { return item_slot_state.pt; }
+  int32_t& item_hover() { return item_slot_state.hover; }
+  int32_t& item_top() { return item_slot_state.top; }
 
   BattleState();
 };

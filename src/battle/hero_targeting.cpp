@@ -10,6 +10,7 @@
 #include "backends/keyqueries.h"
 #include "battle/attack_effects.h"
 #include "battle/attack_queue.h"
+#include "battle/battle_menus.h"
 #include "battle/enemy_ai.h"   // can_afford_attack
 #include "battle/later_steps.h"
 #include "battle/targets.h"
@@ -28,7 +29,6 @@ constexpr int kClickDrag = 9, kSpreadDrag = 20;
 
 void sound(int gen_index) { menu_sound(gen_word(gen_index)); }
 
-bool mouse_battles() { return get_general_reld_bool("/mouse/mouse_battles"); }
 
 bool pressed(int code) { return keyval(code) > 1; }
 
@@ -220,7 +220,7 @@ void hero_targeting_tick(BattleState& bat, BattleSlots& bslot) {
   }
 
   MouseResult mouse = MouseResult::none;
-  if (mouse_battles() && t.mode == 2) mouse = targeting_mouse(bat, bslot);
+  if (battle_mouse_on() && t.mode == 2) mouse = targeting_mouse(bat, bslot);
   if (mouse == MouseResult::cancel) {
     cancel_targeting(bat, bslot);
     return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "backends/input_state.h"
+#include "battle/battle_menus.h"
 #include "battle/later_steps.h"
 #include "core/bitarray.h"
 #include "core/needs_backends.h"
@@ -80,7 +81,7 @@ void try_run_away(BattleState& bat, BattleSlots& bslot) {
 }
 
 bool run_away_tick(BattleState& bat, BattleSlots& bslot) {
-  if (get_general_reld_bool("/mouse/mouse_battles")) {
+  if (battle_mouse_on()) {
     const MouseInfo& m = *readmousestate();
     bat.mouse_hold = (m.buttons & kRightButton) && m.drag_dist <= kClickDrag ? bat.mouse_hold + 1 : 0;
   }

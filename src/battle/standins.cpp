@@ -12,18 +12,7 @@
 
 int battle_slot_current_hp(const BattleSlot& slot) { return slot.stat.cur[statHP]; }
 
-// ---- Later battle steps: heroes choose nothing yet -----------------------------
-bool run_hero_auto_battle(BattleState& bat, BattleSlots& bslot, int slot) {
-  pass_turn(bat, bslot, slot);
-  return false;
-}
-bool run_battle_menus(BattleState& bat, BattleSlots& bslot, int slot) {
-  pass_turn(bat, bslot, slot);
-  return false;
-}
 void update_battle_ui(BattleState&, BattleSlots&) {}
-
-void draw_battle_lists(BattleState&, BattleSlots&, int) {}
 
 void draw_battle_overlays(BattleState&, BattleSlots&, int) {}
 

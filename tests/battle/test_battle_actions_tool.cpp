@@ -36,6 +36,13 @@ class BattleActions : public ::testing::Test {
     return run_enginetool(dir.path(), args);
   }
   std::string log() { return read_file(dir.at("g_debug.txt")); }
+  // The actions of the enemy in slot 4 (the heroes fight by auto-battle).
+  static std::vector<std::string> slime_actions(const CommandRun& r) {
+    std::vector<std::string> out;
+    for (const std::string& a : lines_starting(r, "action "))
+      if (field(a, "attacker") == "4") out.push_back(a);
+    return out;
+  }
   static std::vector<std::string> lines_starting(const CommandRun& r, const std::string& prefix) {
     std::vector<std::string> out;
     size_t at = 0;
@@ -58,35 +65,42 @@ class BattleActions : public ::testing::Test {
   fixtures::TempDir dir{"qnd_battle_actions"};
 };
 
-TEST_F(BattleActions, TheSlimeBitesAnnDownThenBo) {
+// The Slime bites Ann for 6 each time; Ann (Heal, Fire, Strike) and Bo
+// (Strike) fight back by auto-battle until it falls and pays out.
+TEST_F(BattleActions, TheSlimeBitesAnnAndThePartyBeatsIt) {
   CommandRun r = run("battle-sim demo.rpgdir 0 5 400 0 1");
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  const std::vector<std::string> struck = lines_starting(r, "struck ");
-  ASSERT_GE(struck.size(), 6u) << r.out;
-  const std::vector<std::string> ann = {"14/20", "8/20", "2/20", "0/20"};
-  for (size_t i = 0; i < ann.size(); ++i) {
-    EXPECT_EQ(field(struck[i], "slot"), "0") << struck[i];
-    EXPECT_EQ(field(struck[i], "hp"), ann[i]) << struck[i];
-    EXPECT_EQ(field(struck[i], "text"), "\"6\"") << struck[i];
+  const std::vector<std::string> actions = lines_starting(r, "action ");
+  int bites = 0, hero_actions = 0;
+  for (const std::string& a : actions) {
+    if (field(a, "attacker") == "4") {
+      ++bites;
+      EXPECT_EQ(field(a, "attack"), "1:Bite") << a;
+      EXPECT_EQ(field(a, "targets"), "0") << a;
+    } else {
+      ++hero_actions;
+      const std::string attack = field(a, "attack");
+      EXPECT_TRUE(attack == "0:Strike" || attack == "9:Heal" || attack == "10:Fire") << a;
+    }
   }
-  EXPECT_EQ(field(struck[4], "slot"), "1") << struck[4];
-  for (const std::string& a : lines_starting(r, "action ")) {
-    EXPECT_EQ(field(a, "attacker"), "4") << a;
-    EXPECT_EQ(field(a, "attack"), "1:Bite") << a;
-  }
+  EXPECT_GE(bites, 1) << r.out;
+  EXPECT_GE(hero_actions, 3) << r.out;
+  for (const std::string& s : lines_starting(r, "struck "))
+    if (field(s, "slot") == "0") EXPECT_EQ(field(s, "text"), "\"6\"") << s;
   const std::vector<std::string> dead = lines_starting(r, "dead ");
-  ASSERT_EQ(dead.size(), 2u) << r.out;
-  EXPECT_NE(dead[0].find("slot=0"), std::string::npos);
-  EXPECT_NE(dead[1].find("slot=1"), std::string::npos);
+  ASSERT_EQ(dead.size(), 1u) << r.out;
+  EXPECT_NE(dead[0].find("slot=4"), std::string::npos);
   ASSERT_EQ(lines_starting(r, "outcome=").size(), 1u) << r.out;
-  EXPECT_EQ(lines_starting(r, "outcome=")[0].substr(0, 12), "outcome=lost");
+  const std::string outcome = lines_starting(r, "outcome=")[0];
+  EXPECT_EQ(outcome.substr(0, 11), "outcome=won");
+  EXPECT_NE(outcome.find(" gold=7 exp=5 found=0*1"), std::string::npos) << outcome;
 }
 
 TEST_F(BattleActions, EveryBiteIsFollowedByLick) {
   slime_uses(6);
   CommandRun r = run("battle-sim demo.rpgdir 0 5 400 0 1");
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  const std::vector<std::string> actions = lines_starting(r, "action ");
+  const std::vector<std::string> actions = slime_actions(r);
   ASSERT_GE(actions.size(), 4u) << r.out;
   // Each Lick follows its Bite at the same target; a Bite that downs its
   // target is followed by nothing.
@@ -102,22 +116,21 @@ TEST_F(BattleActions, EveryBiteIsFollowedByLick) {
     EXPECT_EQ(field(actions[i - 1], "targets"), field(actions[i], "targets")) << r.out;
   }
   EXPECT_GE(licks, 2) << r.out;
-  EXPECT_EQ(lines_starting(r, "outcome=")[0].substr(0, 12), "outcome=lost");
 }
 
 TEST_F(BattleActions, AnEndlessInsteadChainIsCutAndNothingPlays) {
   slime_uses(7);
   CommandRun r = run("battle-sim demo.rpgdir 0 5 6 0 1");
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_TRUE(lines_starting(r, "action ").empty()) << r.out;
-  EXPECT_TRUE(lines_starting(r, "struck ").empty()) << r.out;
+  EXPECT_TRUE(slime_actions(r).empty()) << r.out;
+  for (const std::string& s : lines_starting(r, "struck ")) EXPECT_EQ(field(s, "slot"), "4") << s;
   EXPECT_NE(log().find("Endless instead-chain loop detected for Bite"), std::string::npos) << log();
 }
 
 TEST_F(BattleActions, TheMagesSpreadSpellPaysItsMpOncePerUse) {
   CommandRun r = run("battle-sim demo.rpgdir 6 5 12 0 1");
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  const std::vector<std::string> actions = lines_starting(r, "action ");
+  const std::vector<std::string> actions = slime_actions(r);
   ASSERT_GE(actions.size(), 2u) << r.out;
   EXPECT_EQ(field(actions[0], "attack"), "4:Blast");
   EXPECT_EQ(field(actions[0], "targets"), "0,1");
@@ -126,7 +139,14 @@ TEST_F(BattleActions, TheMagesSpreadSpellPaysItsMpOncePerUse) {
   const std::vector<std::string> finals = lines_starting(r, "final 4 ");
   ASSERT_EQ(finals.size(), 1u) << r.out;
   EXPECT_NE(finals[0].find("mp=0/10"), std::string::npos) << finals[0];
-  EXPECT_EQ(lines_starting(r, "struck ").size(), 2 * actions.size()) << r.out;
+  // Each Blast strikes both heroes.
+  size_t blast_strikes = 0;
+  bool after_blast = false;
+  for (const std::string& line : lines_starting(r, "")) {
+    if (line.rfind("action ", 0) == 0) after_blast = field(line, "attacker") == "4";
+    else if (line.rfind("struck ", 0) == 0 && after_blast) ++blast_strikes;
+  }
+  EXPECT_EQ(blast_strikes, 2 * actions.size()) << r.out;
 }
 
 TEST_F(BattleActions, AttackOpsPrintsGeometryAndTheList) {

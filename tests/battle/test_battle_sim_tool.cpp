@@ -68,15 +68,14 @@ TEST_F(DemoBattles, ActiveTimeTurnsComeAsTheMetersFill) {
   EXPECT_EQ(lines_starting(r, "slot "),
             (std::vector<std::string>{"slot 0 name=Ann hp=20/20 mp=10/10 speed=25",
                                       "slot 4 name=Slime hp=30/30 mp=0/0 speed=20"}));
-  // The hero passes and its meter starts again; the Slime bites. While a
-  // Bite plays (8 ticks) the meters wait.
+  // Ann (on auto-battle here) strikes and her meter starts again; the Slime
+  // bites. While an attack plays the meters wait.
   EXPECT_EQ(lines_starting(r, "turn "),
-            (std::vector<std::string>{"turn tick=40 slot=0 pass", "turn tick=50 slot=4",
-                                      "turn tick=88 slot=0 pass", "turn tick=108 slot=4",
-                                      "turn tick=136 slot=0 pass"}));
-  EXPECT_EQ(lines_starting(r, "outcome="), (std::vector<std::string>{"outcome=limit ticks=136 gold=0 exp=0 found="}));
+            (std::vector<std::string>{"turn tick=40 slot=0", "turn tick=73 slot=4", "turn tick=111 slot=0",
+                                      "turn tick=141 slot=4", "turn tick=169 slot=0"}));
+  EXPECT_EQ(lines_starting(r, "outcome="), (std::vector<std::string>{"outcome=limit ticks=169 gold=0 exp=0 found="}));
   EXPECT_EQ(lines_starting(r, "final "),
-            (std::vector<std::string>{"final 0 hp=8/20 mp=10/10", "final 4 hp=30/30 mp=0/0"}));
+            (std::vector<std::string>{"final 0 hp=8/20 mp=10/10", "final 4 hp=20/30 mp=0/0"}));
 }
 
 TEST_F(DemoBattles, TurnBasedRoundsGoFastestFirstAndEqualSpeedsHigherSlotFirst) {
@@ -92,11 +91,11 @@ TEST_F(DemoBattles, TurnBasedRoundsGoFastestFirstAndEqualSpeedsHigherSlotFirst) 
   // enemies in slot order.
   const std::vector<std::string> turns = lines_starting(r, "turn ");
   ASSERT_EQ(turns.size(), 6u) << r.out;
-  EXPECT_NE(turns[0].find("slot=0 pass"), std::string::npos);
-  // The Slimes bite; the hero lets its turn go by.
+  EXPECT_EQ(turns[0].substr(turns[0].find("slot=")), "slot=0");
+  // The Slimes bite; the hero strikes again.
   EXPECT_EQ(turns[1].substr(turns[1].find("slot=")), "slot=4");
   EXPECT_EQ(turns[2].substr(turns[2].find("slot=")), "slot=5");
-  EXPECT_NE(turns[3].find("slot=0 pass"), std::string::npos);
+  EXPECT_EQ(turns[3].substr(turns[3].find("slot=")), "slot=0");
 }
 
 TEST_F(DemoBattles, AnEnemyWithoutHitPointsFadesAndTheBattleIsWonWithItsRewards) {
@@ -142,7 +141,7 @@ TEST_F(DemoBattles, BadFormationsAndModesAreLoggedAndTheBattleGoesOn) {
   set_option(22);
   CommandRun m = run("battle-sim demo.rpgdir 0 1 1 0");
   EXPECT_NE(log().find("WARNING: invalid gen(genBattleMode) 7 resorting to turnACTIVE"), std::string::npos);
-  EXPECT_EQ(lines_starting(m, "turn "), (std::vector<std::string>{"turn tick=40 slot=0 pass"}));
+  EXPECT_EQ(lines_starting(m, "turn "), (std::vector<std::string>{"turn tick=40 slot=0"}));
 }
 
 TEST_F(DemoBattles, AnEnemyIdPastTheLastEnemyCountsAsNone) {
@@ -158,14 +157,14 @@ TEST_F(DemoBattles, EightSlimesAllTakeTurns) {
   CommandRun r = run("battle-sim demo.rpgdir 5 1 9 0");
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(lines_starting(r, "slot ").size(), 9u);
-  // One enemy is offered its turn a tick: the eight full meters at tick 50
-  // are taken from tick 50 to 57, each slime once.
+  // One enemy is offered its turn a tick: the eight meters, full once Ann's
+  // Strike has played, are taken from tick 73 to 80, each slime once.
   const std::vector<std::string> turns = lines_starting(r, "turn ");
   ASSERT_EQ(turns.size(), 9u) << r.out;
-  EXPECT_EQ(turns[0], "turn tick=40 slot=0 pass");
+  EXPECT_EQ(turns[0], "turn tick=40 slot=0");
   std::vector<int> seen(12, 0);
   for (size_t i = 1; i < turns.size(); ++i) {
-    EXPECT_EQ(turns[i].substr(0, 13), "turn tick=" + std::to_string(49 + i) + " ") << turns[i];
+    EXPECT_EQ(turns[i].substr(0, 13), "turn tick=" + std::to_string(72 + i) + " ") << turns[i];
     const size_t at = turns[i].find("slot=");
     seen[size_t(std::stoi(turns[i].substr(at + 5)))] += 1;
   }
