@@ -108,12 +108,3 @@ void mouse_click(int button, int x, int y) {
 }
 
 }  // namespace battle_test
-
-#include "storage/reload.h"
-
-namespace battle_test {
-void set_mouse_battles(bool on) {
-  Reload::Node* mouse = Reload::SetChildNode(get_general_reld(), "mouse");
-  Reload::SetChildInteger(mouse, "mouse_battles", on ? 1 : 0);
-}
-}  // namespace battle_test

@@ -49,7 +49,7 @@ void mouse_at(int x, int y);
 }  // namespace battle_test
 
 namespace battle_test {
-// The game's "/mouse/mouse_battles" setting.
+// The game's "/mouse/mouse_battles" setting (support_demo_scene).
 void set_mouse_battles(bool on);
 // Scancodes.
 constexpr int kEsc = 1, kEnter = 28, kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79,
