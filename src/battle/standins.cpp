@@ -23,18 +23,9 @@ bool run_battle_menus(BattleState& bat, BattleSlots& bslot, int slot) {
 }
 bool running_away_step(BattleState&, BattleSlots&) { return false; }
 void battle_debug_keys(BattleState&, BattleSlots&) {}
-void update_battle_ui(BattleState&, BattleSlots&) {}
 void hero_targeting_step(BattleState& bat, BattleSlots&) { bat.targ.mode = 0; }
 
 void draw_battle_lists(BattleState&, BattleSlots&, int) {}
 
-void draw_battle_overlays(BattleState&, BattleSlots&, int) {}
-
-void dump_battle_slots(BattleState&, BattleSlots&, Formation&) { NOT_YET("dump_battle_slots"); }
-
 // ---- The game-world commands (script/needs_battle.h) ---------------------------------
 BattleRewards last_battle_rewards;
-std::string battle_statnames(int32_t stat) {
-  NOT_YET("battle_statnames");
-  return stat >= 0 && stat < 12 ? StatCodeName(stat) : "";
-}
