@@ -41,21 +41,25 @@ void draw_battle_timer(int page) {
   }
 }
 
+std::string stat_overlay_row(const BattleState& bat, const BattleSlots& bslot, const Formation* form, int i) {
+  const BattleSlot& s = bslot[size_t(i)];
+  std::string row = "hp" + std::to_string(s.stat.cur[statHP]) + " tm" + std::to_string(bat.targ.mask[size_t(i)]) +
+                    " sr" + (register_active(s, statStun) ? "-1" : "0") + " dz" + std::to_string(s.dissolve) +
+                    " a" + std::to_string(s.attack) + " r" + flag(s.ready) + " v" + flag(s.vis) + " h" +
+                    flag(s.airborne);
+  if (is_enemy_slot(i)) row += " fm" + std::to_string(form ? form->slots[size_t(i - 4)].id : -1);
+  return row;
+}
+
 void draw_battle_stat_overlay(BattleState& bat, BattleSlots& bslot, const Formation* form, int page) {
   edgeprint(std::to_string(bat.targ.mode) + " " + std::to_string(bat.hero_turn) + " " + std::to_string(bat.atk.id),
             10, 70, uilook[kUIText], page);
   for (int i = 0; i < kCombatants; ++i) {
-    const BattleSlot& s = bslot[size_t(i)];
     const int y = 80 + 10 * i;
     const int colour = uilook[is_hero_slot(i) ? kUISelected : kUISelectedDisabled];
-    const int bar = int(std::nearbyint(s.ready_meter / 10.0));
+    const int bar = int(std::nearbyint(bslot[size_t(i)].ready_meter / 10.0));
     if (bar > 0) rectangle_page(0, y, bar, 4, colour, page);
-    std::string row = "hp" + std::to_string(s.stat.cur[statHP]) + " tm" + std::to_string(bat.targ.mask[size_t(i)]) +
-                      " sr" + (register_active(s, statStun) ? "-1" : "0") + " dz" + std::to_string(s.dissolve) +
-                      " a" + std::to_string(s.attack) + " r" + flag(s.ready) + " v" + flag(s.vis) + " h" +
-                      flag(s.airborne);
-    if (is_enemy_slot(i)) row += " fm" + std::to_string(form ? form->slots[size_t(i - 4)].id : -1);
-    edgeprint(row, 10, y, colour, page);
+    edgeprint(stat_overlay_row(bat, bslot, form, i), 10, y, colour, page);
   }
 }
 

@@ -11,6 +11,8 @@
 void draw_battle_timer(int page);
 void draw_battle_stat_overlay(BattleState& bat, BattleSlots& bslot, const Formation* form, int page);
 void draw_attack_queue(BattleSlots& bslot, int page);
+// Slot i's row of the stat overlay.
+std::string stat_overlay_row(const BattleState& bat, const BattleSlots& bslot, const Formation* form, int i);
 // One row of the queue display: "-" for a free entry.
 std::string attack_queue_row(const AttackQueueEntry& e, const BattleSlots& bslot);
 

@@ -142,8 +142,8 @@ void create_turn_overlay(Slice* ui) {
   bounce->Width = 8;
   bounce->Height = 10;
   bounce->AlignHoriz = bounce->AnchorHoriz = alignCenter;
-  bounce->AlignVert = alignMiddle;
-  bounce->AnchorVert = alignTop;
+  bounce->AlignVert = alignTop;
+  bounce->AnchorVert = alignMiddle;
   bounce->Y = 5;
   const std::string arrow(1, char(24));
   text(bounce, arrow, kCursorCode)->Y = 0;
