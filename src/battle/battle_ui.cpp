@@ -60,9 +60,11 @@ void fill_stat_meter(Slice* meter, BattleState& bat, double& shown, int32_t valu
   fill_panel(meter, panel_code, shown / 100);
 }
 
+// Clones of the template until parent has count children. A template that a
+// game put deeper down would never fill its parent: it is left alone.
 void grow_clones(Slice* parent, int32_t template_code, int32_t clone_code, int count) {
   Slice* templ = LookupSlice(template_code, parent);
-  if (!templ) return;
+  if (!templ || templ->Parent != parent) return;
   while (parent->NumChildren < count) {
     Slice* copy = clonetemplate(templ);
     if (!copy) return;

@@ -106,6 +106,21 @@ TEST_F(BattleScreen, AMissingCaptionAreaIsReportedOnceEvery600Seconds) {
   EXPECT_EQ(log.count("SL_BATTLE_HERO_INFO_AREA"), 0);
 }
 
+// A game's own info area whose template is not a direct child cannot be
+// filled by cloning: it is left as it is, and the tick goes on.
+TEST_F(BattleScreen, AnInfoAreaWithItsTemplateDeeperDownIsLeftAlone) {
+  Slice* area = NewSlice(ui());
+  area->Lookup = SL_BATTLE_HERO_INFO_AREA;
+  Slice* holder = NewSlice(area);
+  Slice* templ = NewSlice(holder);
+  templ->Lookup = SL_BATTLE_HERO_INFO_TEMPLATE;
+  templ->Template = 1;
+  update_battle_ui(*bat, *bslot);
+  EXPECT_EQ(area->NumChildren, 1);
+  EXPECT_EQ(holder->NumChildren, 1);
+  EXPECT_EQ(text_of(LookupSlice(SL_BATTLE_TEXT_SELECTED_PLAYER, box(1, 0))), "20/20");
+}
+
 TEST_F(BattleScreen, MetersEaseTowardTheirValues) {
   struct Case {
     double from;
@@ -150,6 +165,23 @@ TEST_F(BattleScreen, AnOverfullHPMeterFlashesOnlyWhileNoListIsOpen) {
   update_battle_ui(*bat, *bslot);
   EXPECT_NEAR(bar_share(LookupSlice(SL_BATTLE_HP_METER, box(1, 0)), SL_BATTLE_HP_METER_PANEL),
               (100 - 50.0 / 15 - 1) / 100, 1e-9);
+}
+
+// The MP meter is off unless preference bit 49 asks for it.
+TEST_F(BattleScreen, TheMPMeterShowsOnlyWhenAskedFor) {
+  (*bslot)[0].stat.cur[statMP] = 5;
+  update_battle_ui(*bat, *bslot);
+  Slice* meter = LookupSlice(SL_BATTLE_MP_METER, box(1, 0));
+  ASSERT_TRUE(meter);
+  EXPECT_FALSE(meter->Visible);
+  set_preference_bit(49, 1);
+  update_battle_ui(*bat, *bslot);
+  set_preference_bit(49, 0);
+  EXPECT_TRUE(meter->Visible);
+  // Eased twice from full toward half.
+  const double once = 100 - 50.0 / 15 - 1, twice = once - (once - 50) / 15 - 1;
+  EXPECT_NEAR(bar_share(meter, SL_BATTLE_MP_METER_PANEL), twice / 100, 1e-9);
+  EXPECT_EQ(bar_colour(meter, SL_BATTLE_MP_METER_PANEL), -53);
 }
 
 TEST_F(BattleScreen, TheReadyMeterShowsTheChargeOrAFullBarOnceAnAttackIsCommitted) {
