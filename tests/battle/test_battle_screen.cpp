@@ -4,6 +4,8 @@
 // and the reports of a UI that lacks a part.
 #include "battle/support_battle_screen.h"
 
+#include <cmath>
+
 namespace {
 
 TEST_F(BattleScreen, AnnsBoxesShowHerNameAndHPAndEmptyPositionsStayHidden) {
@@ -332,6 +334,53 @@ TEST_F(BattleScreen, TheMenuAreaShowsTheOwnersMenuUnlessTheVictoryOrAimingHidesI
   bat->vic.state = 0;
   update_battle_ui(*bat, *bslot);
   EXPECT_TRUE(ui()->Visible);
+}
+
+// Damage numbers rise by gen(187) pixels over gen(186) ticks, then vanish
+// and the colour returns to the damage colour.
+TEST_F(BattleScreen, HarmNumbersRiseAndThenVanish) {
+  gen[186] = 10;
+  gen[187] = 20;
+  BattleSlot& ann = (*bslot)[0];
+  ann.harm_text = "12";
+  ann.harm_x = 100;
+  ann.harm_y = 120;
+  ann.harm_ticks = 10;
+  ann.harm_color = uilook[39];
+  std::vector<int> tops;
+  for (int tick = 0; tick < 11; ++tick) {
+    clear_page(page, 0);
+    draw_harm_text(*bslot, bat->layer, page);
+    Frame* f = vpage_frame(page);
+    int top = -1;
+    for (int y = 0; y < 200 && top < 0; ++y)
+      for (int x = 0; x < 320; ++x)
+        if (f->image[size_t(y) * size_t(f->pitch) + size_t(x)] != 0) {
+          top = y;
+          break;
+        }
+    tops.push_back(top);
+  }
+  ASSERT_GE(tops[0], 0);
+  for (int tick = 1; tick < 10; ++tick)
+    EXPECT_EQ(tops[0] - tops[size_t(tick)], int(std::nearbyint(tick / 10.0 * 20))) << tick;
+  EXPECT_EQ(tops[10], -1);
+  EXPECT_EQ(ann.harm_ticks, 0);
+  EXPECT_EQ(ann.harm_color, uilook[38]);
+}
+
+// Combatants lower on the layer are drawn over higher ones; on the same line
+// the lower slot number goes first.
+TEST_F(BattleScreen, CombatantsStandingOnOneLineAreDrawnInSlotOrder) {
+  BattleSlot& ann = (*bslot)[0];
+  BattleSlot& bo = (*bslot)[1];
+  set_slot_y(ann, 50);
+  set_slot_y(bo, 50 + ann.container->Height - bo.container->Height);
+  update_combatant_sprites(*bat, *bslot);
+  EXPECT_LT(ann.container->Sort, bo.container->Sort);
+  set_slot_y(ann, 51 + bo.container->Y + bo.container->Height - ann.container->Height);
+  update_combatant_sprites(*bat, *bslot);
+  EXPECT_GT(ann.container->Sort, bo.container->Sort);
 }
 
 }  // namespace
