@@ -2,6 +2,7 @@
 #include "battle/battle_loop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "backends/keyqueries.h"
@@ -10,7 +11,9 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_item_list.h"
 #include "battle/battle_menudef.h"
+#include "battle/battle_overlays.h"
 #include "battle/battle_slices.h"
+#include "battle/battle_ui.h"
 #include "battle/death.h"
 #include "battle/later_steps.h"
 #include "battle/needs_debug.h"
@@ -160,6 +163,19 @@ void draw_alert(const BattleState& bat, int page) {
   edgeprint(bat.alert, (f->w - w) / 2, f->h - 15, uilook[size_t(3 + bat.flash)], page);
 }
 
+// The page a tick draws on: a 320 x 200 view centred on the screen page, or
+// (preference bit 56) the screen page itself; -1 when nothing is drawn.
+int battle_draw_page(int screen) {
+  Frame* f = vpage_frame(screen);
+  if (!f) return -1;
+  if (preference_bit(56)) return screen;
+  auto centred = [](int32_t page, int32_t view) { return int32_t(std::nearbyint((page - view) / 2.0)); };
+  Frame* view = frame_new_view(f, centred(f->w, 320), centred(f->h, 200), 320, 200);
+  const int page = register_page(view);
+  frame_unload(&view);
+  return page;
+}
+
 bool enemies_still_leaving(const BattleSlots& bslot) {
   for (int i = 4; i < kCombatants; ++i)
     if (bslot[size_t(i)].dissolve > 0 || bslot[size_t(i)].bequesting) return true;
@@ -272,6 +288,8 @@ bool battle_fight(int32_t formation) {
   battle_setup(formation, *bat, *bslot, *herodefs, form);
   bat->herodefs = herodefs.get();
   create_battle_item_menu(*bat);
+  const Formation* outer_formation = battle_ui_formation;
+  battle_ui_formation = &form;
   if (battle_hooks && battle_hooks->auto_battle_heroes)
     for (int h = 0; h < 4; ++h) (*bslot)[size_t(h)].manual = false;
   if (!headless) setkeys(false);
@@ -313,7 +331,8 @@ bool battle_fight(int32_t formation) {
     if (bat->turn.mode == 1) turn_based_step(*bat, *bslot, form);
     else active_time_step(*bat, *bslot, form);
     run_choices(*bat, *bslot, form);
-    const int page = headless ? (battle_hooks->draw_page) : vpage;
+    const int screen = headless ? (battle_hooks->draw_page) : vpage;
+    const int page = screen >= 0 ? battle_draw_page(screen) : -1;
     if (page >= 0) {
       size_scene(*bat, page);
       update_combatant_sprites(*bat, *bslot);
@@ -352,7 +371,8 @@ bool battle_fight(int32_t formation) {
       done = true;
     }
     if (page >= 0) draw_battle_overlays(*bat, *bslot, page);
-    if (page >= 0 && battle_hooks && battle_hooks->drawn) battle_hooks->drawn(*bat, *bslot, page);
+    if (page >= 0 && battle_hooks && battle_hooks->drawn) battle_hooks->drawn(*bat, *bslot, screen);
+    if (page >= 0 && page != screen) free_page(page);
     if (!done && battle_hooks && battle_hooks->stop && battle_hooks->stop(*bat)) {
       end = BattleEnd::limit;
       done = true;
@@ -369,6 +389,7 @@ bool battle_fight(int32_t formation) {
   const bool won = end == BattleEnd::won;
   if (battle_hooks && battle_hooks->finished) battle_hooks->finished(*bat, *bslot);
   battle_exit_cleanup(*bat, *bslot, form, won);
+  battle_ui_formation = outer_formation;
   current_battle = outer;
   return won;
 }

@@ -1,6 +1,8 @@
 // Battle scene slices.
 #include "battle/battle_slices.h"
 
+#include "battle/battle_ui.h"
+
 #include <algorithm>
 
 #include "slices/slice.h"
@@ -34,6 +36,7 @@ void create_battle_slices(BattleState& bat) {
   bat.layer->Height = std::min(base.y, 200);
   centre(bat.layer);
   bat.layer->AutoSort = sliceAutoSortCustom;
+  create_battle_ui(bat.root);
 }
 
 void update_combatant_sprites(BattleState& bat, BattleSlots& bslot) {

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "battle/battle_state.h"
+#include "core/needs_battle.h"
 #include "core/bitarray.h"   // preference_bit
 #include "slices/slice.h"
 #include "slices/types/sprite_slice.h"
@@ -106,3 +107,5 @@ XYPair slot_centre(const BattleSlot& s) {
   return {int32_t(std::nearbyint(s.container->X + s.container->Width / 2.0)),
           int32_t(std::nearbyint(s.container->Y + s.container->Height / 2.0))};
 }
+
+int battle_slot_current_hp(const BattleSlot& slot) { return slot.stat.cur[statHP]; }

@@ -1,7 +1,7 @@
 // What battles ask of the debug tools (src/debug): the editor link's
 // reloads, the display modes the battle's debug keys switch, the frame-time
 // measurement they end, the switch that enables those keys, the log viewer
-// and the formation texts.
+// and the formation texts; the tag debugger drawn over the battle.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -28,3 +28,6 @@ bool running_under_editor();
 // Applies the lump changes the editor has announced, as far as a battle can
 // take them (the rest wait for the map).
 void reload_lumps_in_battle();
+
+// The tag debugger over the battle screen, while it is switched on.
+void battle_tag_debugger(int32_t page);

@@ -233,3 +233,6 @@ void victory_display(BattleState& bat, BattleSlots&, int page) {
       break;
   }
 }
+
+// What the last battle gave, for the script commands that ask.
+BattleRewards last_battle_rewards;

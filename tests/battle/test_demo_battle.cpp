@@ -132,7 +132,7 @@ TEST_F(DemoBattle, TheFirstTickShowsTheBackdropHeroesAndTheGhost) {
   free_page(hooks.draw_page);
   ASSERT_EQ(first.size(), 320u * 200u);
   auto at = [&](int x, int y) { return int(first[size_t(y) * 320 + size_t(x)]); };
-  EXPECT_EQ(at(5, 5), 10);      // dark sky
+  EXPECT_EQ(at(5, 60), 10);     // dark sky, below the hero boxes
   EXPECT_EQ(at(5, 150), 1);     // grass
   // Ann's body spans x 8..23, y 4..39 of her 32 x 40 picture at (240, 82).
   EXPECT_EQ(at(240 + 16, 82 + 20), 13);
