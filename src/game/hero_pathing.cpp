@@ -307,6 +307,8 @@ int npc_in_front_of_leader() {
 void trigger_onkey_script() {
   const bool mouse_keys = get_general_reld_bool("/mouse/click_keys") ||
                           get_general_reld_bool("/mouse/move_hero") || gam.mouse_enabled;
+  // The key that ends the wait is the script's, not a trigger of the on-key script.
+  if (current_script_waits_for_key()) return;
   const bool pressed = any_key_scancode(true, mouse_keys, 2) != 0;
   if (!pressed && keyval(56) <= 0) return;
   const int32_t script = trigger_or_default(gmap_at(kGmapOnKey), gen[kGenDefaultOnKey]);

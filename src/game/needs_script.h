@@ -15,6 +15,8 @@ void trigger_script(int32_t id, int32_t numargs, bool double_trigger_check,
                     const std::string& trigger_type, const std::string& trigger_loc,
                     std::vector<ScriptFibre*>& fibre_group, int32_t priority);
 void trigger_script_arg(int32_t argno, int32_t value, const char* argname);
+// The current script is waiting in `waitforkey`.
+bool current_script_waits_for_key();
 // The trigger when it is not 0, else the default; a negative result is none.
 int32_t trigger_or_default(int32_t trigger, int32_t default_trigger);
 void start_queued_fibres(std::vector<ScriptFibre*>& fibre_group);

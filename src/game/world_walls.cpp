@@ -318,6 +318,43 @@ bool hero_try_step_from(int rank, XYPair tile, int d, int& reason, const Obstruc
   return blocked;
 }
 
+StepRules npc_step_rules(const NPCInst& n) {
+  StepRules r;
+  const NPCDef& def = *npc_def_of(n);
+  if (!world_suspended(kSuspendNPCWalls) && !n.ignore_walls) {
+    // Walls as edges: only the map's edge blocks, and a search never steps
+    // off the map.
+    r.walls = def.words[kDefWallsAsEdges] == 0;
+    r.zone = def.words[kDefZone] != 0 ? def.words[kDefZone] : gmap_at(kGmapNPCZone);
+    r.avoid = def.words[kDefAvoidZone] != 0 ? def.words[kDefAvoidZone] : gmap_at(kGmapNPCAvoidZone);
+  }
+  if (!world_suspended(kSuspendObstruction) && !n.not_obstruction) {
+    r.obstruction = true;
+    if (def.words[npcd_activation] != kActivationStepOn && active_party_size() > 0) {
+      // The tile walkers_collide gives the leader.
+      const int64_t lx = (int64_t(cats[0].x) - std::clamp(herow[0].xgo, -20, 20)) / kTileSize;
+      const int64_t ly = (int64_t(cats[0].y) - std::clamp(herow[0].ygo, -20, 20)) / kTileSize;
+      r.leader = true;
+      r.leader_tile = map_wraps() ? XYPair{wrap_mod(lx, mapsizetiles.x), wrap_mod(ly, mapsizetiles.y)}
+                                  : XYPair{int32_t(lx), int32_t(ly)};
+    }
+  }
+  return r;
+}
+
+StepRules hero_step_rules() {
+  StepRules r;
+  if (!world_suspended(kSuspendHeroWalls)) {
+    const bool ignores = gam.walk_through_walls || walk_through_walls || (vstate.active && vstate.dat.flags[0]);
+    r.per_tile_walls = !ignores && vstate.active;
+    r.walls = !ignores;
+    r.zone = gmap_at(kGmapHeroZone);
+    r.avoid = gmap_at(kGmapHeroAvoidZone);
+  }
+  r.obstruction = !world_suspended(kSuspendObstruction);
+  return r;
+}
+
 bool crop_walker_position(int32_t& x, int32_t& y, int32_t& xgo, int32_t& ygo) {
   const int64_t w = int64_t(mapsizetiles.x) * kTileSize, h = int64_t(mapsizetiles.y) * kTileSize;
   if (w <= 0 || h <= 0) return false;

@@ -53,6 +53,28 @@ bool npc_try_step_from(NPCInst& n, XYPair tile, int d, int& reason, const Obstru
 bool npc_wall_step_from(NPCInst& n, XYPair tile, int d);
 bool npc_wall_step(NPCInst& n, int d);
 bool hero_try_step_from(int rank, XYPair tile, int d, int& reason, const ObstructionGrid* grid);
+
+// What npc_try_step_from or hero_try_step_from (rank 0) checks for a walker
+// standing on a whole tile, gathered once so that a search trying thousands
+// of steps asks only the tile-dependent questions. A step from tile t in
+// direction d to the neighbour n (on the map, wrapped) is blocked when
+//   walls and the wall test of (t, d) blocks (zone 10000 at t lets the
+//     walker leave through t's own walls),
+//   zone > 0 and n is outside it, avoid > 0 and n is in it,
+//   obstruction and a walker occupies n,
+//   leader and n is leader_tile.
+// per_tile_walls: the hero's vehicle decides per tile whether walls count,
+// which these rules cannot say; use the step test itself.
+struct StepRules {
+  bool walls = false;
+  int32_t zone = 0, avoid = 0;
+  bool obstruction = false;
+  bool leader = false;
+  XYPair leader_tile;
+  bool per_tile_walls = false;
+};
+StepRules npc_step_rules(const NPCInst& n);
+StepRules hero_step_rules();
 // True when the position had to be clamped to a cropped map.
 bool crop_walker_position(int32_t& x, int32_t& y, int32_t& xgo, int32_t& ygo);
 void move_xy_ahead(XYPair& pos, int d, int32_t distance, int32_t unit);

@@ -89,6 +89,11 @@ void script_stop_waiting(int32_t result) {
   curvm.inst->waiting = 0;
 }
 
+bool current_script_waits_for_key() {
+  const ScriptInst* inst = curvm.inst;
+  return inst && inst->waiting != 0 && inst->curkind == tyFunction && inst->curvalue == 9;
+}
+
 void check_script_wait() {
   ScriptInst* inst = curvm.inst;
   if (!inst || inst->waiting == 0) return;

@@ -4,5 +4,8 @@
 
 void script_start_waiting(int32_t waitarg, int32_t waitarg2 = 0);
 void script_stop_waiting(int32_t result = 0);
+// The current script is waiting in `waitforkey`: the on-key script then
+// leaves the key to it.
+bool current_script_waits_for_key();
 // Ends the current script's wait when it is over.
 void check_script_wait();

@@ -1,22 +1,135 @@
-// A* paths against a plain breadth-first search over the same step test,
-// on random wall grids, cropped and wrapping, with and without NPCs.
+// A* paths against a plain breadth-first search over the same step test, and
+// tile for tile against a plain A* written from the rules, on random wall
+// grids, cropped and wrapping, with and without NPCs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <random>
 #include <vector>
 
 #include "core/needs_gamedata.h"
+#include "core/typedarray.h"
 #include "game/astar.h"
 #include "game/caterpillar.h"
 #include "game/world_walls.h"
+#include "gamedata/maps/npc_defs.h"
 #include "gamedata/maps/npc_instances.h"
+#include "gamedata/maps/zonemap.h"
 #include "gamedata/needs_game.h"
 #include "support/log_capture.h"
 #include "support_world.h"
 
 namespace {
+
+// The search as its rules read, kept plain: a map-sized grid of AStarNode,
+// the open list in a typed array through array_heappush / array_heappop
+// with astar_node_compare, and the step test called for every step. The
+// pathfinder must give the same tiles, ties included.
+struct Plain {
+  std::vector<XYPair> path;
+  bool partial = false;
+};
+Plain plain_search(XYPair start, XYPair dest, int32_t limit, int walker, bool leader_blocks, bool hero_mode,
+                   bool obstruction) {
+  Plain out;
+  const int w = mapsizetiles.x, h = mapsizetiles.y;
+  if (start.x < 0 || start.y < 0 || start.x >= w || start.y >= h) return out;
+  if (dest.x < 0 || dest.y < 0 || dest.x >= w || dest.y >= h) return out;
+  if (!obstruction) {
+    walker = -1;
+    hero_mode = false;
+  }
+  ObstructionGrid grid;
+  if (walker >= 0) build_obstruction_grid(grid, mapsizetiles, walker, false);
+  else if (hero_mode) build_obstruction_grid(grid, mapsizetiles, -1, true);
+  const ObstructionGrid* g = walker >= 0 || hero_mode ? &grid : nullptr;
+  std::vector<AStarNode> nodes(size_t(w) * h);
+  auto at = [&](XYPair t) -> AStarNode& { return nodes[size_t(t.y) * w + t.x]; };
+  auto estimate = [&](AStarNode& n) {
+    int dx = std::abs(dest.x - n.pos.x), dy = std::abs(dest.y - n.pos.y);
+    if (map_wraps()) {
+      if (dx > w / 2) dx = w - dx;
+      if (dy > h / 2) dy = h - dy;
+    }
+    n.cost_after = dx + dy;
+    n.tiebreak = dx * dx + dy * dy;
+  };
+  TypedArray open = nullptr;
+  array_new(&open, 0, 0, &type_table_AStarNode);
+  AStarNode* cur = &at(start);
+  cur->status = 1;
+  cur->pos = start;
+  estimate(*cur);
+  AStarNode* best = cur;
+  int iterations = 0, open_tiles = 0;
+  XYPair end{};
+  for (;;) {
+    if (cur->pos == dest) {
+      end = dest;
+      break;
+    }
+    for (int d = 0; d < 4; ++d) {
+      XYPair next = cur->pos;
+      move_xy_ahead(next, d, 1, 1);
+      if (next.x < 0 || next.y < 0 || next.x >= w || next.y >= h) continue;
+      AStarNode& n = at(next);
+      if (n.status == 2) continue;
+      if (n.status == 1) {
+        if (cur->cost_before + 1 >= n.cost_before) continue;
+      } else if (limit > 0 && open_tiles + iterations >= limit) {
+        continue;
+      }
+      int reason = 0;
+      bool blocked;
+      if (walker >= 0) {
+        blocked = npc_try_step_from(npc[size_t(walker)], cur->pos, d, reason, g);
+        if (blocked && reason == step_leader && !leader_blocks) blocked = false;
+      } else if (hero_mode) {
+        blocked = hero_try_step_from(0, cur->pos, d, reason, g);
+      } else {
+        blocked = check_wall_edge(cur->pos.x, cur->pos.y, d, false, true, false);
+      }
+      if (blocked) continue;
+      if (n.status != 1) ++open_tiles;
+      n.status = 1;
+      n.pos = next;
+      n.parent_pos = cur->pos;
+      n.has_parent = -1;
+      n.cost_before = cur->cost_before + 1;
+      estimate(n);
+      array_heappush(&open, &n, astar_node_compare);
+    }
+    cur->status = 2;
+    ++iterations;
+    if (cur->tiebreak < best->tiebreak) best = cur;
+    cur = nullptr;
+    while (array_length(open) > 0) {
+      const AStarNode top = *static_cast<AStarNode*>(array_index(open, 0));
+      array_heappop(&open, astar_node_compare);
+      AStarNode& n = at(top.pos);
+      if (n.status != 1 || n.cost_before != top.cost_before) continue;
+      cur = &n;
+      --open_tiles;
+      break;
+    }
+    if (!cur) {
+      end = best->pos;
+      break;
+    }
+  }
+  array_free(&open);
+  for (const AStarNode* n = &at(end);; n = &at(n->parent_pos)) {
+    out.path.push_back(n->pos);
+    if (n->pos == start || !n->has_parent) break;
+  }
+  std::reverse(out.path.begin(), out.path.end());
+  out.partial = end != dest;
+  return out;
+}
 
 class AStar : public WorldTest {
  protected:
@@ -159,6 +272,89 @@ TEST_F(AStar, AnOccupiedDestinationEndsBesideIt) {
   node.pos = {2, 3};
   EXPECT_EQ(node.parent(), (XYPair{0, 0}));
   EXPECT_TRUE(log.contains("AStarNode.parent: Attempted to access non-existant parent for node 2,3"));
+}
+
+TEST_F(AStar, EqualsThePlainSearchWithZonesWalkersTheLeaderAndLimits) {
+  std::mt19937 rng(4242);
+  auto one_in = [&](unsigned n) { return rng() % n == 0; };
+  for (int round = 0; round < 600; ++round) {
+    // Every fifth map is larger, with a limit far below its size.
+    const bool large = round % 5 == 4;
+    std::uniform_int_distribution<int> size(large ? 60 : 3, large ? 90 : 16);
+    make_map(size(rng), size(rng), one_in(2));
+    random_walls(rng, 0.2);
+    const int w = mapsizetiles.x, h = mapsizetiles.y;
+    std::uniform_int_distribution<int> rx(0, w - 1), ry(0, h - 1);
+    // Zone 10000 lets a walker leave its tile through walls; 3 and 4 serve
+    // as the zone to stay in and the zone to avoid.
+    for (int k = 0; k < w * h / 4; ++k) SetZoneTile(zmap, k % 3 == 0 ? 10000 : 3 + int(rng() % 2), rx(rng), ry(rng));
+    for (NPCInst& inst : npc) clear_npc_inst(inst);
+    party_at(rx(rng), ry(rng));
+    herow[0].xgo = std::array<int, 4>{0, 20, -20, 7}[rng() % 4];   // the leader mid-step
+    const int mode = round % 3;   // walls alone, an NPC, the leader
+    const XYPair start{rx(rng), ry(rng)}, dest{rx(rng), ry(rng)};
+    int walker = -1;
+    if (mode == 1) {
+      NPCInst& self = place(0, 0, start.x, start.y);
+      self.ignore_walls = one_in(6);
+      self.not_obstruction = one_in(6);
+      walker = 0;
+    }
+    for (int k = 1; k <= 6; ++k) place(k, k % 3, rx(rng), ry(rng)).not_obstruction = one_in(5);
+    def(1).words[npcd_activation] = 2;   // step-on
+    NPCDef& own = def(0);
+    own.words[15] = one_in(4) ? 3 : 0;   // the NPC's zone
+    own.words[16] = one_in(4) ? 4 : 0;   // the NPC's avoided zone
+    own.words[17] = one_in(6);           // walls count as map edges
+    for (int word : {32, 380}) gmap[size_t(word)] = one_in(5) ? 3 : 0;
+    for (int word : {33, 381}) gmap[size_t(word)] = one_in(5) ? 4 : 0;
+    for (int bit : {2, 3, 4}) suspend(bit, one_in(6));
+    // A pass map of another size than the map leaves the tests to the step
+    // functions themselves.
+    if (one_in(10)) passmap.high -= 1;
+    const int32_t limit = one_in(2) ? int32_t(1 + rng() % (large ? 110 : 40)) : 0;
+    const bool leader_blocks = one_in(2);
+    const Plain want = plain_search(start, dest, limit, walker, leader_blocks, mode == 2, mode != 0);
+    AStarPathfinder pf(start, dest, limit);
+    pf.calculate(walker, leader_blocks, mode == 2, mode != 0);
+    ASSERT_EQ(pf.path, want.path) << "round " << round;
+    EXPECT_EQ(pf.partial, want.partial) << "round " << round;
+  }
+}
+
+TEST_F(AStar, AMapTooLargeForTheFlatTableGivesTheSamePaths) {
+  // Walls near the corner of a 200 x 200 map, where a search from (20, 20)
+  // to (70, 60) never reaches the map's edge: on a map of 4.2 million tiles
+  // with the same walls it must find the same paths.
+  std::mt19937 rng(99);
+  std::vector<std::pair<XYPair, int>> walls;
+  std::bernoulli_distribution wall(0.2);
+  for (int y = 5; y < 95; ++y)
+    for (int x = 5; x < 95; ++x)
+      for (int d = 0; d < 4; ++d)
+        if (wall(rng)) walls.push_back({{x, y}, d});
+  std::vector<std::vector<XYPair>> small_paths;
+  for (const XYPair size : {XYPair{200, 200}, XYPair{2100, 2000}}) {
+    make_map(size.x, size.y);
+    for (const auto& [t, d] : walls) wall_between(t.x, t.y, d);
+    for (NPCInst& inst : npc) clear_npc_inst(inst);
+    place(0, 0, 20, 20);
+    place(1, 0, 40, 40);
+    std::vector<std::vector<XYPair>> paths;
+    for (int32_t limit : {0, 30})
+      for (int walker : {-1, 0}) {
+        AStarPathfinder pf({20, 20}, {70, 60}, limit);
+        pf.calculate(walker, false, false, walker >= 0);
+        paths.push_back(pf.path);
+        EXPECT_EQ(pf.partial, limit > 0);
+      }
+    if (small_paths.empty()) {
+      small_paths = paths;
+      ASSERT_GT(paths[0].size(), 91u);
+    } else {
+      EXPECT_EQ(paths, small_paths);
+    }
+  }
 }
 
 }  // namespace

@@ -31,6 +31,8 @@
 #include "gfx/frame_files.h"
 #include "gfx/vpages.h"
 #include "script/fibres.h"
+#include "script/script_data.h"
+#include "script/script_stack.h"
 #include "slices/slice.h"
 #include "slices/slice_lookup_codes.h"
 #include "slices/slice_search.h"
@@ -229,6 +231,25 @@ TEST_F(Services, TheOnKeyScriptFiresOnAKeyOrTheAltKey) {
   ASSERT_EQ(mainFibreGroup.size(), 1u);
   EXPECT_EQ(mainFibreGroup[0]->trigger_type, "on-key");
   EXPECT_EQ(mainFibreGroup[0]->argc, 1);
+}
+
+TEST_F(Services, TheOnKeyScriptLeavesTheKeyToAScriptWaitingForIt) {
+  party_at(1, 1);
+  gmap[15] = 12;
+  write_ints({{"/mouse/click_keys", 1}});
+  readmousestate()->release = 1;
+  ScriptInst waiting;
+  waiting.waiting = 1;
+  waiting.curkind = tyFunction;
+  waiting.curvalue = 9;   // waitforkey
+  ScriptInst* const saved = curvm.inst;
+  curvm.inst = &waiting;
+  trigger_onkey_script();
+  EXPECT_TRUE(mainFibreGroup.empty());
+  waiting.curvalue = 1;   // wait: the key is free for the on-key script
+  trigger_onkey_script();
+  EXPECT_EQ(mainFibreGroup.size(), 1u);
+  curvm.inst = saved;
 }
 
 TEST_F(Services, NPCWordsOutsideTheirTablesReadAsEmpty) {

@@ -73,6 +73,12 @@ ZoneInfo& zone_info_of(ZoneMap& zmap, int32_t id);
 
 // -1 when tile (x, y) is in zone id, else 0 (also off the map).
 int CheckZoneAtTile(const ZoneMap& zmap, int32_t id, int32_t x, int32_t y);
+// False when tile (x, y) is in no zone at all, or off the map: a quick test
+// to put before CheckZoneAtTile where many tiles are asked about.
+inline bool tile_in_some_zone(const ZoneMap& zmap, int32_t x, int32_t y) {
+  if (x < 0 || y < 0 || x >= zmap.wide || y >= zmap.high) return false;
+  return (zmap.tiles[size_t(x) + size_t(y) * size_t(zmap.wide)] & 0x7FFF) != 0;
+}
 // value true adds the tile to the zone: -1 when it is in the zone
 // afterwards, 0 off the map, for an id outside 1..65534, or when the tile is
 // full ("SetZoneTile: tile too full"). value false removes it and gives -1.
