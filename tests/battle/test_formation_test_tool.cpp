@@ -25,7 +25,7 @@ TEST_F(FormationTestTool, ListsEveryFormationOrTheSetOfATile) {
             "row 0 formation=0 disabled=0 caption=0: Slime\n"
             "row 1 formation=1 disabled=0 caption=1: Ghost\n"
             "row 2 formation=2 disabled=0 caption=2: Slime*2\n"
-            "row 3 formation=3 disabled=0 caption=3: \n"
+            "row 3 formation=3 disabled=0 caption=3: Slime Blocker\n"
             "row 4 formation=4 disabled=0 caption=4: \n"
             "row 5 formation=5 disabled=0 caption=5: Slime*8\n"
             "row 6 formation=6 disabled=0 caption=6: Mage\n"

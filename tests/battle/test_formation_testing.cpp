@@ -91,7 +91,7 @@ TEST_F(FormationTesting, AnyModeListsEveryFormation) {
   EXPECT_EQ(rows(m), (std::vector<Row>{{0, false, "0: Slime"},
                                        {1, false, "1: Ghost"},
                                        {2, false, "2: Slime*2"},
-                                       {3, false, "3: "},
+                                       {3, false, "3: Slime Blocker"},
                                        {4, false, "4: "},
                                        {5, false, "5: Slime*8"},
                                        {6, false, "6: Mage"},
