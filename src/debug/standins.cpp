@@ -4,7 +4,3 @@
 #include "debug/needs_battle.h"
 
 void battle_formation_testing_menu(int32_t) { NOT_YET("battle_formation_testing_menu"); }
-bool teleport_tool() {
-  NOT_YET("teleport_tool");
-  return false;
-}

@@ -27,7 +27,6 @@ int script_error_dialog(const std::string&, const std::string&, const std::vecto
 // ---- Party screens, pickers and shops: nothing to show, every picker cancels --------
 
 
-void minimap_screen() { NOT_YET("minimap_screen"); }
 // The quit confirmation needs the party leader's walkabout: until the map
 // world has one, the answer is "No".
 void verify_quit() { NOT_YET("verify_quit"); }
