@@ -14,8 +14,11 @@
 #include "core/needs_menus.h"
 #include "debug/debug_tools.h"
 #include "game/caterpillar.h"
+#include "game/commandline.h"
 #include "game/game_state.h"
 #include "game/map_layer_draw.h"
+#include "game/needs_debug.h"
+#include "gamedata/maps/doors.h"
 #include "gamedata/maps/map_lumps.h"
 #include "gamedata/maps/maplumpname.h"
 #include "gamedata/maps/tilesetdata.h"
@@ -246,7 +249,7 @@ bool load_teleport_preview(int32_t map, TeleportPreview& preview) {
 
 void teleport_begin(TeleportState& state) {
   state.cursor = herotile(0);
-  state.map = state.start_map = gam.map;
+  state.map = state.start_map = current_map_number();
   state.mode = 0;
   state.view.zoom = -1;
   recompute(state);
@@ -294,8 +297,9 @@ bool teleport_tick(TeleportState& state) {
     if (enter_space_or_use()) state.mode = 1;
   } else {
     if (game_use_key()) {
-      state.result = state.map != gam.map;
-      gam.map = state.map;
+      state.result = state.map != current_map_number();
+      // The map being shown and the game state's record of it move together.
+      doors_current_map = gam.map = state.map;
       herox(0) = state.cursor.x * 20;
       heroy(0) = state.cursor.y * 20;
       return false;
@@ -358,6 +362,8 @@ bool teleport_tool() {
     if (!teleport_tick(state)) break;
     teleport_draw(state, saved_page, vpage);
     setvispage(vpage);
+    // Automated runs see the tool's screen too, as they see the map's.
+    if (cmdline.autosnap > 0 && get_tickcount() % cmdline.autosnap == 0) write_checkpoint();
     dowait();
   }
   state.view.release();

@@ -19,6 +19,7 @@
 #include "fixtures/sprite_lumps.h"
 #include "game/caterpillar.h"
 #include "game/game_state.h"
+#include "gamedata/maps/doors.h"
 #include "gamedata/maps/maplumpname.h"
 #include "gamedata/maps/tilemap.h"
 #include "gamedata/maps/tilesetdata.h"
@@ -78,7 +79,7 @@ class TeleportTool : public ::testing::Test {
     saved_tilesets_ = maptilesets;
     maptilesets.fill(nullptr);
     maptilesets[0] = &tileset_;
-    gam.map = 1;
+    gam.map = doors_current_map = 1;
     herox(0) = 5 * 20;
     heroy(0) = 6 * 20;
     saved_binds_ = active_input_state().keybinds[0];
@@ -236,7 +237,7 @@ TEST_F(TeleportTool, CancelInMapChoiceChangesNothing) {
   EXPECT_EQ(s.map, 2);
   EXPECT_FALSE(tick(s, {scEsc}));
   EXPECT_FALSE(s.result);
-  EXPECT_EQ(gam.map, 1);
+  EXPECT_EQ(current_map_number(), 1);
   EXPECT_EQ(herox(0), 100);
   EXPECT_EQ(heroy(0), 120);
 }
@@ -272,7 +273,7 @@ TEST_F(TeleportTool, ConfirmOnTheSameMapMovesTheLeaderOnly) {
   tick(s, {scDown});
   EXPECT_FALSE(tick(s, {scEnter}));
   EXPECT_FALSE(s.result) << "the caller must not prepare the map again";
-  EXPECT_EQ(gam.map, 1);
+  EXPECT_EQ(current_map_number(), 1);
   EXPECT_EQ(herox(0), 6 * 20);
   EXPECT_EQ(heroy(0), 7 * 20);
 }
@@ -315,6 +316,7 @@ TEST_F(TeleportTool, OnlyTheMapThatStaysSelectedIsPreviewed) {
   tick(s, {scRight, scDown}, {scShift});
   EXPECT_FALSE(tick(s, {scEnter}));
   EXPECT_TRUE(s.result);
+  EXPECT_EQ(current_map_number(), 2);
   EXPECT_EQ(gam.map, 2);
   EXPECT_EQ(herox(0), 13 * 20);
   EXPECT_EQ(heroy(0), 11 * 20);
