@@ -13,6 +13,7 @@
 #include "core/needs_script.h"
 #include "game/caterpillar.h"
 #include "game/main_loop_requests.h"
+#include "game/needs_debug.h"
 #include "game/map_screen.h"
 #include "game/world_seams.h"
 #include "gamedata/maps/map_slices.h"
@@ -50,7 +51,7 @@ void pan_mode() {
   if (game_cancel_key()) {
     debug_notification = "Normal camera restored";
     debug_notification_ticks = 45;
-    camera_pan_mode = false;
+    free_camera_on = 0;
   }
 }
 
@@ -86,7 +87,7 @@ void center_camera_on_slice(Slice* s) {
 }
 
 void update_camera() {
-  if (camera_pan_mode) {
+  if (free_camera_on) {
     pan_mode();
   } else {
     switch (gen[kGenMode]) {

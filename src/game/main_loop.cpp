@@ -128,7 +128,7 @@ void player_actions() {
 
 void open_main_menu_on_key() {
   HeroPathing& leader = hero_paths[0];
-  if (textbox_showing() || fade_in_pending || camera_pan_mode || suspended(kSuspendPlayer) ||
+  if (textbox_showing() || fade_in_pending || free_camera_on || suspended(kSuspendPlayer) ||
       vehicle_busy() || gmap_at(kGmapNoMenu) > 0 || vstate.active) {
     leader.menu_cancelled = 0;
     return;
@@ -254,7 +254,7 @@ void check_fade_in() {
 }
 
 bool player_is_busy() {
-  return textbox_showing() || fade_in_pending || camera_pan_mode || suspended(kSuspendPlayer) ||
+  return textbox_showing() || fade_in_pending || free_camera_on || suspended(kSuspendPlayer) ||
          vehicle_busy();
 }
 

@@ -1,6 +1,7 @@
 #include "game/main_loop_requests.h"
 
 #include "game/game_state.h"
+#include "game/needs_debug.h"
 #include "menus/needs_game.h"
 
 int32_t textbox_request = 0;
@@ -26,7 +27,6 @@ bool fading_in = false;
 int32_t music_change_countdown = 0;
 int32_t music_change_song = -1;
 bool gameplay_paused = false;
-bool camera_pan_mode = false;
 bool text_input_wanted = false;
 int32_t gameplay_tick_count = 0;
 
@@ -35,7 +35,7 @@ int32_t gameplay_tick_count = 0;
 int32_t& party_money = gold;
 bool& quit_game_request = leave_game_request;
 int32_t& load_game_request = load_request;
-bool& free_camera_mode = camera_pan_mode;
+int32_t& free_camera_mode = free_camera_on;
 
 void usedoor(int32_t door) {
   door_request = door + 1;

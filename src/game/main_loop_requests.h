@@ -29,7 +29,6 @@ extern bool fading_in;
 extern int32_t music_change_countdown;
 extern int32_t music_change_song;    // negative: stop
 extern bool gameplay_paused;
-extern bool camera_pan_mode;
 extern bool text_input_wanted;
 // +1 per tick in which scripts ran.
 extern int32_t gameplay_tick_count;

@@ -103,7 +103,7 @@ void draw_game_screen() {
     clear_page(dpage, gmap.size() > kGmapHarmFlashColour ? gmap[kGmapHarmFlashColour] : 0);
     harm_tile_flash = false;
   }
-  if (npc_info_overlay_state > 0) draw_npc_info_overlay(npc_info_overlay_state == 2);
+  if (npc_info_mode > 0) draw_npc_info_overlay(npc_info_mode == 2);
   draw_open_menus(dpage);
   const int32_t page_w = page ? page->w : 320, page_h = page ? page->h : 200;
   if (!shown_value_text.empty()) {

@@ -32,6 +32,5 @@ struct TicksDivmod {
   int32_t rem = 0;
 };
 TicksDivmod wt_anim_ticks_divmod(int32_t n);
-// The NPC info overlay: 0 off, 1 labels, 2 labels and walls.
-extern int32_t npc_info_overlay_state;
+// The NPC info overlay (npc_info_mode of the debug state).
 void draw_npc_info_overlay(bool show_walls);

@@ -44,5 +44,8 @@ extern int32_t game_paused;
 extern int32_t walk_through_walls;
 extern int32_t random_battles_off;
 extern int32_t free_camera_on;
+// The NPC info overlay: 0 off, 1 labels and the NPCs under the pointer, 2 also
+// the walls around each NPC.
+extern int32_t npc_info_mode;
 // The overlays the map screen draws over the world each frame.
 void draw_debug_overlays(int page);

@@ -21,8 +21,6 @@
 #include "gfx/text.h"
 #include "gfx/vpages.h"
 
-int32_t npc_info_overlay_state = 0;
-
 namespace {
 
 constexpr int kGmapWalkaboutYOffset = 11;

@@ -112,7 +112,7 @@ void resetgame() {
   camera_x = camera_y = 0;
   gold = 0;
   shown_value_text.clear();
-  camera_pan_mode = false;
+  free_camera_on = 0;
   gameplay_paused = false;
   bload_array(game_lump_prefix + ".gen", gen, "General data is missing from " + game_path);
   for (NPCInst& inst : npc) clear_npc_inst(inst);

@@ -74,7 +74,7 @@ void reset_main_loop_fields() {
 void reset_title_pass_state() {
   reset_main_loop_fields();
   start_game_menus(add_trailing_slash(workingdir));
-  camera_pan_mode = false;
+  free_camera_on = 0;
   gam.walk_through_walls = 0;
   // Battles and scripts change the enemies and formations of this play
   // only: every pass starts from the game's own lumps.

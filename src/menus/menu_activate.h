@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/xypair.h"
 #include "menus/menu_def.h"
 #include "menus/needs_script.h"
 
@@ -24,6 +25,9 @@ void spells_screen(int32_t slot);
 void status_screen(int32_t slot);
 void equip_screen(int32_t slot);
 void hero_swap_menu(bool team_mode);
+// The map overview with a marker on the map pixel pos; without pos, the
+// party leader's.
+void minimap_screen(XYPair pos);
 void minimap_screen();
 // Save and load pickers of the menus and shops: a slot (from 0), or
 // negative when cancelled or nothing can be loaded.

@@ -10,7 +10,7 @@ extern int32_t& party_money;
 extern bool& quit_game_request;
 extern int32_t& load_game_request;
 // The debug free-camera mode stops menu input.
-extern bool& free_camera_mode;
+extern int32_t& free_camera_mode;
 
 // The hero is walking to a mouse target: stop and delete its marker slice.
 void cancel_mouse_walk();

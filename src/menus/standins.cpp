@@ -22,7 +22,6 @@ int bare_textbox_fullwidth(const std::string& text, int colour, int page, int y,
 // ---- Party screens, pickers and shops: nothing to show, every picker cancels --------
 
 
-void minimap_screen() { NOT_YET("minimap_screen"); }
 // The quit confirmation needs the party leader's walkabout: until the map
 // world has one, the answer is "No".
 void verify_quit() { NOT_YET("verify_quit"); }

@@ -4,9 +4,11 @@
 // tables, and the NPC info overlay drawn to an 8-bit picture.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "backends/input_state.h"
 #include "backends/map_mouse.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
@@ -17,6 +19,7 @@
 #include "game/game_slices.h"
 #include "game/game_state.h"
 #include "game/hero_pathing.h"
+#include "game/needs_debug.h"
 #include "game/map_screen.h"
 #include "game/walkabouts.h"
 #include "game/world_map.h"
@@ -152,6 +155,40 @@ TEST_F(Services, CameraPanGlideAndFollow) {
   update_camera();
   EXPECT_EQ(gen[45], -1);
   EXPECT_EQ(camera_x, 120);
+}
+
+TEST_F(Services, TheFreeCameraPansByTheArrowsUntilCancel) {
+  gen.resize(std::max<size_t>(gen.size(), gen_length), 0);
+  make_map(40, 30);
+  InputState& input = active_input_state();
+  const std::vector<Keybind> saved_binds = input.keybinds[0];
+  default_keybinds(input.keybinds[0], 1);
+  auto keys = [&](std::initializer_list<int> pressed, std::initializer_list<int> held) {
+    for (auto& k : input.kb.keys) k = 0;
+    for (int sc : held) input.kb.keys[size_t(sc)] = kKeyHeld;
+    for (int sc : pressed) input.kb.keys[size_t(sc)] = kKeyHeld | kKeyPressed | kKeyNewPress;
+  };
+  gen[45] = 0;
+  gen[46] = 7;   // no such rank: the normal camera would stay put
+  camera_x = 100;
+  camera_y = 50;
+  free_camera_on = -1;
+  keys({}, {scRight, scShift});
+  update_camera();
+  EXPECT_EQ(camera_x, 150) << "50 pixels a tick with Shift";
+  keys({}, {scUp});
+  update_camera();
+  EXPECT_EQ(camera_y, 35) << "15 without";
+  keys({scEsc}, {});
+  update_camera();
+  EXPECT_EQ(free_camera_on, 0);
+  EXPECT_EQ(debug_notification, "Normal camera restored");
+  EXPECT_EQ(debug_notification_ticks, 45);
+  keys({}, {scRight});
+  update_camera();
+  EXPECT_EQ(camera_x, 150) << "the arrows no longer pan";
+  keys({}, {});
+  input.keybinds[0] = saved_binds;
 }
 
 TEST_F(Services, ScriptPathingWalksToATileRoundAWall) {
