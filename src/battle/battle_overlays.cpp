@@ -100,4 +100,5 @@ void draw_battle_overlays(BattleState& bat, BattleSlots& bslot, int page) {
   battle_tag_debugger(page);
   if (bat.debug_view == 1) draw_battle_stat_overlay(bat, bslot, battle_ui_formation, page);
   else if (bat.debug_view == 2) draw_attack_queue(bslot, page);
+  draw_cpu_usage_overlay(page, bat.root);
 }

@@ -31,3 +31,6 @@ void reload_lumps_in_battle();
 
 // The tag debugger over the battle screen, while it is switched on.
 void battle_tag_debugger(int32_t page);
+struct Slice;
+// The frame-time profiler's display over a screen, while it is switched on.
+void draw_cpu_usage_overlay(int page, Slice* root);

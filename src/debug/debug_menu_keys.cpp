@@ -57,8 +57,6 @@ constexpr int kGenDebugMode = 205;
 constexpr int kModCtrlOrShift = 1000;
 constexpr int scEquals = 13, scMinus = 12, scNumpadPlus = 78, scNumpadMinus = 74;
 
-CpuUsageDisplay debug_cpu_display;
-
 bool ctrl_or_shift_held() { return (keyval(scCtrl) & 1) || (keyval(scShift) & 1); }
 bool new_press(int scancode) { return scancode != 0 && (keyval(scancode) & 4); }
 

@@ -50,3 +50,17 @@ void cpu_usage_build_rows(CpuUsageDisplay& display, double frame_rate, int slice
 std::string cpu_usage_row_text(const CpuUsageRow& row, int mode, double frame_rate);
 // Turning the display off: the frame ends unpublished and the mode is 0.
 void cpu_usage_frame_end(CpuUsageDisplay& display);
+
+struct Slice;
+// The one display the debug keys switch.
+extern CpuUsageDisplay debug_cpu_display;
+// Draws the display onto page (page -1: nothing): builds the rows, then one
+// row every 12 pixels, a bar scaled so that the page's width is one frame,
+// the text in percent (mode 1) or milliseconds (mode 2).
+void cpu_usage_overlay(CpuUsageDisplay& display, int page, double frame_rate, int slices_total,
+                       int slices_drawn);
+// The drawing alone, of the rows as they are.
+void cpu_usage_draw_rows(const CpuUsageDisplay& display, int page, double frame_rate, int mode);
+// The overlay over a screen whose slice tree is root, while the debug keys
+// have it on.
+void draw_cpu_usage_overlay(int page, Slice* root);

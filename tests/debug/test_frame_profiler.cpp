@@ -6,6 +6,11 @@
 
 #include "core/timers.h"
 #include "debug/frame_profiler.h"
+#include "core/needs_backends.h"
+#include "gfx/colormatch.h"
+#include "gfx/frame.h"
+#include "gfx/palette.h"
+#include "gfx/vpages.h"
 #include <algorithm>
 
 namespace {
@@ -131,3 +136,41 @@ TEST_F(FrameProfiler, TurningTheDisplayOffEndsTheFrame) {
 }
 
 }  // namespace
+
+// The display drawn: one row every 12 pixels, a blue bar as long as the
+// average's share of a page-wide frame, red for a negative average and over
+// the excess of one longer than a frame, a yellow mark at this frame's value.
+TEST(FrameProfilerDrawing, BarsAreScaledSoThatThePageIsOneFrame) {
+  // A palette where the three bar colours are distinct entries.
+  for (int k = 0; k < 256; ++k) draw_palette[k] = RGBcolor{0, 0, 0, 255};
+  draw_palette[1] = RGBcolor{255, 50, 50, 255};   // b, g, r: the blue
+  draw_palette[2] = RGBcolor{0, 0, 255, 255};     // red
+  draw_palette[3] = RGBcolor{80, 255, 255, 255};  // yellow
+  draw_palette[4] = RGBcolor{200, 200, 200, 255};
+  rebuild_nearcolor_index();
+  CpuUsageDisplay display;
+  display.rows = {{"Gameplay logic (NPCs...)", 0.025, 0.0125, 0.025},
+                  {"Scripts", -0.005, -0.005, -0.005},
+                  {"Input & backend processing", 0.075, 0.075, 0.075},
+                  {"  By slice type:", 0, 0, 0}};
+  const int page = allocatepage(200, 60, 8);
+  Frame* f = vpage_frame(page);
+  ASSERT_NE(f, nullptr);
+  frame_clear(f, 4);
+  cpu_usage_draw_rows(display, page, 20, 1);   // a frame is 50 ms, the page 200 pixels
+  const auto px = [&](int x, int y) { return int(f->image[size_t(y) * size_t(f->pitch) + size_t(x)]); };
+  // Row 0: 25 ms, half the page, blue inside its edge; the mark at 12.5 ms.
+  EXPECT_EQ(px(60, 3), 1);
+  EXPECT_EQ(px(98, 3), 1);
+  EXPECT_NE(px(110, 3), 1);
+  EXPECT_EQ(px(50, 1), 3);
+  // Row 1, negative: a red bar of 20 pixels.
+  EXPECT_EQ(px(10, 12 + 3), 2);
+  EXPECT_NE(px(30, 12 + 3), 2);
+  // Row 2, a frame and a half: red over the first half-page, blue beyond.
+  EXPECT_EQ(px(60, 24 + 3), 2);
+  EXPECT_EQ(px(150, 24 + 3), 1);
+  // A heading (shown 0) draws no bar.
+  EXPECT_EQ(px(60, 36 + 1), 4);
+  free_page(page);
+}
