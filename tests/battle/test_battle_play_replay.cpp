@@ -6,7 +6,6 @@
 // exactly as enginetool's simulation of it does.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -122,7 +121,7 @@ std::string presses(const std::vector<uint8_t>& menu) {
     press(t, key);
     t += 8;
   }
-  for (t = std::max(t, 150) + 16; t < 600; t += 8) press(t, kEnter);
+  for (t += 16; t < 600; t += 8) press(t, kEnter);
   for (; t < 800; t += 8) press(t, kEsc);
   return fixtures::input_recording_bytes(ticks);
 }
