@@ -1,0 +1,250 @@
+// Fighting the Slime (formation 0) in the player, from outside: the demo game
+// replayed with a new-game script that fights and traces what the battle
+// left, then ends the game. Ann takes her turns from her battle menu with the
+// keys of the recording (the battle waits while a menu is open), Bo fights
+// by himself; and a game that starts with Bo alone ends its seeded battle
+// exactly as enginetool's simulation of it does.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures/demo_game.h"
+#include "fixtures/game_data.h"
+#include "fixtures/input_recordings.h"
+#include "fixtures/lumps.h"
+#include "fixtures/script_assembler.h"
+#include "support/test_files.h"
+
+namespace fs = std::filesystem;
+using namespace fixtures::qs;
+using fixtures::ScriptNode;
+
+namespace {
+
+constexpr uint8_t kEnter = 28, kEsc = 1, kDown = 80, kRight = 77;
+constexpr int kGenOptionBits = 101;   // bit 13: the battle waits on every menu
+constexpr int kGenStartingHero = 206;
+constexpr int kFixGenWiped = 24;
+
+fixtures::Lump& lump(std::vector<fixtures::Lump>& lumps, const std::string& name) {
+  for (fixtures::Lump& l : lumps)
+    if (l.name == name) return l;
+  lumps.push_back({name, ""});
+  return lumps.back();
+}
+
+void set_gen_word(std::string& bsave, int word, int value) {
+  const size_t at = 7 + 2 * size_t(word);
+  if (bsave.size() < at + 2) bsave.resize(at + 2, '\0');
+  bsave[at] = char(value & 0xFF);
+  bsave[at + 1] = char((value >> 8) & 0xFF);
+}
+
+int gen_word(const std::string& bsave, int word) {
+  const size_t at = 7 + 2 * size_t(word);
+  if (bsave.size() < at + 2) return 0;
+  return int16_t(uint16_t(uint8_t(bsave[at]) | (uint8_t(bsave[at + 1]) << 8)));
+}
+
+// String 0 emptied, the number appended, traced.
+void trace_number(Nodes& body, ScriptNode value) {
+  body.push_back(cmd(211, {n(0)}));
+  body.push_back(cmd(213, {n(0), std::move(value)}));
+  body.push_back(cmd(232, {n(0)}));
+}
+
+ScriptNode since(int32_t global, ScriptNode now) { return sub(std::move(now), readglobal(n(global))); }
+
+// The demo game whose new-game script runs `before`, fights formation 0 and
+// traces 4242, the result, money gained, Potions gained, and then HP and MP
+// of the heroes in party slots 0 and 1 and the experience each gained.
+std::vector<fixtures::Lump> slime_game(Nodes before) {
+  std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();
+  Nodes body = std::move(before);
+  body.push_back(writeglobal(n(10), cmd(249)));            // money
+  body.push_back(writeglobal(n(11), cmd(269, {n(0)})));    // experience
+  body.push_back(writeglobal(n(12), cmd(269, {n(1)})));
+  body.push_back(writeglobal(n(13), cmd(82, {n(0)})));     // Potions
+  body.push_back(writeglobal(n(1), cmd(16, {n(0)})));      // fightformation 0
+  trace_number(body, n(4242));
+  trace_number(body, readglobal(n(1)));
+  trace_number(body, since(10, cmd(249)));
+  trace_number(body, since(13, cmd(82, {n(0)})));
+  for (int slot = 0; slot < 2; ++slot) {
+    trace_number(body, cmd(64, {n(slot), n(0), n(0)}));   // HP
+    trace_number(body, cmd(64, {n(slot), n(1), n(0)}));   // MP
+    trace_number(body, since(11 + slot, cmd(269, {n(slot)})));
+  }
+  body.push_back(cmd(73));   // gameover
+  fixtures::ScriptSet set;
+  set.scripts.push_back({fixtures::demo_newgame_script, "new game", do_(std::move(body))});
+  set.scripts.push_back({fixtures::demo_eachstep_script, "each step", do_({}), 0, 0});
+  set.scripts.push_back({fixtures::demo_npc_script, "talk", do_({}), 0, 0});
+  for (fixtures::Lump& l : fixtures::script_game_lumps(set, "demo")) lump(lumps, l.name).data = l.data;
+  for (fixtures::Lump& l : lumps)
+    if (l.name == "demo.gen") set_gen_word(l.data, kGenOptionBits, gen_word(l.data, kGenOptionBits) | (1 << 13));
+  return lumps;
+}
+
+struct Traced {
+  int result = 0, money = 0, potions = 0;
+  struct Hero {
+    int hp = 0, mp = 0, exp = 0;
+  } hero[2];
+};
+
+struct Played {
+  int exit_code = 0;
+  std::string log;
+  bool found = false;
+  Traced traced;
+};
+
+// The keys pressed: Enter at the title, `menu` (one key each 8 ticks from
+// tick 150, when Ann's menu stands open), then Enter every 8 ticks until
+// tick 600 (her later turns, the victory pages), then Esc to leave the
+// title that the game's end brings back.
+std::string presses(const std::vector<uint8_t>& menu) {
+  std::vector<fixtures::RecordedTick> ticks;
+  auto press = [&](int t, uint8_t key) {
+    ticks.push_back({t, 17, {{key, 7}}, ""});
+    ticks.push_back({t + 1, 17, {{key, 1}}, ""});
+    ticks.push_back({t + 2, 17, {{key, 0}}, ""});
+  };
+  press(20, kEnter);
+  int t = 150;
+  for (uint8_t key : menu) {
+    press(t, key);
+    t += 8;
+  }
+  for (t += 16; t < 600; t += 8) press(t, kEnter);
+  for (; t < 800; t += 8) press(t, kEsc);
+  return fixtures::input_recording_bytes(ticks);
+}
+
+Played play(const fixtures::TempDir& dir, const std::vector<fixtures::Lump>& lumps, const std::string& input) {
+  Played p;
+  EXPECT_TRUE(fixtures::write_rpgdir(dir.at("slime.rpgdir"), lumps));
+  fixtures::write_file_bytes(dir.at("R.qndkeys"), input);
+  fs::create_directories(dir.at("tmp"));
+  const CommandRun run = run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' timeout 60 '" +
+                                     std::getenv("QUENDARO_GAME") +
+                                     "' -autotest -runfast -autosnap 1 -replayinput R.qndkeys slime.rpgdir"
+                                     " </dev/null >out.txt 2>err.txt");
+  p.exit_code = run.exit_code;
+  p.log = read_file(dir.at("g_debug.txt")) + read_file(dir.at("err.txt"));
+  size_t at = p.log.find("TRACE: 4242");
+  if (at == std::string::npos) return p;
+  std::vector<int> values;
+  for (int i = 0; i < 9; ++i) {
+    at = p.log.find("TRACE: ", at + 1);
+    if (at == std::string::npos) return p;
+    values.push_back(std::atoi(p.log.c_str() + at + 7));
+  }
+  p.found = true;
+  p.traced.result = values[0];
+  p.traced.money = values[1];
+  p.traced.potions = values[2];
+  for (int h = 0; h < 2; ++h) p.traced.hero[h] = {values[3 + 3 * h], values[4 + 3 * h], values[5 + 3 * h]};
+  return p;
+}
+
+Nodes bo_joins() {
+  Nodes nodes;
+  nodes.push_back(cmd(66, {n(1)}));
+  return nodes;
+}
+
+TEST(BattlePlayReplay, AnnStrikesBoFightsAloneAndTheSlimeFallsWithItsRewards) {
+  fixtures::TempDir dir("qnd_slime_strike");
+  const Played p = play(dir, slime_game(bo_joins()), presses({}));
+  EXPECT_EQ(p.exit_code, 0) << p.log;
+  ASSERT_TRUE(p.found) << p.log;
+  // Won; the Slime's 7 gold and its Potion; its 10 experience shared.
+  EXPECT_EQ(p.traced.result, 1);
+  EXPECT_EQ(p.traced.money, 7);
+  EXPECT_EQ(p.traced.potions, 1);
+  EXPECT_EQ(p.traced.hero[0].exp, 5);
+  EXPECT_EQ(p.traced.hero[1].exp, 5);
+  // Strike costs nothing: Ann's MP is whole.
+  EXPECT_EQ(p.traced.hero[0].mp, 10);
+}
+
+TEST(BattlePlayReplay, FireFromAnnsMagicListCostsFiveMP) {
+  fixtures::TempDir dir("qnd_slime_fire");
+  // Magic (second row), Fire (right of Heal), the Slime.
+  const Played p = play(dir, slime_game(bo_joins()), presses({kDown, kEnter, kRight, kEnter, kEnter}));
+  EXPECT_EQ(p.exit_code, 0) << p.log;
+  ASSERT_TRUE(p.found) << p.log;
+  EXPECT_EQ(p.traced.result, 1);
+  EXPECT_EQ(p.traced.hero[0].mp, 5);
+  EXPECT_EQ(p.traced.hero[0].exp, 5);
+}
+
+TEST(BattlePlayReplay, APotionFromTheItemListIsUsedUp) {
+  fixtures::TempDir dir("qnd_slime_item");
+  Nodes before = bo_joins();
+  before.push_back(cmd(17, {n(0), n(1)}));   // getitem: one Potion, the only item
+  // Item (third row), the Potion, Ann herself.
+  const Played p = play(dir, slime_game(std::move(before)), presses({kDown, kDown, kEnter, kEnter, kEnter}));
+  EXPECT_EQ(p.exit_code, 0) << p.log;
+  ASSERT_TRUE(p.found) << p.log;
+  EXPECT_EQ(p.traced.result, 1);
+  // One used, one found on the Slime.
+  EXPECT_EQ(p.traced.potions, 0);
+  EXPECT_EQ(p.traced.hero[0].mp, 10);
+}
+
+// The numbers of the simulation's lines: Bo's final HP, the gold and the
+// experience share.
+struct Simulated {
+  int hp = -1, gold = -1, exp = -1;
+  std::string outcome;
+};
+
+Simulated simulated(const std::string& out) {
+  Simulated s;
+  const size_t fin = out.find("final 0 hp=");
+  if (fin != std::string::npos) s.hp = std::atoi(out.c_str() + fin + 11);
+  const size_t o = out.find("outcome=");
+  if (o != std::string::npos) {
+    s.outcome = out.substr(o + 8, out.find(' ', o) - o - 8);
+    const size_t g = out.find("gold=", o), e = out.find("exp=", o);
+    if (g != std::string::npos) s.gold = std::atoi(out.c_str() + g + 5);
+    if (e != std::string::npos) s.exp = std::atoi(out.c_str() + e + 4);
+  }
+  return s;
+}
+
+TEST(BattlePlayReplay, BoAloneEndsHisSeededBattleAsTheSimulationDoes) {
+  for (int seed : {3, 77}) {
+    SCOPED_TRACE(seed);
+    fixtures::TempDir dir("qnd_bo_seeded");
+    Nodes before;
+    before.push_back(cmd(108, {n(seed)}));   // seedrandom
+    std::vector<fixtures::Lump> lumps = slime_game(std::move(before));
+    for (fixtures::Lump& l : lumps)
+      if (l.name == "demo.gen") set_gen_word(l.data, kGenStartingHero, 1);
+    // A game whose words from 199 on are its own (the starting hero among
+    // them): the upgrade would otherwise clear them.
+    lump(lumps, "fixbits.bin").data = fixtures::fixbits_bytes({kFixGenWiped}, 5);
+    const Played p = play(dir, lumps, presses({}));
+    EXPECT_EQ(p.exit_code, 0) << p.log;
+    ASSERT_TRUE(p.found) << p.log;
+
+    const CommandRun sim = run_enginetool(dir.path(), "battle-sim slime.rpgdir 0 " + std::to_string(seed) + " 100");
+    ASSERT_EQ(sim.exit_code, 0) << sim.out;
+    const Simulated s = simulated(sim.out);
+    ASSERT_EQ(s.outcome, "won") << sim.out;
+    EXPECT_EQ(p.traced.result, 1);
+    EXPECT_EQ(p.traced.hero[0].hp, s.hp) << sim.out;
+    EXPECT_EQ(p.traced.money, s.gold) << sim.out;
+    EXPECT_EQ(p.traced.hero[0].exp, s.exp) << sim.out;
+  }
+}
+
+}  // namespace
