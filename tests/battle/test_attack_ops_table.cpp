@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures/battle_records.h"
@@ -26,7 +27,11 @@ constexpr int kPatterns = 12;
 constexpr int kHits = 2;
 constexpr int kSound = 3;           // sound effect + 1
 constexpr int kHandles[4] = {3, 4, 5, 6};
-constexpr int kXOffset = 3, kYOffset = 2, kHalign = 1, kValign = -1;
+constexpr int kXOffset = 3, kYOffset = 2;
+// Each style's attack gets its own alignment, so that every alignment meets
+// every pattern: left, centre or right, and top, middle or bottom.
+int halign_of(int style) { return style % 3 - 1; }
+int valign_of(int style) { return (style / 3) % 3 - 1; }
 // The demo's starting hero, Ann: her two hand points.
 constexpr int kHandA[2] = {-3, 6}, kHandB[2] = {-7, 9};
 constexpr int kBaseHeight = 200;    // the demo game's resolution
@@ -130,10 +135,11 @@ class Expected {
   // to the left for a facing sprite), top edges meeting.
   Pos place(int target) const {
     const Box t = box(target), s = box(12);
-    const int h = facing_ ? -kHalign : kHalign;
+    const int h = facing_ ? -halign_of(style_) : halign_of(style_);
     int dx = h == -1 ? 0 : h == 0 ? (t.w - s.w) / 2 : t.w - s.w;
     const int dy = t.h - s.h + 4;
-    const int dz = kValign == -1 ? t.h - s.h + 4 : kValign == 0 ? (t.h - s.h) / 2 + 4 : 4;
+    const int v = valign_of(style_);
+    const int dz = v == -1 ? t.h - s.h + 4 : v == 0 ? (t.h - s.h) / 2 + 4 : 4;
     dx += facing_ ? -kXOffset : kXOffset;
     if (target == a_ && hero_ && (style_ == 0 || style_ == 1 || style_ == 3 || style_ == 4)) dx -= 20;
     return {t.x + dx, t.y + dy, t.z + dz - kYOffset};
@@ -624,8 +630,8 @@ class AttackOpsTable : public ::testing::TestWithParam<int> {
         for (int k = 0; k < 4; ++k) r[size_t(315 + k)] = int16_t(kHandles[k]);
         r[344] = kXOffset;
         r[345] = kYOffset;
-        r[346] = kHalign;
-        r[347] = kValign;
+        r[346] = int16_t(halign_of(style));
+        r[347] = int16_t(valign_of(style));
         attacks.push_back(r);
       }
     dt6->data = fixtures::attack_dt6_bytes(attacks);
