@@ -22,10 +22,6 @@ int bare_textbox_fullwidth(const std::string& text, int colour, int page, int y,
 // ---- Party screens, pickers and shops: nothing to show, every picker cancels --------
 
 
-// The quit confirmation needs the party leader's walkabout: until the map
-// world has one, the answer is "No".
-void verify_quit() { NOT_YET("verify_quit"); }
-
 // ---- What the built-in script commands ask of menus (script/needs_menus.h) ----------
 // Menu items keep their script values in a plain list; until they carry an
 // "extra" array of their own, scripts cannot reach one through an item handle.
