@@ -18,7 +18,6 @@
 #include "game/game_state.h"
 #include "game/map_layer_draw.h"
 #include "game/needs_debug.h"
-#include "gamedata/maps/doors.h"
 #include "gamedata/maps/map_lumps.h"
 #include "gamedata/maps/maplumpname.h"
 #include "gamedata/maps/tilesetdata.h"
@@ -299,7 +298,7 @@ bool teleport_tick(TeleportState& state) {
     if (game_use_key()) {
       state.result = state.map != current_map_number();
       // The map being shown and the game state's record of it move together.
-      doors_current_map = gam.map = state.map;
+      gam.map = state.map;
       herox(0) = state.cursor.x * 20;
       heroy(0) = state.cursor.y * 20;
       return false;

@@ -2,9 +2,11 @@
 #include "game/game_state.h"
 
 #include "core/needs_game.h"
+#include "gamedata/maps/doors.h"
 #include "gamedata/needs_game.h"
 
 GameState gam;
+int32_t& doors_current_map = gam.map;
 int32_t gold = 0;
 std::vector<InventorySlot> inventory(kInventorySlots);
 std::array<HeroWalker, 4> herow{};

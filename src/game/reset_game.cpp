@@ -33,7 +33,6 @@
 #include "game/tmpdir.h"
 #include "game/walkabouts.h"
 #include "gamedata/general_settings.h"
-#include "gamedata/maps/doors.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/needs_game.h"
 #include "gamedata/record_sizes.h"
@@ -90,7 +89,6 @@ void clean_inventory() { inventory.assign(kInventorySlots, InventorySlot{}); }
 
 void reset_game_state() {
   gam.map = gen[kGenStartMap];
-  doors_current_map = gen[kGenStartMap];
   gam.prev_map = -1;
   gam.same_map = 0;
   gam.map_prep_string.clear();

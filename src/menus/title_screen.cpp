@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kGenTitleBackdrop = 1;
 constexpr int kGenTitleMusic = 2;
-constexpr int kUIText = 1;
+constexpr int kUIText = 13;   // UI colour "Text"
 constexpr int kCancelKey = -9;
 constexpr int kNewPressThreshold = 4;
 

@@ -20,7 +20,6 @@
 #include "game/inventory.h"
 #include "game/party_changes.h"
 #include "gamedata/hero_defs.h"
-#include "gamedata/maps/doors.h"
 #include "gamedata/maps/map_lumps.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/needs_game.h"
@@ -197,7 +196,6 @@ std::string old_loadgame(int slot) {
     map = 0;
   }
   gam.map = map;
-  doors_current_map = map;
   const XYPair off = load_map_gmap(map);
   herox(0) = a[2] + 20 * off.x;
   heroy(0) = a[3] + 20 * off.y;

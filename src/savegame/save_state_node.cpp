@@ -11,7 +11,6 @@
 #include "core/xypair.h"
 #include "game/caterpillar.h"
 #include "game/game_state.h"
-#include "gamedata/maps/doors.h"
 #include "gamedata/maps/map_lumps.h"
 #include "gamedata/needs_game.h"
 #include "savegame/save_document.h"
@@ -41,7 +40,6 @@ XYPair map_offset(int map) { return map >= 0 ? load_map_gmap(map) : XYPair{0, 0}
 
 void set_current_map(int32_t map) {
   gam.map = map;
-  doors_current_map = map;
 }
 
 }  // namespace

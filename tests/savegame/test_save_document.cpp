@@ -12,6 +12,7 @@
 #include "core/tags.h"
 #include "game/caterpillar.h"
 #include "game/game_state.h"
+#include "gamedata/maps/doors.h"
 #include "gamedata/needs_game.h"
 #include "savegame/save_document.h"
 #include "savegame/saved_handles.h"
@@ -110,6 +111,26 @@ TEST_F(SaveDocument, OnFootTheVehicleNodeIsEmptyAndReadsBackAsNoVehicle) {
   load_reports(root);
   EXPECT_EQ(vstate.id, -1);
   EXPECT_EQ(vstate.npc, 9);
+  Reload::FreeDocument(doc);
+}
+
+// Doors and scripts change the map the party is on; the save must record
+// that map, not the one the game started on.
+TEST_F(SaveDocument, TheMapTheDoorsLeftThePartyOnIsTheOneSaved) {
+  fill_game();
+  doors_current_map = 7;   // what going through a door to map 7 does
+  Reload::Doc* doc = save_document();
+  Node* root = Reload::DocumentRoot(doc);
+  EXPECT_EQ(Reload::GetInteger(at(root, "/state/current_map")), 7);
+  EXPECT_EQ(Reload::GetInteger(at(root, "/maps/map")), 7);
+  // Positions relative to map 7's offset (2, 0), not map 5's.
+  EXPECT_EQ(Reload::GetInteger(at(root, "/state/caterpillar/hero[1]/x")), 120 - 40);
+
+  SetUp();
+  EXPECT_EQ(load_reports(root), std::vector<std::string>{});
+  EXPECT_EQ(doors_current_map, 7);
+  EXPECT_EQ(gam.map, 7);
+  EXPECT_EQ(herox(1), 120);
   Reload::FreeDocument(doc);
 }
 

@@ -15,7 +15,6 @@
 #include "storage/filelayer.h"
 #include "storage/folders.h"
 
-int32_t doors_current_map = 0;
 MapDoors current_map_doors{};
 
 namespace {

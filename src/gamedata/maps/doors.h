@@ -32,7 +32,9 @@ using MapDoors = std::array<Door, kDoorsPerMap>;
 using MapDoorLinks = std::array<DoorLink, kDoorLinksPerMap>;
 
 // The current map's number and its doors, as the map loading left them.
-extern int32_t doors_current_map;
+// The number is the game state's current map (defined by the game), so that
+// doors, map loading, scripts and saves all read and change one value.
+extern int32_t& doors_current_map;
 extern MapDoors current_map_doors;
 
 // Fills the doors of map from the door lump. 0, or the OPENFILE error code
