@@ -5,6 +5,9 @@
 #include "gamedata/needs_game.h"
 
 GameState gam;
+int32_t current_master_palette = -1;
+std::vector<int32_t> tag_bits(1001, 0);
+std::vector<int32_t> onetime_bits(1001, 0);
 int32_t gold = 0;
 std::vector<InventorySlot> inventory(kInventorySlots);
 std::array<HeroWalker, 4> herow{};
