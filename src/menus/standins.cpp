@@ -15,9 +15,6 @@
 #include "script/needs_menus.h"
 #include "game/needs_menus.h"
 
-int bare_textbox_fullwidth(const std::string& text, int colour, int page, int y, bool shrink) {
-  return bare_textbox(text, colour, page, y, -1, shrink, false, 1);
-}
 
 // ---- Party screens, pickers and shops: nothing to show, every picker cancels --------
 
@@ -25,14 +22,6 @@ int bare_textbox_fullwidth(const std::string& text, int colour, int page, int y,
 // The quit confirmation needs the party leader's walkabout: until the map
 // world has one, the answer is "No".
 void verify_quit() { NOT_YET("verify_quit"); }
-
-// ---- What the built-in script commands ask of menus (script/needs_menus.h) ----------
-// Menu items keep their script values in a plain list; until they carry an
-// "extra" array of their own, scripts cannot reach one through an item handle.
-TypedArray* script_menu_item_extra(int32_t, int32_t) {
-  NOT_YET("script_menu_item_extra");
-  return nullptr;
-}
 
 // ---- What the party code asks of the menus (game/needs_menus.h) ---------------------
 // No naming screen or inn prompt exists yet: nothing is renamed, nobody pays.
