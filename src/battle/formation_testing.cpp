@@ -121,7 +121,7 @@ void reset_formation_test_memory() {
 int32_t formation_test_row_formation(const FormationTestMenu& m, int32_t index) {
   if (index < 0 || index >= int32_t(m.menu.items.size())) return -1;
   const MenuDefItem& item = *m.menu.items[size_t(index)];
-  return item.extra.empty() ? -1 : item.extra[0];
+  return item.extra.size() == 0 ? -1 : item.extra[0];
 }
 
 void battle_formation_testing_menu(int32_t all) {

@@ -27,6 +27,9 @@
 #include "slices/slice_lookup_codes.h"
 #include "slices/slice_search.h"
 
+int32_t camera_x = 0;
+int32_t camera_y = 0;
+
 namespace {
 
 constexpr int kGenMode = 45, kGenArg1 = 46, kGenArg2 = 47, kGenArg3 = 48, kGenArg4 = 49, kGenFollowPoint = 228;

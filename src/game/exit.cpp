@@ -10,7 +10,10 @@
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "core/needs_gfx.h"
+#include "game/commandline.h"
 #include "game/exit.h"
+#include "game/game_choice.h"
+#include "menus/needs_game.h"
 
 #include "game/needs_savegame.h"
 #include "game/tmpdir.h"
@@ -61,6 +64,10 @@ void exit_saving_settings(int exit_code) {
   if (game_path.empty()) save_window_settings();
   exitprogram(false, exit_code);
 }
+
+// A game picked in the browser can always go back to it; otherwise only
+// "-noexit" keeps the player from leaving to the operating system.
+bool exit_allowed() { return game_from_browser || !cmdline.noexit; }
 
 void fatal_exit() { exitprogram(false, 1); }
 

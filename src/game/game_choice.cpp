@@ -16,6 +16,10 @@ bool game_in_place = false;
 bool game_from_browser = false;
 bool game_from_run_request = false;
 bool commandline_used = false;
+std::string game_lump_prefix;
+
+// A game folder may carry a trailing slash; the name is its last part.
+std::string game_short_name() { return trimextension(trimpath(trim_trailing_slashes(game_path))); }
 
 std::vector<std::string> choose_game_from_arguments(const std::vector<std::string>& args,
                                                     std::string& browser_folder) {

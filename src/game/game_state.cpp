@@ -7,6 +7,9 @@
 
 GameState gam;
 int32_t& doors_current_map = gam.map;
+int32_t current_master_palette = -1;
+std::vector<int32_t> tag_bits(1001, 0);
+std::vector<int32_t> onetime_bits(1001, 0);
 int32_t gold = 0;
 std::vector<InventorySlot> inventory(kInventorySlots);
 std::array<HeroWalker, 4> herow{};

@@ -17,6 +17,11 @@
 #include "slices/slice.h"
 #include "core/typedarray.h"
 
+// The song a map asks for, which the main loop starts once its countdown runs out.
+QueuedMusicChange queued_music_change;
+
+int npc_instance_id(int index) { return index >= 0 && index < kMaxNPCInstances ? npc[size_t(index)].id : 0; }
+
 // The current map's layers, pass map, foe map, zone map and tilesets.
 std::vector<TileMap> maptiles;
 TileMap passmap;

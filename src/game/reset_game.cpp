@@ -162,6 +162,7 @@ void quit_game() {
   unloadtilemap(passmap);
   unloadtilemap(foemap);
   delete_game_slices();
+  report_leaked_global_nodes();
   close_general_reld();
   clear_record_sizes_cache();
   clear_stored_fixbits();

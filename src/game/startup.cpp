@@ -25,6 +25,7 @@
 #include "core/random.h"
 #include "core/version.h"
 #include "game/commandline.h"
+#include "game/global_nodes.h"
 #include "game/tmpdir.h"
 #include "gfx/font.h"
 #include "storage/filelayer.h"
@@ -67,6 +68,7 @@ void early_init(int argc, char* argv[]) {
 void start_up_sequence(int argc, char* argv[]) {
   program_start_time = debug_clock_seconds();
   early_init(argc, argv);
+  create_global_nodes_doc();
   orig_dir = os_get_cwd();
   set_app_dir(argc, argv);
   exepath = trim_trailing_slashes(trimfilename(os_program_path()));

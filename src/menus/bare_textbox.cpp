@@ -52,3 +52,7 @@ int bare_textbox(const std::string& text, int colour, int page, int y, int wrap_
   palette16_unload(&state.localpal);
   return top + size.h + 10;
 }
+
+int bare_textbox_fullwidth(const std::string& text, int colour, int page, int y, bool shrink) {
+  return bare_textbox(text, colour, page, y, -1, shrink, false, 1);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/needs_menus.h"
+#include "menus/menu_item_extra.h"
 
 // The pair of files every menu reader takes: the menus file, then the
 // items file.
@@ -29,7 +30,7 @@ struct MenuDefItem : BasicMenuItem {
   int32_t enable_tag2 = 0;
   int32_t set_tag = 0;
   int32_t toggle_tag = 0;
-  std::vector<int32_t> extra;   // script arguments; empty when none were stored
+  MenuItemExtra extra;        // script arguments; empty() when none were stored
   int32_t hide_disabled = 0;
   int32_t close_on_select = 0;
   int32_t skip_close_script = 0;

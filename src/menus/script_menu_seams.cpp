@@ -143,6 +143,10 @@ int32_t script_add_menu_item(int32_t slot) {
   return added->handle;
 }
 
+TypedArray* script_menu_item_extra(int32_t menu, int32_t item) {
+  return menu_at(menu).items[size_t(item)]->extra.holder();
+}
+
 void script_delete_menu_item(int32_t menu, int32_t item) {
   delete_menu_item_at(menu_at(menu), item);
   needs_update(menu);

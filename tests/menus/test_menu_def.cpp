@@ -92,7 +92,7 @@ TEST_F(MenuDefs, FieldsFlagsAndPositions) {
   EXPECT_EQ(item.subtype, 77);
   EXPECT_EQ(item.enable_tag1, 5);
   EXPECT_EQ(item.hide_disabled, -1);
-  EXPECT_EQ(item.extra, (std::vector<int32_t>{0, 6, -2}));
+  EXPECT_EQ(item.extra.values(), (std::vector<int32_t>{0, 6, -2}));
   EXPECT_EQ(item.col, 4);
 }
 

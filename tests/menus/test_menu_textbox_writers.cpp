@@ -141,7 +141,7 @@ TEST_F(MenuWriters, ItemsFillFreeRecordsThenAppend) {
   EXPECT_EQ(back.cancel_menu, 3);
   ASSERT_EQ(back.item_list.size(), 3u);
   EXPECT_EQ(back.item_list[0]->subtype, 12);
-  EXPECT_EQ(back.item_list[0]->extra, (std::vector<int32_t>{1, 0, 3}));
+  EXPECT_EQ(back.item_list[0]->extra.values(), (std::vector<int32_t>{1, 0, 3}));
   EXPECT_EQ(back.item_list[0]->close_on_select, -1);
   EXPECT_EQ(back.item_list[0]->col, 9);
   EXPECT_EQ(back.item_list[2]->caption, "third");

@@ -113,7 +113,7 @@ TEST_F(MenuCommands, SettingsByOffsetAndTheirReports) {
   ASSERT_EQ(menus.size(), 1u);
   EXPECT_EQ(menus[0]->anchor_horiz, 3);      // stored as the value + 1
   EXPECT_EQ(menus[0]->allow_gameplay, -1);   // a script's own menu lets play go on
-  EXPECT_EQ(menus[0]->items[0]->extra, (std::vector<int32_t>{0, 77}));
+  EXPECT_EQ(menus[0]->items[0]->extra.values(), (std::vector<int32_t>{0, 77}));
   EXPECT_EQ(mstates[0].need_update, -1);
   EXPECT_EQ(kept[4], 3);
   EXPECT_EQ(kept[5], 100);

@@ -2,6 +2,7 @@
 // argument checks and option bits, checked inside a running command.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "core/array_convert.h"
@@ -247,4 +248,39 @@ TEST(ScriptOptionBits, BitsLandInTheirWordsAndOthersAreRefused) {
   EXPECT_EQ(gen, before);
   EXPECT_TRUE(log.contains("invalid general option bit 64 (range 0 to 63)"));
   gen = saved;
+}
+
+// A menu item's arguments are the array a script reaches through the item's
+// handle: growing it there is what the item's script gets next time.
+TEST(ScriptExtraArrays, AMenuItemsArgumentsAreReachedThroughItsHandle) {
+  MenuDefItem stored, bare;
+  stored.extra = {4, 5};
+  auto def = std::make_unique<MenuDef>();
+  def->items = {&stored, &bare};
+  assign_handles_to_menu(*def);
+  menus.push_back(std::move(def));
+  run_in_command([&] {
+    TypedArray* array = extra_array_of_handle(stored.handle);
+    ASSERT_EQ(array, stored.extra.holder());
+    EXPECT_EQ(expand_extra(array, 1), 2);
+    TypedArray* none = extra_array_of_handle(bare.handle);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(*none, nullptr);
+    EXPECT_EQ(expand_extra(none, 2), 3);   // a new array starts with three
+  });
+  menus.pop_back();
+  ASSERT_EQ(stored.extra.size(), 3u);
+  EXPECT_EQ(stored.extra[0], 4);
+  EXPECT_EQ(stored.extra[1], 5);
+  EXPECT_EQ(stored.extra[2], 0);
+  EXPECT_EQ(bare.extra.size(), 5u);
+  EXPECT_FALSE(bare.extra.empty());
+  // Copies of an item do not share its array.
+  MenuDefItem copy = stored;
+  copy.extra[0] = 9;
+  EXPECT_EQ(stored.extra[0], 4);
+  copy = bare;
+  EXPECT_EQ(copy.extra.size(), 5u);
+  copy = MenuDefItem{};
+  EXPECT_TRUE(copy.extra.empty());
 }
