@@ -43,6 +43,7 @@ const char valid_gfx_backend_names[9][10] = {"alleg",   "directx", "dummy", "fb"
 
 std::vector<GfxBackendInfo*> gfx_backends = {&directx_backend, &sdl_backend, &fb_backend};
 GfxBackendInfo* current_gfx_backend = nullptr;
+std::string gfxbackend;       // the back end in use
 std::string gfxbackendinfo;
 std::string gfx_backend_library_dir;
 GfxBackendHooks gfx_backend_hooks;

@@ -19,6 +19,9 @@ int32_t numpad_remap = -1;
 int32_t debugging_io = 0;
 int32_t fps_overlay_mode = 0;
 
+// Frames per second of recorded GIFs ("-giffps").
+int giffps = 30;
+
 namespace {
 
 // A frame rate option's value: a whole number above 0, or 0.
