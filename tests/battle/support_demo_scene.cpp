@@ -29,15 +29,8 @@ namespace battle_test {
 
 namespace {
 
-fixtures::Lump& lump(std::vector<fixtures::Lump>& lumps, const std::string& name) {
-  for (fixtures::Lump& l : lumps)
-    if (l.name == name) return l;
-  lumps.push_back({name, ""});
-  return lumps.back();
-}
-
 void set_gen(std::vector<fixtures::Lump>& lumps, int word, int16_t value) {
-  std::string& g = lump(lumps, "demo.gen").data;   // 16-bit words after a 7-byte header
+  std::string& g = fixtures::lump_named(lumps, "demo.gen").data;   // 16-bit words after a 7-byte header
   g[size_t(7 + 2 * word)] = char(value & 0xFF);
   g[size_t(8 + 2 * word)] = char((value >> 8) & 0xFF);
 }
@@ -46,13 +39,13 @@ void set_gen(std::vector<fixtures::Lump>& lumps, int word, int16_t value) {
 
 DemoGame::DemoGame(const std::vector<fixtures::AttackSpec>& extra_attacks) {
   std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();
-  std::string& dt6 = lump(lumps, "demo.dt6").data;
+  std::string& dt6 = fixtures::lump_named(lumps, "demo.dt6").data;
   first_extra = int(dt6.size() / 80);
   if (!extra_attacks.empty()) {
     std::vector<std::vector<int16_t>> records;
     for (const fixtures::AttackSpec& a : extra_attacks) records.push_back(fixtures::attack_record(a));
     dt6 += fixtures::attack_dt6_bytes(records);
-    lump(lumps, "attack.bin").data += fixtures::attack_bin_bytes(records);
+    fixtures::lump_named(lumps, "attack.bin").data += fixtures::attack_bin_bytes(records);
     set_gen(lumps, 34, int16_t(first_extra + int(records.size()) - 1));
   }
   const std::string folder = dir_.at("demo.rpgdir");

@@ -30,33 +30,6 @@ constexpr int kGenOptionBits = 101;   // bit 13: the battle waits on every menu
 constexpr int kGenStartingHero = 206;
 constexpr int kFixGenWiped = 24;
 
-fixtures::Lump& lump(std::vector<fixtures::Lump>& lumps, const std::string& name) {
-  for (fixtures::Lump& l : lumps)
-    if (l.name == name) return l;
-  lumps.push_back({name, ""});
-  return lumps.back();
-}
-
-void set_gen_word(std::string& bsave, int word, int value) {
-  const size_t at = 7 + 2 * size_t(word);
-  if (bsave.size() < at + 2) bsave.resize(at + 2, '\0');
-  bsave[at] = char(value & 0xFF);
-  bsave[at + 1] = char((value >> 8) & 0xFF);
-}
-
-int gen_word(const std::string& bsave, int word) {
-  const size_t at = 7 + 2 * size_t(word);
-  if (bsave.size() < at + 2) return 0;
-  return int16_t(uint16_t(uint8_t(bsave[at]) | (uint8_t(bsave[at + 1]) << 8)));
-}
-
-// String 0 emptied, the number appended, traced.
-void trace_number(Nodes& body, ScriptNode value) {
-  body.push_back(cmd(211, {n(0)}));
-  body.push_back(cmd(213, {n(0), std::move(value)}));
-  body.push_back(cmd(232, {n(0)}));
-}
-
 ScriptNode since(int32_t global, ScriptNode now) { return sub(std::move(now), readglobal(n(global))); }
 
 // The demo game whose new-game script runs `before`, fights formation 0 and
@@ -84,9 +57,9 @@ std::vector<fixtures::Lump> slime_game(Nodes before) {
   set.scripts.push_back({fixtures::demo_newgame_script, "new game", do_(std::move(body))});
   set.scripts.push_back({fixtures::demo_eachstep_script, "each step", do_({}), 0, 0});
   set.scripts.push_back({fixtures::demo_npc_script, "talk", do_({}), 0, 0});
-  for (fixtures::Lump& l : fixtures::script_game_lumps(set, "demo")) lump(lumps, l.name).data = l.data;
+  for (fixtures::Lump& l : fixtures::script_game_lumps(set, "demo")) fixtures::lump_named(lumps, l.name).data = l.data;
   for (fixtures::Lump& l : lumps)
-    if (l.name == "demo.gen") set_gen_word(l.data, kGenOptionBits, gen_word(l.data, kGenOptionBits) | (1 << 13));
+    if (l.name == "demo.gen") fixtures::set_bsave_word(l.data, kGenOptionBits, fixtures::bsave_word(l.data, kGenOptionBits) | (1 << 13));
   return lumps;
 }
 
@@ -228,10 +201,10 @@ TEST(BattlePlayReplay, BoAloneEndsHisSeededBattleAsTheSimulationDoes) {
     before.push_back(cmd(108, {n(seed)}));   // seedrandom
     std::vector<fixtures::Lump> lumps = slime_game(std::move(before));
     for (fixtures::Lump& l : lumps)
-      if (l.name == "demo.gen") set_gen_word(l.data, kGenStartingHero, 1);
+      if (l.name == "demo.gen") fixtures::set_bsave_word(l.data, kGenStartingHero, 1);
     // A game whose words from 199 on are its own (the starting hero among
     // them): the upgrade would otherwise clear them.
-    lump(lumps, "fixbits.bin").data = fixtures::fixbits_bytes({kFixGenWiped}, 5);
+    fixtures::lump_named(lumps, "fixbits.bin").data = fixtures::fixbits_bytes({kFixGenWiped}, 5);
     const Played p = play(dir, lumps, presses({}));
     EXPECT_EQ(p.exit_code, 0) << p.log;
     ASSERT_TRUE(p.found) << p.log;

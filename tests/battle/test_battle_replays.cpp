@@ -28,32 +28,6 @@ constexpr int kGenTitleBits = 101;   // bit 11: no title screen, 12: no load men
 constexpr int kGenSkipVictory = 214;
 constexpr int kFixGenWiped = 24;
 
-fixtures::Lump& lump(std::vector<fixtures::Lump>& lumps, const std::string& name) {
-  for (fixtures::Lump& l : lumps)
-    if (l.name == name) return l;
-  lumps.push_back({name, ""});
-  return lumps.back();
-}
-
-void set_gen_word(std::string& bsave, int word, int value) {
-  const size_t at = 7 + 2 * size_t(word);
-  if (bsave.size() < at + 2) bsave.resize(at + 2, '\0');
-  bsave[at] = char(value & 0xFF);
-  bsave[at + 1] = char((value >> 8) & 0xFF);
-}
-
-int gen_word(const std::string& bsave, int word) {
-  const size_t at = 7 + 2 * size_t(word);
-  if (bsave.size() < at + 2) return 0;
-  return int16_t(uint16_t(uint8_t(bsave[at]) | (uint8_t(bsave[at + 1]) << 8)));
-}
-
-void trace_number(Nodes& body, ScriptNode value) {
-  body.push_back(cmd(211, {n(0)}));
-  body.push_back(cmd(213, {n(0), std::move(value)}));
-  body.push_back(cmd(232, {n(0)}));
-}
-
 // The demo game whose new-game script runs `fight`, then traces 4242, the
 // money gained and the victory tag 20, and ends the game.
 std::vector<fixtures::Lump> game_with(Nodes fight) {
@@ -69,7 +43,7 @@ std::vector<fixtures::Lump> game_with(Nodes fight) {
   set.scripts.push_back({fixtures::demo_newgame_script, "new game", do_(std::move(body))});
   set.scripts.push_back({fixtures::demo_eachstep_script, "each step", do_({}), 0, 0});
   set.scripts.push_back({fixtures::demo_npc_script, "talk", do_({}), 0, 0});
-  for (fixtures::Lump& l : fixtures::script_game_lumps(set, "demo")) lump(lumps, l.name).data = l.data;
+  for (fixtures::Lump& l : fixtures::script_game_lumps(set, "demo")) fixtures::lump_named(lumps, l.name).data = l.data;
   return lumps;
 }
 
@@ -142,12 +116,12 @@ TEST(BattleReplays, WithoutTheVictoryDisplayTheRewardsComeWithoutAKey) {
   }());
   for (fixtures::Lump& l : lumps) {
     if (l.name != "demo.gen") continue;
-    set_gen_word(l.data, kGenSkipVictory, -1);
-    set_gen_word(l.data, kGenTitleBits, gen_word(l.data, kGenTitleBits) | (1 << 11) | (1 << 12));
+    fixtures::set_bsave_word(l.data, kGenSkipVictory, -1);
+    fixtures::set_bsave_word(l.data, kGenTitleBits, fixtures::bsave_word(l.data, kGenTitleBits) | (1 << 11) | (1 << 12));
   }
   // Marked as a game whose words from 199 on are its own: the upgrade
   // would otherwise clear them, 214 with them.
-  lump(lumps, "fixbits.bin").data = fixtures::fixbits_bytes({kFixGenWiped}, 5);
+  fixtures::lump_named(lumps, "fixbits.bin").data = fixtures::fixbits_bytes({kFixGenWiped}, 5);
   // No input at all: a victory page waiting for its key would hold the
   // run until the time limit.
   const Played p = play(dir, lumps, "");

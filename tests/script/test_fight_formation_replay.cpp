@@ -26,20 +26,6 @@ namespace {
 
 constexpr uint8_t kEnter = 28, kEsc = 1;
 
-fixtures::Lump& lump(std::vector<fixtures::Lump>& lumps, const std::string& name) {
-  for (fixtures::Lump& l : lumps)
-    if (l.name == name) return l;
-  lumps.push_back({name, ""});
-  return lumps.back();
-}
-
-// String 0 emptied, the number appended, traced.
-void trace_number(Nodes& body, ScriptNode value) {
-  body.push_back(cmd(211, {n(0)}));
-  body.push_back(cmd(213, {n(0), std::move(value)}));
-  body.push_back(cmd(232, {n(0)}));
-}
-
 ScriptNode since(int32_t global, ScriptNode now) { return sub(std::move(now), readglobal(n(global))); }
 
 std::vector<fixtures::Lump> ghost_game() {
@@ -64,7 +50,7 @@ std::vector<fixtures::Lump> ghost_game() {
   set.scripts.push_back({fixtures::demo_newgame_script, "new game", do_(std::move(body))});
   set.scripts.push_back({fixtures::demo_eachstep_script, "each step", do_({}), 0, 0});
   set.scripts.push_back({fixtures::demo_npc_script, "talk", do_({}), 0, 0});
-  for (fixtures::Lump& l : fixtures::script_game_lumps(set, "demo")) lump(lumps, l.name).data = l.data;
+  for (fixtures::Lump& l : fixtures::script_game_lumps(set, "demo")) fixtures::lump_named(lumps, l.name).data = l.data;
   return lumps;
 }
 
