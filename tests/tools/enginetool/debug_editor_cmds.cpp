@@ -183,9 +183,14 @@ int editor_peer(const EngineArgs& args) {
       const std::string file = rest.substr(0, sp);
       const std::string text = sp == std::string::npos ? "" : c_unescape(rest.substr(sp + 1));
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-      while (!file_holds(file, text) && std::chrono::steady_clock::now() < deadline)
+      // Seen once is enough: a file rewritten every frame may be empty at
+      // the moment of a second look.
+      bool seen = file_holds(file, text);
+      while (!seen && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (!file_holds(file, text)) {
+        seen = file_holds(file, text);
+      }
+      if (!seen) {
         print_line("not_seen", rest);
         held = false;
       }
