@@ -309,3 +309,7 @@ void os_reap_process_later(int pid);
 void* os_map_memory(size_t bytes);
 // Gives back a block of os_map_memory with the size it was asked with.
 void os_unmap_memory(void* block, size_t bytes);
+// Keeps a block of os_map_memory mapped but lets the system take its pages
+// back whenever it needs them; until it does, writing to the block again
+// costs no page faults. The contents become undefined.
+void os_release_pages_lazily(void* block, size_t bytes);

@@ -17,3 +17,12 @@ void* os_map_memory(size_t bytes) {
 void os_unmap_memory(void* block, size_t bytes) {
   if (block) munmap(block, bytes);
 }
+
+void os_release_pages_lazily(void* block, size_t bytes) {
+  if (!block || bytes == 0) return;
+#ifdef MADV_FREE
+  if (madvise(block, bytes, MADV_FREE) == 0) return;
+#endif
+  // Without lazy freeing, keeping the pages is still correct; only the
+  // memory stays counted to the process until the block is reused.
+}

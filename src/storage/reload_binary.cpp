@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,25 @@ struct Reader {
 
   // End of file anywhere in a varint gives 0.
   int64_t varint() {
+    // One- and two-byte varints (names, counts, short strings) are nearly
+    // all of them: read those straight from the window.
+    if (const uint8_t* p = io::peek(vf, 2)) {
+      const uint8_t b = p[0];
+      if (!(b & 0x80)) {
+        vf->position += 1;
+        const uint64_t magnitude = b & 0x3F;
+        return static_cast<int64_t>(b & 0x40 ? ~magnitude : magnitude);
+      }
+      if (!(p[1] & 0x80)) {
+        vf->position += 2;
+        const uint64_t magnitude = (b & 0x3F) | uint64_t(p[1]) << 6;
+        return static_cast<int64_t>(b & 0x40 ? ~magnitude : magnitude);
+      }
+    }
+    return varint_long();
+  }
+
+  __attribute__((noinline)) int64_t varint_long() {
     // From the window when the longest varint fits there; the same steps.
     if (const uint8_t* p = io::peek(vf, kMaxVarintBytes)) {
       uint8_t b = p[0];
@@ -105,7 +125,13 @@ std::string file_error(const std::string& filename, const std::string& what) {
   return "Couldn't load " + filename + ": " + what;
 }
 
-// Reads the node's value; false when the type code is unknown.
+// The node is fresh from read_node_fields, so there is no old value to free.
+inline void fresh_integer(Node* node, int64_t value) {
+  node->nodeType = rltInt;
+  node->num = value;
+}
+
+// Reads the fresh node's value; false when the type code is unknown.
 bool load_value(Reader& r, Node* node, uint64_t node_end) {
   uint8_t code;
   // End of file reads as 255, an unknown type, so a truncated file never
@@ -113,15 +139,16 @@ bool load_value(Reader& r, Node* node, uint64_t node_end) {
   if (io::read(r.vf, &code, 1) != 1) code = 255;
   switch (code) {
     case 0: return true;
-    case 1: SetContentInteger(node, static_cast<int8_t>(r.read_le(1))); return true;
-    case 2: SetContentInteger(node, static_cast<int16_t>(r.read_le(2))); return true;
-    case 3: SetContentInteger(node, static_cast<int32_t>(r.read_le(4))); return true;
-    case 4: SetContentInteger(node, static_cast<int64_t>(r.read_le(8))); return true;
+    case 1: fresh_integer(node, static_cast<int8_t>(r.read_le(1))); return true;
+    case 2: fresh_integer(node, static_cast<int16_t>(r.read_le(2))); return true;
+    case 3: fresh_integer(node, static_cast<int32_t>(r.read_le(4))); return true;
+    case 4: fresh_integer(node, static_cast<int64_t>(r.read_le(8))); return true;
     case 5: {
       uint64_t bits = r.read_le(8);
       double v;
       std::memcpy(&v, &bits, sizeof v);
-      SetContentFloat(node, v);
+      node->nodeType = rltFloat;
+      node->flo = v;
       return true;
     }
     case 6: {
@@ -243,37 +270,51 @@ Node* load_node(Reader& r, bool full, int depth) {
 // ---------------------------------------------------------------------------
 // Writer
 
-// The whole file is built in one buffer that grows by doubling (realloc,
-// so a large one moves without copying); fields are stored straight into it.
+// The whole file is built in one buffer that grows by doubling. Its blocks
+// come from the chunks documents use, so saving one document after another
+// writes into pages that are already there rather than faulting in new ones.
 struct Writer {
-  struct Free {
-    void operator()(uint8_t* p) const { std::free(p); }
-  };
-  std::unique_ptr<uint8_t, Free> out;
+  uint8_t* out = nullptr;
   size_t capacity = 0;
   size_t used = 0;
   bool failed = false;   // no memory: the save fails rather than the program
 
+  Writer() = default;
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  ~Writer() {
+    if (out) chunk_source()->deallocate(out, capacity, 1);
+  }
+
   size_t size() const { return used; }
   uint8_t* room(size_t n) {
-    if (used + n > capacity && !failed) {
-      const size_t want = std::max<size_t>(capacity * 2, used + n + 65536);
-      if (auto* grown = static_cast<uint8_t*>(std::realloc(out.get(), want))) {
-        (void)out.release();
-        out.reset(grown);
-        capacity = want;
-      } else {
-        failed = true;
-      }
-    }
+    if (used + n > capacity && !failed) grow(n);
     if (failed) {
       // No memory: the rest goes nowhere and the save reports failure.
       spill.resize(n);
       return spill.data();
     }
-    uint8_t* p = out.get() + used;
+    uint8_t* p = out + used;
     used += n;
     return p;
+  }
+  void grow(size_t n) {
+    const size_t want = std::max<size_t>(capacity * 2, used + n + 65536);
+    uint8_t* grown = nullptr;
+    try {
+      grown = static_cast<uint8_t*>(chunk_source()->allocate(want, 1));
+    } catch (const std::bad_alloc&) {
+      failed = true;
+      return;
+    }
+    if (used) std::memcpy(grown, out, used);
+    if (out) chunk_source()->deallocate(out, capacity, 1);
+    out = grown;
+    capacity = want;
+  }
+  // Gives back the end of the last room taken.
+  void unreserve(size_t n) {
+    if (!failed) used -= n;
   }
   std::vector<uint8_t> spill;
   void le(uint64_t v, int bytes) {
@@ -281,8 +322,8 @@ struct Writer {
     for (int i = 0; i < bytes; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
   }
   void patch_le32(size_t at, uint32_t v) {
-    if (at + 4 > used) return;   // only after a failed growth
-    for (int i = 0; i < 4; i++) out.get()[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    if (failed || at + 4 > used) return;   // only after a failed growth
+    for (int i = 0; i < 4; i++) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
   }
   void varint(int64_t value) {
     bool negative = value < 0;
@@ -303,8 +344,26 @@ struct Writer {
   void bytes(const void* data, size_t n) {
     if (n) std::memcpy(room(n), data, n);
   }
-  std::span<const uint8_t> contents() const { return {out.get(), used}; }
+  std::span<const uint8_t> contents() const { return {out, used}; }
 };
+
+// Field writers into room already reserved.
+inline void put_le(uint8_t*& p, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  p += bytes;
+}
+inline void put_varint(uint8_t*& p, int64_t value) {
+  const bool negative = value < 0;
+  uint64_t magnitude = negative ? ~static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  uint8_t b = (magnitude & 0x3F) | (negative ? 0x40 : 0);
+  magnitude >>= 6;
+  while (magnitude) {
+    *p++ = b | 0x80;
+    b = magnitude & 0x7F;
+    magnitude >>= 7;
+  }
+  *p++ = b;
+}
 
 // Writes a node's size placeholder, name, value and child count; false when
 // the node cannot be written (the save then stops).
@@ -316,14 +375,21 @@ bool write_node_fields(Writer& w, Node* node, size_t& size_at, size_t& start) {
   // A subtree that cannot be read from the lazy file stops the save, so the
   // old file is kept rather than replaced by a document without it.
   if ((node->flags & nfNotLoaded) && !LoadChildren(node, true)) return false;
-  size_at = w.size();
-  w.le(0, 4);
-  start = w.size();
   if (node->namenum < 0) {
     debug_at_level(errShowBug, "RELOAD.SERIALIZEBIN: node without valid name index");
     return false;
   }
-  w.varint(node->namenum);
+  // Room for the longest form of every field at once, then the fields go
+  // straight into it and what was not needed is handed back.
+  constexpr size_t kLongestFields = 4 + kMaxVarintBytes + 1 + 8 + kMaxVarintBytes;
+  const bool is_string = node->nodeType == rltString;
+  const size_t reserved = kLongestFields + (is_string ? kMaxVarintBytes + size_t(node->strSize) : 0);
+  uint8_t* const base = w.room(reserved);
+  uint8_t* p = base;
+  size_at = w.failed ? 0 : w.size() - reserved;   // failed: nothing is patched
+  put_le(p, 0, 4);
+  start = size_at + 4;
+  put_varint(p, node->namenum);
   switch (node->nodeType) {
     case rltInt: {
       // Always the smallest code that holds the value, so that rewriting a
@@ -333,25 +399,27 @@ bool write_node_fields(Writer& w, Node* node, size_t& size_at, size_t& start) {
       if (v >= -128 && v <= 127) code = 1, width = 1;
       else if (v >= -32768 && v <= 32767) code = 2, width = 2;
       else if (v >= INT32_MIN && v <= INT32_MAX) code = 3, width = 4;
-      w.le(code, 1);
-      w.le(static_cast<uint64_t>(v), width);
+      *p++ = static_cast<uint8_t>(code);
+      put_le(p, static_cast<uint64_t>(v), width);
       break;
     }
     case rltFloat: {
       uint64_t bits;
       std::memcpy(&bits, &node->flo, sizeof bits);
-      w.le(5, 1);
-      w.le(bits, 8);
+      *p++ = 5;
+      put_le(p, bits, 8);
       break;
     }
     case rltString:
-      w.le(6, 1);
-      w.varint(node->strSize);
-      w.bytes(node->str, node->strSize);
+      *p++ = 6;
+      put_varint(p, node->strSize);
+      if (node->strSize) std::memcpy(p, node->str, node->strSize);
+      p += node->strSize;
       break;
-    default: w.le(0, 1); break;
+    default: *p++ = 0; break;
   }
-  w.varint(node->numChildren);
+  put_varint(p, node->numChildren);
+  w.unreserve(reserved - static_cast<size_t>(p - base));
   return true;
 }
 

@@ -44,22 +44,13 @@ void free_descendants(Node* node) {
     pending.pop_back();
     for (Node* ch = n->children; ch; ch = ch->nextSib) pending.push_back(ch);
     free_string_value(n);
-    n->doc->heap.deallocate(n, sizeof(Node), alignof(Node));
+    n->doc->nodes.give_back(n);
   }
   node->children = node->lastChild = nullptr;
   node->numChildren = 0;
   node->flags &= ~nfNotLoaded;
 }
 }  // namespace
-
-Node* new_node(Doc* doc, int name_index) {
-  void* mem = doc->heap.allocate(sizeof(Node), alignof(Node));
-  Node* node = new (mem) Node{};   // every field zero
-  node->doc = doc;
-  node->namenum = static_cast<int16_t>(name_index);
-  node->name = doc->names[name_index >= 0 ? name_index : 0];
-  return node;
-}
 
 void link_last(Node* parent, Node* child) {
   child->parent = parent;
@@ -76,7 +67,7 @@ void destroy_subtree(Node* node) {
   unlink(node);
   free_descendants(node);
   free_string_value(node);
-  node->doc->heap.deallocate(node, sizeof(Node), alignof(Node));
+  node->doc->nodes.give_back(node);
 }
 
 int node_depth(const Node* node) {

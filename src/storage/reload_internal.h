@@ -2,6 +2,7 @@
 // the document record, node allocation and the reader's steps.
 #pragma once
 #include <memory_resource>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,12 +19,55 @@ constexpr int kMaxNames = 32768;  // entries, the empty name 0 included
 // every recursive operation stay far from the end of the stack.
 constexpr int kMaxDepth = 10000;
 
+// Nodes are all one size and a document makes millions of them: they are cut
+// from runs taken from the document's heap, and a freed node waits on a free
+// list for the next one. Runs go with the heap.
+class NodeSlab {
+ public:
+  explicit NodeSlab(std::pmr::memory_resource* from) : from_(from) {}
+  void* take() {
+    if (free_) {
+      FreeNode* n = free_;
+      free_ = n->next;
+      return n;
+    }
+    if (next_ == end_) grow();
+    return next_++;
+  }
+  void give_back(void* node) {
+    FreeNode* n = static_cast<FreeNode*>(node);
+    n->next = free_;
+    free_ = n;
+  }
+
+ private:
+  struct FreeNode {
+    FreeNode* next;
+  };
+  union Cell {
+    FreeNode link;
+    alignas(Node) unsigned char bytes[sizeof(Node)];
+  };
+  void grow() {
+    next_ = static_cast<Cell*>(from_->allocate(run_ * sizeof(Cell), alignof(Cell)));
+    end_ = next_ + run_;
+    if (run_ < kLargestRun) run_ *= 2;
+  }
+  static constexpr size_t kLargestRun = size_t(1) << 16;
+  std::pmr::memory_resource* from_;
+  Cell* next_ = nullptr;
+  Cell* end_ = nullptr;
+  size_t run_ = 64;
+  FreeNode* free_ = nullptr;
+};
+
 struct Doc {
   int32_t version = 1;
   Node* root = nullptr;
   // Nodes, string values, the string table and the name hash live here and
   // go with the document at once; freed nodes are reused meanwhile.
   std::pmr::unsynchronized_pool_resource heap{document_pool_options(), chunk_source()};
+  NodeSlab nodes{&heap};
   // The string table: interned texts, entry 0 the empty name.
   std::pmr::vector<const char*> names{&heap};
   // Interned text -> its first index in the table.
@@ -40,7 +84,13 @@ struct Doc {
 };
 
 // An unattached null node with the given table entry as its name.
-Node* new_node(Doc* doc, int name_index);
+inline Node* new_node(Doc* doc, int name_index) {
+  Node* node = new (doc->nodes.take()) Node{};   // every field zero
+  node->doc = doc;
+  node->namenum = static_cast<int16_t>(name_index);
+  node->name = doc->names[name_index >= 0 ? name_index : 0];
+  return node;
+}
 // Appends an unattached child of the same document without any checks.
 void link_last(Node* parent, Node* child);
 // Unlinks a node from its parent (if any) and frees it with its subtree.

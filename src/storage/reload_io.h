@@ -8,11 +8,36 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "storage/reload_memory.h"
 
 struct VFile;
 
 namespace Reload::io {
+
+// The window's storage: bytes are left as they are when it grows (they are
+// about to be read over), and a whole file's window comes from the chunks
+// documents use, so loading one file after another reuses the same pages.
+template <class T>
+struct WindowAllocator {
+  using value_type = T;
+  WindowAllocator() = default;
+  template <class U>
+  WindowAllocator(const WindowAllocator<U>&) noexcept {}
+  T* allocate(size_t n) { return static_cast<T*>(chunk_source()->allocate(n * sizeof(T), alignof(T))); }
+  void deallocate(T* p, size_t n) noexcept { chunk_source()->deallocate(p, n * sizeof(T), alignof(T)); }
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  friend bool operator==(const WindowAllocator&, const WindowAllocator&) { return true; }
+};
 
 // A read window of its own in front of the stream: the reader takes many
 // one- to eight-byte fields and seeks after every lazily skipped subtree, and
@@ -25,7 +50,7 @@ struct InFile {
   uint64_t file_size = 0;
   uint64_t position = 0;       // logical position
   uint64_t window_start = 0;   // file offset of window[0]
-  std::vector<uint8_t> window; // bytes [window_start, window_start + window.size())
+  std::vector<uint8_t, WindowAllocator<uint8_t>> window; // bytes [window_start, window_start + window.size())
 };
 
 // Null when the file cannot be opened for reading.

@@ -19,7 +19,8 @@ class ChunkSource final : public std::pmr::memory_resource {
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 };
 
-// The one source every document heap draws on (it holds no state).
+// The one source every document heap draws on; it keeps a bounded number of
+// freed large chunks for the next document.
 ChunkSource* chunk_source();
 
 // How a document heap groups its blocks: chunks grow until they hold this
