@@ -332,7 +332,7 @@ TEST_F(ReloadDoc, MisuseIsReportedAndChangesNothing) {
   EXPECT_EQ(GetChildString(nullptr, "x", "d"), "d");
   EXPECT_EQ(FirstChild(nullptr), nullptr);
   EXPECT_EQ(NumChildren(nullptr), 0);
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(reports(), "");
   FreeDocument(other);
 }
 
@@ -386,7 +386,7 @@ TEST_F(ReloadDoc, CloneAndCompare) {
   EXPECT_EQ(NodeDoc(copy), other);
   EXPECT_EQ(NodeParent(copy), nullptr);
   EXPECT_TRUE(Ext::CompareNodes(root, copy, true, true));
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(reports(), "");
   EXPECT_NE(FirstChild(copy), a);
 
   // Each difference, with and without strict typing.
@@ -396,7 +396,7 @@ TEST_F(ReloadDoc, CloneAndCompare) {
   SetContentString(ca, "1");  // same text, another type
   appendchildnode(copy, "extra");
   EXPECT_FALSE(Ext::CompareNodes(root, copy, false, false));
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(reports(), "");
   EXPECT_FALSE(Ext::CompareNodes(root, copy, false, true));
   EXPECT_TRUE(logged("Number of children on node /root differ! 2 vs 3")) << log();
   freenode(GetChildByName(copy, "extra"));
@@ -432,7 +432,7 @@ TEST_F(ReloadDoc, KeyValuePairs) {
   EXPECT_EQ(NumChildren(FindChildByInteger(root, 2, "slot")), 1);
   EXPECT_EQ(CountChildrenNamed(root, "slot"), 2);
   EXPECT_EQ(Ext::GetKeyValue(root, "slot", 9, "hp", -3), -3);
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(reports(), "");
   EXPECT_EQ(Ext::GetKeyValue(root, "slot", 2, "mp", -3), -3);
   EXPECT_TRUE(logged("GetKeyValueNode(root, slot, 2): no 'mp' child!")) << log();
 }

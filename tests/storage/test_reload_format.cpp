@@ -190,7 +190,7 @@ TEST_F(ReloadFormat, NameIndicesAreCheckedAsDecoded) {
     ASSERT_NE(doc, nullptr);  // a bad name only costs the node its name
     if (c.report.empty()) {
       EXPECT_EQ(Reload::NodeName(Reload::DocumentRoot(doc)), "n");
-      EXPECT_EQ(log(), "");
+      EXPECT_EQ(reports(), "");
     } else {
       EXPECT_EQ(Reload::NodeName(Reload::DocumentRoot(doc)), "");
       EXPECT_NE(log().find(path("n.reld") + " corrupt: " + c.report), std::string::npos) << log();
@@ -235,7 +235,7 @@ TEST_F(ReloadFormat, RewritingADocumentGivesTheSameBytes) {
     EXPECT_EQ(Reload::GetString(bytes), std::string("a\0b\xff\0", 5));
     Reload::FreeDocument(doc);
   }
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(reports(), "");
 }
 
 TEST_F(ReloadFormat, LazyLoadReadsOneLevelAtATime) {
@@ -342,7 +342,7 @@ TEST_F(ReloadFormat, MissingAndUnnamedFiles) {
             std::string::npos);
   clear_log();
   EXPECT_EQ(Reload::loaddocument(path("absent.reld"), Reload::optQuietIfMissing), nullptr);
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(reports(), "");
   EXPECT_EQ(Reload::loaddocument(""), nullptr);
   EXPECT_NE(log().find("RELOAD.LOADDOCUMENT: empty filename"), std::string::npos);
   clear_log();
@@ -372,7 +372,7 @@ TEST_F(ReloadFormat, LazyLoadNoticesABadSizeWhenTheSubtreeIsRead) {
   Reload::Node* x = Reload::FirstChild(Reload::DocumentRoot(doc));
   ASSERT_NE(x, nullptr);
   EXPECT_EQ(Reload::NodeName(x), "x");
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(reports(), "");
 
   Bytes before = read_file(file);
   EXPECT_FALSE(Reload::SerializeBin(file, doc));
@@ -454,7 +454,7 @@ TEST_F(ReloadFormat, NestingIsBoundedAtTenThousandLevels) {
   write_file(path("deep.reld"), nested_chain(10000));
   Reload::Doc* doc = Reload::loaddocument(path("deep.reld"), Reload::optLoadWhole);
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(reports(), "");
   ASSERT_TRUE(Reload::SerializeBin(path("deep2.reld"), doc));
   EXPECT_EQ(read_file(path("deep2.reld")), read_file(path("deep.reld")));
   // The walks over whole trees keep to the heap as well.

@@ -67,6 +67,22 @@ class TempLogTest : public ::testing::Test {
   static int times_logged(const std::string& text) { return TempLog::times_logged(text); }
   // The whole of "g_debug.txt" so far.
   std::string log() const { return temp_log_->text(); }
+  // The log without the lines that only say a load or save was slow ("...
+  // took 103ms"): on a busy machine any of them may appear.
+  std::string reports() const {
+    std::string kept, text = log();
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      end = end == std::string::npos ? text.size() : end + 1;
+      const std::string line = text.substr(at, end - at);
+      const bool timing = line.find(") took ") != std::string::npos &&
+                          line.find("ms", line.find(") took ")) != std::string::npos;
+      if (!timing) kept += line;
+      at = end;
+    }
+    return kept;
+  }
   // Deletes "g_debug.txt".
   void clear_log() const { std::filesystem::remove(dir / "g_debug.txt"); }
 
