@@ -172,7 +172,11 @@ TEST_F(DebugKeyRun, ProfilingReportGoesToTheLogAndTenthKeyOpensTheDebugger) {
   plan.tap(kStart + 40, F10).tap(kStart + 50, F10);
   play(plan, kStart + 80);
 
-  EXPECT_NE(log.find("=== Script profiling information ==="), std::string::npos) << log;
+  const size_t report = log.find("=== Script profiling information ===");
+  ASSERT_NE(report, std::string::npos) << log;
+  EXPECT_NE(log.find("Total time recorded in interpreter: ", report), std::string::npos) << log;
+  EXPECT_NE(log.find(" %time       time  childtime    time/call    #calls   script name", report), std::string::npos)
+      << log;
   const RgbPicture& map = frames[size_t(kStart - 4)];
   // Both notices sit on the notice line.
   for (int tick : {kStart + 6, kStart + 26}) {
@@ -271,6 +275,53 @@ TEST_F(DebugKeyRun, MouseOptionsFlipMovingTheHeroWithoutWritingTheSettingsFile) 
   EXPECT_TRUE(frames.back().bits == 8) << "back on the map";
   EXPECT_EQ(fs::exists(settings), had_settings);
   if (had_settings) EXPECT_EQ(file_hash_of(settings), before);
+}
+
+TEST_F(DebugKeyRun, F1ShowsTheMapOverviewCentredAndThenTheTextBoxInfoAtTheBottom) {
+  KeyPlan plan;
+  plan.tap(20, Enter);
+  plan.tap(kStart, F1).tap(kStart + 20, Space);   // the overview, left with any key
+  // Four steps right put the leader above the talker at (8, 5); Down faces
+  // it, Enter talks; F1 then shows the box's info.
+  int t = plan.taps(kStart + 40, Right, 4, 8);
+  plan.tap(t + 6, Down).tap(t + 14, Enter).tap(t + 34, F1);
+  play(plan, t + 60);
+
+  // The overview: a centred box over the map, the screen's edges kept.
+  const RgbPicture& map = frames[size_t(kStart - 6)];
+  const Box overview = changed_box(map, frames[size_t(kStart + 8)]);
+  ASSERT_GT(overview.w, 0) << log;
+  EXPECT_NEAR(overview.x + overview.w / 2, kScreenW / 2, 2) << overview;
+  EXPECT_NEAR(overview.y + overview.h / 2, kScreenH / 2, 2) << overview;
+  const std::vector<int> x = traced("x");
+  ASSERT_FALSE(x.empty());
+  EXPECT_EQ(x.back(), 8) << log;
+  // The info is drawn at the bottom left, over the box.
+  const Box info = changed_box(frames[size_t(t + 28)], frames.back());
+  EXPECT_GT(info.w, 0) << log;
+  EXPECT_EQ(info.x, 0) << info;
+  EXPECT_GE(info.y + info.h, kScreenH - 1) << info;
+  EXPECT_GT(info.y, kScreenH / 2) << info;
+}
+
+TEST_F(DebugKeyRun, EngineSettingsFloatOverTheMap) {
+  KeyPlan plan;
+  plan.tap(20, Enter);
+  const int t = choose_in_menu(plan, kStart, caption_index("Engine Settings menu (S/C-F7)"));
+  plan.tap(t + 20, Esc);
+  play(plan, t + 40);
+
+  const int menu = first_frame(kStart - 10, true);
+  ASSERT_GT(menu, 0) << log;
+  // The last frame of the settings, well after the debug menu closed.
+  int last = int(frames.size()) - 1;
+  while (last > 0 && frames[size_t(last)].bits == 8) --last;
+  const Box box = changed_box(frames[size_t(menu - 1)], frames[size_t(last)]);
+  ASSERT_GT(box.w, 0) << log;
+  // A floating box, as wide as its rows: the map stays above and below.
+  EXPECT_GT(box.y, 0) << box;
+  EXPECT_LT(box.y + box.h, kScreenH) << box;
+  EXPECT_EQ(frames.back().bits, 8) << "back on the map";
 }
 
 }  // namespace
