@@ -1,12 +1,18 @@
 // Checkpoint screenshots of unattended test runs: "checkpoint00000.bmp",
 // "checkpoint00001.bmp" ... of the page last shown.
+#include "debug/checkpoint.h"
+
 #include <cstdio>
 #include <string>
 
+#include "backends/pacing.h"
 #include "backends/screenshots.h"
 #include "core/needs_backends.h"
 #include "storage/folders.h"
+#include "game/commandline.h"
 #include "game/needs_debug.h"
+#include "menus/needs_debug.h"
+#include "sliceedit/needs_debug.h"
 #include "gfx/bmp.h"
 
 int32_t checkpoint_counter = 0;
@@ -19,4 +25,8 @@ void write_checkpoint() {
   const std::string folder = screenshot_dir.empty() ? "" : add_trailing_slash(screenshot_dir);
   bmp_screenshot(folder + "checkpoint" + number);
   ++checkpoint_counter;
+}
+
+void autosnap_checkpoint() {
+  if (cmdline.autosnap > 0 && get_tickcount() % cmdline.autosnap == 0) write_checkpoint();
 }

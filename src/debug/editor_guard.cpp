@@ -39,8 +39,12 @@ FilterAction game_file_open_filter(const std::string& filename, int writing, int
   if (ends_with(filename, "_debug.txt")) return FILTER_PLAIN;
   if (!path_in_working_folder(filename) || ends_with(filename, ".tmp")) return FILTER_PLAIN;
   if (!writing || writable) return FILTER_HOOK;
-  if (!editor_link.forward_target.empty() && resolved_path(filename) == editor_link.forward_target)
-    return FILTER_PLAIN;
+  if (!editor_link.forward_target.empty()) {
+    // The forwarder writes its picture aside and renames it over the target.
+    const std::string real = resolved_path(filename);
+    if (real == editor_link.forward_target || real == forwarding_temp_name(editor_link.forward_target))
+      return FILTER_PLAIN;
+  }
   showbug("Illegally tried to open protected file " + filename + " for writing");
   return FILTER_DENY;
 }

@@ -12,6 +12,7 @@
 #include "core/needs_menus.h"
 #include "core/needs_gamedata.h"
 #include "core/needs_game.h"
+#include "debug/checkpoint.h"
 #include "debug/debug_tools.h"
 #include "gfx/frame.h"
 #include "gfx/palette.h"
@@ -69,6 +70,9 @@ void edit_general_data_array(std::vector<int32_t>& array, const std::string& nam
     ed.blink = !ed.blink;
     if (game_cancel_key()) {
       restore_post_flash_palette();
+      // The key that closed the editor is used up: the map screen, which
+      // goes on in this tick, must not open its menu on it too.
+      setkeys();
       return;
     }
     general_data_editor_keys(ed, array);
@@ -89,6 +93,7 @@ void edit_general_data_array(std::vector<int32_t>& array, const std::string& nam
     centred("0123456789ABCDEF", cy + 10, ui_colour(kUISelectedDisabled));
     std::swap(vpage, dpage);
     setvispage(dpage);
+    autosnap_checkpoint();
     dowait();
   }
 }

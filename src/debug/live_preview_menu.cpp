@@ -11,6 +11,7 @@
 #include "core/needs_game.h"
 #include "core/needs_gfx.h"
 #include "core/needs_menus.h"
+#include "debug/checkpoint.h"
 #include "debug/editor_link.h"
 #include "gamedata/maps/doors.h"
 #include "gamedata/maps/map_preparation.h"
@@ -186,6 +187,7 @@ void live_preview_menu() {
       edgeprint(item.help, 4, 200 - 20, uilook.empty() ? 15 : uilook[13], vpage, false, true);
     }
     setvispage(vpage);
+    autosnap_checkpoint();
     dowait();
   }
   pop_gfxio_state();

@@ -9,6 +9,7 @@
 #include "core/needs_gamedata.h"
 #include "core/needs_gfx.h"
 #include "core/needs_menus.h"
+#include "debug/checkpoint.h"
 #include "debug/debug_tools.h"
 #include "gfx/gfxstate.h"
 #include "menus/menu_def.h"
@@ -115,6 +116,7 @@ void mouse_options_menu() {
     draw_menu(menu, state, vpage);
     std::swap(vpage, dpage);
     setvispage(dpage);
+    autosnap_checkpoint();
     dowait();
   }
   pop_gfxio_state();

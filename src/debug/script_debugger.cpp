@@ -17,6 +17,7 @@
 #include "core/needs_menus.h"
 #include "core/needs_sliceedit.h"
 #include "core/strutil.h"
+#include "debug/checkpoint.h"
 #include "debug/script_debugger_draw.h"
 #include "debug/script_debugger_panes.h"
 #include "game/commandline.h"
@@ -100,7 +101,7 @@ int debugger_wait_key() {
     if (key != 0) return key;
     const MouseInfo* mouse = readmousestate();
     if (mouse && mouse->moved) return kMouseMoved;
-    if (cmdline.autosnap > 0 && get_tickcount() % cmdline.autosnap == 0) write_checkpoint();
+    autosnap_checkpoint();
     dowait();
   }
 }

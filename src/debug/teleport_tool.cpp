@@ -12,6 +12,7 @@
 #include "core/needs_backends.h"
 #include "core/needs_gamedata.h"
 #include "core/needs_menus.h"
+#include "debug/checkpoint.h"
 #include "debug/debug_tools.h"
 #include "game/caterpillar.h"
 #include "game/commandline.h"
@@ -362,7 +363,7 @@ bool teleport_tool() {
     teleport_draw(state, saved_page, vpage);
     setvispage(vpage);
     // Automated runs see the tool's screen too, as they see the map's.
-    if (cmdline.autosnap > 0 && get_tickcount() % cmdline.autosnap == 0) write_checkpoint();
+    autosnap_checkpoint();
     dowait();
   }
   state.view.release();

@@ -25,6 +25,7 @@
 #include "gfx/surface.h"
 #include "gfx/text.h"
 #include "gfx/vpages.h"
+#include "storage/filelayer.h"
 #include "storage/folders.h"
 
 VideoRecorder* video_recorder = nullptr;
@@ -167,11 +168,25 @@ void ScreenForwarder::stop() {
   outfile.clear();
 }
 
+std::string forwarding_temp_name(const std::string& outfile) {
+  const std::filesystem::path path(outfile);
+  const std::string ext = path.extension().string();
+  const std::string name = "." + path.stem().string() + ".writing" + ext;
+  return path.has_parent_path() ? (path.parent_path() / name).string() : name;
+}
+
 void ScreenForwarder::frame(Frame*, const RGBcolor* palette) {
   if (!active()) return;
   const int32_t page = vpage_exists(last_vispage) ? last_vispage : vpage;
-  if (Frame* f = vpage_frame(page))
-    if (frame_export_image(f, outfile, palette, nullptr)) wrote = true;
+  Frame* f = vpage_frame(page);
+  if (!f) return;
+  const std::string temp = forwarding_temp_name(outfile);
+  if (frame_export_image(f, temp, palette, nullptr) && renamefile(temp, outfile)) {
+    wrote = true;
+    return;
+  }
+  // The old picture stays; a half-written new one is not left beside it.
+  safe_unlink(temp);
 }
 
 // ---- Starting and stopping -----------------------------------------------------------

@@ -49,12 +49,19 @@ class ScreenForwarder : public VideoRecorder {
   explicit ScreenForwarder(const std::string& outfile) : outfile(outfile) {}
   bool active() override;
   void stop() override;
-  // Writes the page last shown (not the page given) to outfile.
+  // Writes the page last shown (not the page given) beside outfile, then
+  // renames it over outfile, so that a reader finds the last whole picture
+  // or the new one, never a file being written.
   void frame(Frame* page, const RGBcolor* palette) override;
 
   std::string outfile;   // active while not empty
   bool wrote = false;    // outfile was written by this forwarder
 };
+
+// The name a forwarder writes a picture under before renaming it over
+// outfile: in the same folder (so the rename replaces in one step), hidden,
+// with outfile's extension kept (it chooses the image format).
+std::string forwarding_temp_name(const std::string& outfile);
 
 // Stops and deletes an active recorder, else starts a GIF recording.
 void toggle_gif_recording();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "backends/input_replay.h"
 #include "backends/keyqueries.h"
 #include "core/bitarray.h"
 #include "core/needs_backends.h"
@@ -20,8 +21,15 @@
 #include "menus/list_menus.h"
 #include "menus/menu_state.h"
 #include "menus/modal_keys.h"
+#include "menus/needs_debug.h"
 
 namespace {
+
+// Who can answer: a person at a window, or replayed input. An automated
+// run answers only through its replay, and only while it lasts.
+bool nobody_can_answer() {
+  return autotest_mode ? input_replay.replaying == 0 : modal_waits_unattended();
+}
 
 constexpr int kCancel = -9, kLeft = -4, kRight = -5;
 constexpr int kF1 = 59, kDelete = 83, kBackspace = 14, kComma = 51, kPeriod = 52;
@@ -112,13 +120,13 @@ int bitset_menu(std::span<int32_t> bits, int word_offset, const std::vector<Bits
   calc_menustate_size(state, options, XYPair{0, 0}, vpage, nullptr);
 
   // Nobody can answer: the editor is cancelled before it opens.
-  if (modal_waits_unattended()) return 0;
+  if (nobody_can_answer()) return 0;
   push_gfxio_state();
   int result = 0;
   while (true) {
     setwait(55);
     setkeys();
-    if (getquitflag()) break;
+    if (getquitflag() || nobody_can_answer()) break;
     state.tog ^= 1;
     if (fires(kCancel)) break;
     if (!help_key.empty() && fires(kF1)) show_help_viewer(help_key);
@@ -153,6 +161,7 @@ int bitset_menu(std::span<int32_t> bits, int word_offset, const std::vector<Bits
     draw_rows(rows, bits, word_offset, state, title, back_caption, show_numbers, y0, dpage);
     std::swap(vpage, dpage);
     setvispage(vpage);
+    autosnap_checkpoint();
     dowait();
   }
   pop_gfxio_state();

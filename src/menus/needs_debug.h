@@ -10,3 +10,6 @@ bool save_help_file(const std::string& helpkey, const std::string& text);
 // The automated-testing checkpoint: a screenshot and the state line of the
 // debug log (the script error dialog takes one when it opens).
 void write_checkpoint();
+// write_checkpoint on the ticks of the "autosnap" interval; modal loops
+// call it after showing their page.
+void autosnap_checkpoint();

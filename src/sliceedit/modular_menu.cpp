@@ -14,6 +14,7 @@
 #include "menus/box_styles.h"
 #include "menus/menu_state.h"
 #include "sliceedit/editor_prompts.h"
+#include "sliceedit/needs_debug.h"
 
 namespace {
 
@@ -175,6 +176,7 @@ void ModularMenu::event_loop() {
     }
     draw();
     setvispage(vpage);
+    autosnap_checkpoint();
     dowait();
   }
   setkeys(false);

@@ -24,6 +24,7 @@
 #include "game/commandline.h"
 #include "game/game_state.h"
 #include "gamedata/game_opening.h"
+#include "gfx/screen_recording.h"
 #include "gamedata/hero_defs.h"
 #include "gamedata/maps/doors.h"
 #include "gamedata/maps/map_state.h"
@@ -134,6 +135,11 @@ TEST_F(EditorLink, ScreenForwardingTakesOnlyImagesInsideTheFolder) {
   start_screen_forwarding("shot.PNG");
   EXPECT_EQ(editor_link.forward_target, real + "/shot.PNG");
   EXPECT_EQ(game_file_open_filter(real + "/shot.PNG", -1, 0), FILTER_PLAIN);
+  // The name the picture is written under before it is renamed over the
+  // target passes too; another hidden name does not.
+  EXPECT_EQ(forwarding_temp_name(real + "/shot.PNG"), real + "/.shot.writing.PNG");
+  EXPECT_EQ(game_file_open_filter(real + "/.shot.writing.PNG", -1, 0), FILTER_PLAIN);
+  EXPECT_EQ(game_file_open_filter(real + "/.other.writing.PNG", -1, 0), FILTER_DENY);
   // A file the forwarder never wrote is not its to delete.
   write("shot.PNG", "editor's own");
   stop_video_recorder();

@@ -58,6 +58,25 @@ TEST_F(EditorPeerRun, ScreenForwardingWritesItsFileAndStopDeletesIt) {
   EXPECT_FALSE(has(r.log, "Illegally tried")) << r.log;
 }
 
+TEST_F(EditorPeerRun, AnEditorReadingTheForwardedScreenNeverFindsItCutShort) {
+  // The player rewrites the picture every frame while the editor reads it
+  // in a loop: every read must find a whole picture.
+  const std::string shot = work + "/a.bmp";
+  EditorRun r = run(handshake() + linked() + "send SCREEN a.bmp\\n\n" +
+                    "await " + shot + " BM\n" +
+                    "watch " + shot + " 2000\n" +
+                    "send SCREEN STOP\\n\nsend Q\\n\nexpect Q \n");
+  EXPECT_EQ(r.player.exit_code, 0) << r.log;
+  EXPECT_EQ(r.peer_exit, 0) << r.peer;
+  EXPECT_EQ(r.peer, "recv=Q \neof=1\n");
+  EXPECT_FALSE(fs::exists(shot));
+  // Nothing the forwarder wrote aside is left in the editor's folder.
+  for (const auto& entry : fs::directory_iterator(work))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  EXPECT_FALSE(has(r.log, "Illegally tried")) << r.log;
+  EXPECT_FALSE(has(r.log, "denied by filter")) << r.log;
+}
+
 TEST_F(EditorPeerRun, BadNoticesAreLoggedAndThePlayGoesOn) {
   std::string many;
   for (int i = 0; i < 1100; ++i) many += "M unknown" + std::to_string(i) + ".xyz\\n";

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +105,27 @@ bool file_holds(const std::string& path, const std::string& text) {
   return s.str().find(text) != std::string::npos;
 }
 
+// What a look at a picture file found: absent, whole, or cut short (an
+// empty file, or fewer bytes than a BMP header says the file holds).
+enum class Look { absent, whole, short_file };
+
+Look look_at_picture(const std::string& path, size_t& size) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Look::absent;
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string bytes = s.str();
+  size = bytes.size();
+  if (bytes.empty()) return Look::short_file;
+  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+    if (bytes.size() < 6) return Look::short_file;
+    const uint32_t declared = uint32_t(uint8_t(bytes[2])) | uint32_t(uint8_t(bytes[3])) << 8 |
+                              uint32_t(uint8_t(bytes[4])) << 16 | uint32_t(uint8_t(bytes[5])) << 24;
+    if (bytes.size() < declared) return Look::short_file;
+  }
+  return Look::whole;
+}
+
 int listen_on(const std::string& path) {
   const fs::path folder = fs::path(path).parent_path();
   std::error_code ec;
@@ -194,6 +217,27 @@ int editor_peer(const EngineArgs& args) {
         print_line("not_seen", rest);
         held = false;
       }
+    } else if (word == "watch") {
+      // Reads FILE over and over for MS milliseconds, as an editor showing
+      // the forwarded screen would: once it has been seen it must always be
+      // there and whole.
+      const size_t sp = rest.find(' ');
+      const std::string file = rest.substr(0, sp);
+      const int ms = sp == std::string::npos ? 0 : std::atoi(rest.c_str() + sp + 1);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+      bool seen = false, bad = false;
+      do {
+        size_t size = 0;
+        const Look look = look_at_picture(file, size);
+        if (look == Look::whole) {
+          seen = true;
+        } else if (look == Look::short_file || seen) {
+          print_line(look == Look::absent ? "vanished" : "short_read", std::to_string(size));
+          bad = true;
+        }
+      } while (!bad && std::chrono::steady_clock::now() < deadline);
+      if (!seen && !bad) print_line("not_seen", file);
+      if (bad || !seen) held = false;
     } else if (word == "replace") {
       const size_t sp = rest.find(' ');
       const std::string src = rest.substr(0, sp);
@@ -232,7 +276,7 @@ int editor_peer(const EngineArgs& args) {
 const EngineCommand editor_peer_command(
     "editor-peer",
     "SOCKET STEPS  a test editor on SOCKET running STEPS (a file, or the text), one a line: "
-    "send TEXT, expect TEXT, await FILE TEXT, replace SRC DEST, close",
+    "send TEXT, expect TEXT, await FILE TEXT, watch FILE MS, replace SRC DEST, close",
     2, editor_peer);
 
 }  // namespace
