@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/needs_game.h"
@@ -37,20 +38,34 @@ void write_slot(const std::string& path) {
   }
   // The bulk of a save: script globals.
   Reload::Node* globals = Reload::appendchildnode(Reload::appendchildnode(root, "script"), "globals");
-  for (int g = 0; g < 4000; ++g)
+  for (int g = 0; g < 2900; ++g)
     Reload::appendchildnode_int(Reload::appendchildnode_int(globals, "global", g), "int", g * 7 + 100000);
   Reload::SerializeBin(path, doc);
   Reload::FreeDocument(doc);
 }
 
+// The game's data in a folder of its own, as a game being played has it:
+// the map names' lump with map 0 named by a text code. A lump missing from a
+// folder of 1 000 saves would be looked for in every name there.
+void write_map_names(const std::string& path) {
+  const std::string title = "${P0} at home";
+  std::string record(80, '\0');
+  record[0] = char(title.size());
+  title.copy(&record[1], title.size());
+  std::ofstream(path, std::ios::binary) << record;
+}
+
 void setup() {
   if (!folder.empty()) return;
   folder = (std::filesystem::temp_directory_path() / "qnd_bench_slot_menu").string();
-  std::filesystem::create_directories(folder);
-  savedir = folder;
-  old_savefile = folder + "/game.sav";
-  workingdir = tmpdir = folder + "/";
-  game_lump_prefix = folder + "/game";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder + "/game");
+  std::filesystem::create_directories(folder + "/saves");
+  savedir = folder + "/saves";
+  old_savefile = folder + "/saves/game.sav";
+  workingdir = tmpdir = folder + "/game/";
+  game_lump_prefix = folder + "/game/game";
+  write_map_names(game_lump_prefix + ".mn");
   gen.assign(gen_length, 0);
   gen[197] = kSlots;
   write_slot(save_slot_file(0));

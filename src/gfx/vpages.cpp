@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "gfx/frame.h"
 #include "gfx/gfxio.h"
@@ -42,6 +43,9 @@ void free_page(int32_t page) {
     return;
   }
   frame_unload(&vpages[page]);
+  // A presentation of this page that frame skipping postponed must not be
+  // made later: the slot may be empty or hold another page by then.
+  if (pending_vispage == page) pending_vispage = -1;
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "core/needs_gfx.h"
 #include "core/needs_menus.h"
 #include "core/textcodes.h"
+#include "game/commandline.h"
 #include "game/map_screen.h"
 #include "gamedata/maps/map_lumps.h"
 #include "gfx/blit.h"
@@ -25,6 +26,7 @@
 #include "menus/box_styles.h"
 #include "menus/menu_state.h"
 #include "menus/needs_game.h"
+#include "savegame/needs_debug.h"
 #include "savegame/save_slots.h"
 #include "savegame/slot_text_codes.h"
 
@@ -242,6 +244,12 @@ int use_target(SlotMenu& m) {
   return pt;
 }
 
+// Unattended runs take a screenshot every so many ticks where the play time
+// is counted; the load menu counts none, so it takes its own.
+void autosnap() {
+  if (cmdline.autosnap > 0 && get_tickcount() % cmdline.autosnap == 0) write_checkpoint();
+}
+
 int run_slot_menu(SlotMenu& m) {
   const bool mouse_menus = mouse_menus_on();
   int result = -2;
@@ -250,6 +258,7 @@ int run_slot_menu(SlotMenu& m) {
     setkeys();
     if (getquitflag()) break;
     if (!m.setup.loading) play_time_tick();
+    else autosnap();
     m.flash = !m.flash;
     if (pressed(ccCancel)) {
       sound(kSfxCancel);

@@ -207,6 +207,27 @@ TEST_F(Fades, APendingPageAndAChangedPaletteAreShownFirst) {
   EXPECT_TRUE(same(offers[0].palette[5], master_palette[5]));
 }
 
+// A screen that skipped showing its own page and then freed it (a menu
+// closing): the page is gone, so the fade shows nothing of it.
+TEST_F(Fades, APendingPageThatWasFreedIsForgotten) {
+  const int32_t page = allocatepage();
+  ASSERT_GE(page, 0);
+  clear_page(page, 33);
+  pending_vispage = page;
+  free_page(page);
+  ASSERT_EQ(pending_vispage, -1) << "else the fade would show a freed page";
+  const int presents = headless_present_count();
+  fadeout_to_rgb(0, 0, 0, 0);
+  EXPECT_EQ(headless_present_count(), presents);
+  EXPECT_FALSE(log.contains("no page"));
+  // Freeing another page leaves a pending one alone.
+  const int32_t other = allocatepage();
+  pending_vispage = 2;
+  free_page(other);
+  EXPECT_EQ(pending_vispage, 2);
+  pending_vispage = -1;
+}
+
 class Fades32 : public Fades {
  protected:
   void SetUp() override {

@@ -167,8 +167,10 @@ TEST_F(Achievements, SavedAndLoadedWithTheGame) {
 }
 
 TEST_F(Achievements, BadDefinitions) {
+  mark();
   definitions_load(dir.at("missing.reld"));
   EXPECT_EQ(achievements_definition_count(), 0);
+  EXPECT_EQ(log_since_mark(), "") << "a game without achievements says nothing";
   mark();
   define({{1, nullptr, {10}}, {2, "sometimes", {11}}, {2, "flag", {12}}}, false, "cheevo_extra");
   const std::string log = log_since_mark();

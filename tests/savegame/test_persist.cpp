@@ -65,6 +65,17 @@ TEST_F(Persist, MadeOnFirstFetchAndKeptAcrossResets) {
   EXPECT_DOUBLE_EQ(Reload::GetFloat(date), first);
 }
 
+TEST_F(Persist, SavingAndLoadingAGameLeaveItAsItIs) {
+  persist_reward_achievement(3);
+  const std::string before = fixtures::read_file_bytes(file());
+  Reload::Doc* doc = save_document();
+  EXPECT_EQ(Reload::GetChildByName(Reload::DocumentRoot(doc), "persist"), nullptr) << "not part of a save";
+  load_reports(Reload::DocumentRoot(doc));
+  Reload::FreeDocument(doc);
+  EXPECT_EQ(fixtures::read_file_bytes(file()), before);
+  EXPECT_EQ(achievement_nodes(get_persist_reld()), 1);
+}
+
 TEST_F(Persist, AFileThatDoesNotLoadIsKeptAside) {
   ASSERT_TRUE(fixtures::write_file_bytes(file(), "not a tree document at all"));
   mark();

@@ -215,7 +215,17 @@ TEST_F(SlotMenus, TextBoxActions) {
     EXPECT_EQ(load_request, c.load_request_after);
     EXPECT_EQ(leave_game_request, c.leave_after);
   }
-  // The deleted-then-saved slot is a fresh save of the running game.
+  // The deleted-then-saved slot is a fresh save of the running game, not
+  // the file that was there.
+  write(2, party_of_ann_and_bo());
+  const std::string before = fixtures::read_file_bytes(save_slot_file(2));
+  lastsaveslot = 3;
+  delete_save_load_for_textbox(-1, -1, 0);
+  ASSERT_TRUE(save_slot_used(2, ""));
+  EXPECT_NE(fixtures::read_file_bytes(save_slot_file(2)), before);
+  SaveSlotPreview p;
+  get_save_slot_preview(2, p);
+  EXPECT_NE(p.leader_name, "Ann");
   load_request = 0;
   leave_game_request = false;
 }

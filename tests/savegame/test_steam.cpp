@@ -179,4 +179,59 @@ TEST_F(Steam, AchievementsOnSteam) {
   Reload::FreeDocument(save);
 }
 
+// Achievements that tags drive, one per case, against what reaches the
+// client library: each earned once, progress told as it counts.
+TEST_F(Steam, WhatTagsEarnIsSentOnce) {
+  struct Case {
+    const char* what;
+    const char* type;
+    std::vector<int> conditions;
+    int max_value, progress;
+    bool latching;
+    std::vector<std::vector<std::pair<int, int>>> evaluations;   // tag changes before each
+    const char* calls;
+  } cases[] = {
+      {"flag, not latching: both at once", "flag", {10, 11}, 0, 0, false,
+       {{{10, 1}}, {{10, 0}}, {{11, 1}}, {{10, 1}}, {{10, 0}}, {{10, 1}}},
+       "SetAchievement ACH\nStoreStats\n"},
+      {"flag, not latching: never both", "flag", {10, 11}, 0, 0, false,
+       {{{10, 1}}, {{10, 0}}, {{11, 1}}}, ""},
+      {"flag, latching: tag 10 seen before", "flag", {10, 11}, 0, 0, true,
+       {{{10, 1}}, {{10, 0}}, {{11, 1}}, {{10, 1}}}, "SetAchievement ACH\nStoreStats\n"},
+      {"count to 3 with progress", "count", {10}, 3, 1, false,
+       {{{10, 1}}, {{10, 0}}, {{10, 1}}, {{10, 0}}, {{10, 1}}, {{10, 0}}, {{10, 1}}},
+       "IndicateAchievementProgress ACH 1 3\nIndicateAchievementProgress ACH 2 3\n"
+       "SetAchievement ACH\nStoreStats\n"},
+      {"a tag turning off", "count", {-20}, 1, 0, false, {{{20, 1}}, {{20, 0}}},
+       "SetAchievement ACH\nStoreStats\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reload::Doc* doc = Reload::CreateDocument();
+    Reload::Node* root = Reload::createnode(doc, "achievements");
+    Reload::setrootnode(doc, root);
+    Reload::Node* a = Reload::appendchildnode_int(root, "achievement", 1);
+    Reload::appendchildnode(a, "type", c.type);
+    Reload::appendchildnode(a, "steam_id", "ACH");
+    Reload::appendchildnode_int(a, "max_value", c.max_value);
+    Reload::appendchildnode_int(a, "progress_interval", c.progress);
+    if (c.latching) Reload::appendchildnode(a, "latching");
+    Reload::Node* tags = Reload::appendchildnode(a, "tags");
+    for (int t : c.conditions) Reload::appendchildnode_int(tags, "tag", t);
+    ASSERT_TRUE(Reload::SerializeBin(dir.at("achievements.reld"), doc));
+    Reload::FreeDocument(doc);
+    for (int t : {10, 11, 20}) set_tag(t, 0);
+    ASSERT_TRUE(start());
+    definitions_load(dir.at("achievements.reld"));
+    runtime_load(nullptr);
+    reset("");
+    for (const auto& changes : c.evaluations) {
+      for (auto [tag, on] : changes) set_tag(tag, on);
+      achievement_tag_changed();
+    }
+    EXPECT_EQ(std::string(calls()), c.calls);
+    steam_shutdown();
+  }
+}
+
 }  // namespace

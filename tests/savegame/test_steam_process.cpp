@@ -1,15 +1,18 @@
 // The Steam link of the player as a process: a copy of quendaro-game in a
 // scratch folder, with the stand-in client library beside it, in the
-// current folder only, or failing its start. The stand-in appends its calls
-// to a file the test names.
+// current folder only, or failing its start; asked to wipe the rewarded
+// achievements; and spawned by the editor, which never starts it. The
+// stand-in appends its calls to a file the test names.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "fixtures/demo_game.h"
 #include "fixtures/lumps.h"
 #include "fixtures/save_demo_game.h"
+#include "storage/reload.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -25,14 +28,15 @@ class SteamProcess : public ::testing::Test {
     ASSERT_TRUE(fixtures::write_save_demo_game(dir.at("run")));
   }
   // One run of the save demo game (it saves and ends); the debug log.
-  std::string play(const std::string& fails = "") {
+  std::string play(const std::string& fails = "", const std::string& options = "") {
     fs::remove(dir.at("run/g_debug.txt"));
     fs::remove_all(dir.at(std::string("run/") + fixtures::save_demo_name + ".saves"));
     fs::create_directories(dir.at("tmp"));
     const CommandRun r = run_command("cd '" + dir.at("run") + "' && TMPDIR='" + dir.at("tmp") + "' HOME='" +
                                      dir.path() + "' XDG_CONFIG_HOME='" + dir.at("cfg") + "' FAKE_STEAM_LOG='" +
                                      dir.at("calls.txt") + "' FAKE_STEAM_FAILS='" + fails + "' timeout 120 '" +
-                                     dir.at("bin/quendaro-game") + "' -autotest -runfast savedemo.rpg </dev/null 2>err.txt");
+                                     dir.at("bin/quendaro-game") + "' -autotest -runfast " + options +
+                                     " savedemo.rpg </dev/null 2>err.txt");
     EXPECT_EQ(r.exit_code, 0) << read_file(dir.at("run/err.txt"));
     return read_file(dir.at("run/g_debug.txt"));
   }
@@ -84,6 +88,64 @@ TEST_F(SteamProcess, AStartThatFailsIsLoggedAndThePlayerGoesOn) {
   const std::string c = calls();
   EXPECT_EQ(c.find("Shutdown"), std::string::npos) << "no shutdown after a failed start\n" << c;
   EXPECT_EQ(c.find("RunFrame"), std::string::npos) << c;
+}
+
+// The save demo game with two achievements on Steam: "-reset_platform_
+// achievements" clears each once when the definitions load.
+TEST_F(SteamProcess, TheResetOptionClearsEveryDefinedAchievement) {
+  std::vector<fixtures::Lump> lumps = fixtures::save_demo_game_lumps();
+  Reload::Doc* doc = Reload::CreateDocument();
+  Reload::Node* root = Reload::createnode(doc, "achievements");
+  Reload::setrootnode(doc, root);
+  for (int id = 1; id <= 2; ++id) {
+    Reload::Node* a = Reload::appendchildnode_int(root, "achievement", id);
+    Reload::appendchildnode(a, "type", "flag");
+    Reload::appendchildnode(a, "steam_id", id == 1 ? "FIRST" : "SECOND");
+  }
+  ASSERT_TRUE(Reload::SerializeBin(dir.at("achievements.reld"), doc));
+  Reload::FreeDocument(doc);
+  fixtures::lump_named(lumps, "achievements.reld").data = read_file(dir.at("achievements.reld"));
+  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("run/savedemo.rpg"), lumps));
+  fs::copy_file(FAKE_STEAM_PATH, dir.at("bin/libsteam_api.so"));
+
+  const std::string log = play("", "-reset_platform_achievements");
+  EXPECT_NE(log.find("Enqueuing platform achievement reset"), std::string::npos) << log;
+  const std::string c = calls();
+  EXPECT_EQ(count_of(c, "ClearAchievement"), 2u) << c;
+  EXPECT_NE(c.find("ClearAchievement FIRST\nClearAchievement SECOND\n"), std::string::npos) << c;
+  // Without the option nothing is cleared.
+  play();
+  EXPECT_EQ(calls().find("ClearAchievement"), std::string::npos);
+}
+
+// Spawned by the editor (a test editor on a channel that closes once the
+// game plays): no Steam line, and the library beside the program is left
+// alone.
+TEST_F(SteamProcess, SpawnedByTheEditorSteamIsNotStarted) {
+  fs::copy_file(FAKE_STEAM_PATH, dir.at("bin/libsteam_api.so"));
+  ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
+  const std::string work = dir.at("W");
+  fs::copy(dir.at("demo.rpgdir"), work, fs::copy_options::recursive);
+  fs::create_directories(dir.at("tmp"));
+  fixtures::write_file_bytes(dir.at("steps.txt"),
+                             "send V QUENDARO,4,x,test editor 1.0\\nG " + work + "\\nW " + work + "\\n\n"
+                             "await " + dir.at("g_debug.txt") + " Vantor working folder\nclose\n");
+  const std::string socket = dir.at("sock/ch");
+  const std::string script =
+      "'" + std::string(std::getenv("ENGINETOOL")) + "' editor-peer '" + socket +
+      "' steps.txt >peer.txt 2>peer_err.txt & peer=$!; "
+      "i=0; while [ $i -lt 500 ] && [ ! -S '" + socket + "' ]; do sleep 0.01; i=$((i+1)); done; "
+      "FAKE_STEAM_LOG='" + dir.at("calls.txt") + "' TMPDIR='" + dir.at("tmp") + "' timeout 60 '" +
+      dir.at("bin/quendaro-game") + "' -from_Vantor '" + socket + "' -autotest -runfast "
+      "</dev/null >out.txt 2>err.txt; code=$?; wait $peer; exit $code";
+  fixtures::write_file_bytes(dir.at("run.sh"), script + "\n");
+  const CommandRun r = run_command("cd '" + dir.path() + "' && bash run.sh");
+  const std::string log = read_file(dir.at("g_debug.txt"));
+  EXPECT_EQ(r.exit_code, 0) << log;
+  EXPECT_NE(log.find("Spawned from Vantor"), std::string::npos) << log;
+  EXPECT_NE(log.find("Vantor working folder"), std::string::npos) << "the game played";
+  EXPECT_EQ(log.find("Steam"), std::string::npos) << log;
+  EXPECT_EQ(calls(), "");
 }
 
 }  // namespace

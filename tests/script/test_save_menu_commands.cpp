@@ -152,4 +152,43 @@ TEST_F(SaveMenuCommands, LoadMenuLoadsQuitsOrOnlyAnswers) {
   });
 }
 
+TEST_F(SaveMenuCommands, TheLoadMenusQuitChoiceEndsTheGameBehindAFade) {
+  run_in_command([&] { run(155, {}, {kDown, kEnter}); });   // slot 0 saved: the menu shows
+  ASSERT_TRUE(save_slot_used(0, ""));
+  const RGBcolor quit_colour = master_palette[uilook[43]];
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+  } cases[] = {
+      {"EXIT", {kUp, kRight, kEnter}},
+      {"the cancel key, which is the quit choice here", {kEsc}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    leave_game_request = false;
+    player_chose_quit = false;
+    palette_normal = -1;
+    run_in_command([&] {
+      EXPECT_EQ(run(234, {}, c.keys), -1);
+      EXPECT_TRUE(leave_game_request);
+      EXPECT_TRUE(player_chose_quit);
+      EXPECT_EQ(load_request, 0);
+      script_stop_waiting();   // the main loop ends the game instead
+    });
+    // Faded out to interface colour 43.
+    EXPECT_EQ(palette_normal, 0);
+    for (int k : {0, 128, 255}) {
+      EXPECT_EQ(display_palette.col[k].r, quit_colour.r) << k;
+      EXPECT_EQ(display_palette.col[k].g, quit_colour.g) << k;
+      EXPECT_EQ(display_palette.col[k].b, quit_colour.b) << k;
+    }
+  }
+  // Without a real load only the answer is given: nothing ends.
+  leave_game_request = false;
+  player_chose_quit = false;
+  run_in_command([&] { EXPECT_EQ(run(234, {0}, {kEsc}), 0) << "a plain cancel"; });
+  EXPECT_FALSE(leave_game_request);
+  EXPECT_FALSE(player_chose_quit);
+}
+
 }  // namespace
