@@ -1,5 +1,5 @@
 // What the save games ask of the debug tools (src/debug).
 #pragma once
 
-// The next numbered checkpoint screenshot of the automated-testing modes.
-void write_checkpoint();
+// The automated-testing checkpoint on the ticks of the "autosnap" interval.
+void autosnap_checkpoint();

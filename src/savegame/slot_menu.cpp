@@ -244,12 +244,6 @@ int use_target(SlotMenu& m) {
   return pt;
 }
 
-// Unattended runs take a screenshot every so many ticks where the play time
-// is counted; the load menu counts none, so it takes its own.
-void autosnap() {
-  if (cmdline.autosnap > 0 && get_tickcount() % cmdline.autosnap == 0) write_checkpoint();
-}
-
 int run_slot_menu(SlotMenu& m) {
   const bool mouse_menus = mouse_menus_on();
   int result = -2;
@@ -258,7 +252,7 @@ int run_slot_menu(SlotMenu& m) {
     setkeys();
     if (getquitflag()) break;
     if (!m.setup.loading) play_time_tick();
-    else autosnap();
+    else autosnap_checkpoint();   // the play-time tick takes the screenshots; the load menu counts none
     m.flash = !m.flash;
     if (pressed(ccCancel)) {
       sound(kSfxCancel);
