@@ -1,12 +1,21 @@
 // The editor link's share of a tick: the idle per-tick hook beside a bare
 // non-blocking recv on the same socket (goal: at most 2x), and 1 000
 // distinct changed-lump notices read in one tick beside inserting the same
-// names into a hash set (goal: at most 3x). No debug log is started, so the
-// "msg: " lines stay in memory as they do before a log exists.
+// names into a hash set (goal: at most 3x). Every notice is logged as a
+// "msg: " line, each line one write to the debug log (kept open and looked
+// at with one fstat before each line), so BM_ThousandBareLogLines shows the
+// floor of that: 1 000 fstat + write pairs on a file in the same folder.
+// The log goes to the current folder, as a test play's log goes to the
+// game's folder (run from a tmpfs and from a disk folder to see both); it
+// is emptied between rounds so that it never reaches its size cap.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <string>
 #include <unordered_set>
@@ -14,14 +23,31 @@
 
 #include "peer_ratio.h"
 #include "core/channel.h"
+#include "core/debuglog.h"
 #include "debug/editor_link.h"
 #include "game/commandline.h"
 #include "game/game_flow.h"
 
 namespace {
 
+// The debug log of a game started by the editor: in an absolute folder,
+// past start-up.
+struct BenchLog {
+  BenchLog() {
+    log_dir = std::filesystem::current_path().string() + "/";
+    debug_in_startup = false;
+    empty();
+  }
+  ~BenchLog() { std::filesystem::remove(log_dir + "g_debug.txt"); }
+  static void empty() {
+    std::error_code ec;
+    std::filesystem::resize_file(log_dir + "g_debug.txt", 0, ec);
+  }
+};
+
 struct LinkedChannel {
   int fds[2] = {-1, -1};
+  BenchLog log;
   LinkedChannel() {
     socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
     vantor_channel = new IPCChannel;
@@ -73,6 +99,7 @@ void BM_ThousandChangedLumpNotices(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     editor_link.modified_lumps.clear();
+    BenchLog::empty();
     send(link.fds[1], bytes.data(), bytes.size(), 0);
     state.ResumeTiming();
     total += peer_ratio::seconds([] { drain_editor_messages(); });
@@ -80,6 +107,26 @@ void BM_ThousandChangedLumpNotices(benchmark::State& state) {
   peer_ratio::record_ours("notices", total, state);
 }
 BENCHMARK(BM_ThousandChangedLumpNotices);
+
+void BM_ThousandBareLogLines(benchmark::State& state) {
+  const std::string path = std::filesystem::current_path().string() + "/bare_log_lines.txt";
+  std::vector<std::string> lines;
+  for (const std::string& n : names()) lines.push_back("msg: M " + n + "\r\n");
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  for (auto _ : state) {
+    state.PauseTiming();
+    benchmark::DoNotOptimize(ftruncate(fd, 0));
+    state.ResumeTiming();
+    for (const std::string& l : lines) {
+      struct stat st {};
+      benchmark::DoNotOptimize(fstat(fd, &st));
+      benchmark::DoNotOptimize(write(fd, l.data(), l.size()));
+    }
+  }
+  close(fd);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ThousandBareLogLines);
 
 void BM_ThousandNamesIntoAHashSet(benchmark::State& state) {
   const std::vector<std::string> list = names();

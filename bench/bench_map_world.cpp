@@ -7,6 +7,9 @@
 // 500 x 500 maze, beside BM_PlainBFS500 (goal: within 2x of it).
 // BM_NPCUpdateAndHeroStep: npc_update plus hero_step with 300 wandering
 // NPCs on the maze; "ms_per_tick" (goal under 1).
+// BM_ChasersThroughNPCUpdate: the same 300 chasers moved by npc_update, as
+// a game runs them: each searches when it begins a tile step (every fifth
+// tick at speed 4) against where the others stand then; "ms_per_tick".
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -186,5 +189,21 @@ void BM_NPCUpdateAndHeroStep(benchmark::State& state) {
   state.counters["ms_per_tick"] = total_ms / double(ticks);
 }
 BENCHMARK(BM_NPCUpdateAndHeroStep)->Unit(benchmark::kMicrosecond);
+
+void BM_ChasersThroughNPCUpdate(benchmark::State& state) {
+  make_maze(200, 200, 1);
+  place_npcs(300, 15, 2);
+  party_at({100, 100});
+  double total_ms = 0;
+  int64_t ticks = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    npc_update();
+    total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ++ticks;
+  }
+  state.counters["ms_per_tick"] = total_ms / double(ticks);
+}
+BENCHMARK(BM_ChasersThroughNPCUpdate)->Unit(benchmark::kMillisecond);
 
 }  // namespace

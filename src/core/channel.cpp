@@ -3,6 +3,7 @@
 // peer's user decides, never anything the peer sends.
 #include "core/channel.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -25,29 +26,35 @@ void close_after_error(IPCChannel*& channel, const std::string& message) {
 // channel is then closed).
 int take_buffered_line(IPCChannel*& channel, std::string& line, size_t search_from) {
   std::string& buf = channel->read_buffer;
-  size_t end = buf.find('\n', search_from);
+  const size_t start = channel->read_offset;
+  size_t end = buf.find('\n', std::max(search_from, start));
   if (end == std::string::npos) {
-    if (buf.size() > channel_max_line_bytes) {
+    if (buf.size() - start > channel_max_line_bytes) {
       close_after_error(channel, "pipe read error (closing): line longer than " +
                                      std::to_string(channel_max_line_bytes) + " bytes");
       return -1;
     }
     return 0;
   }
-  if (end > channel_max_line_bytes) {
+  if (end - start > channel_max_line_bytes) {
     close_after_error(channel, "pipe read error (closing): line longer than " +
                                    std::to_string(channel_max_line_bytes) + " bytes");
     return -1;
   }
   // A text protocol has no use for a zero byte; a peer sending one is not
   // the editor speaking its protocol.
-  if (std::memchr(buf.data(), '\0', end) != nullptr) {
+  if (std::memchr(buf.data() + start, '\0', end - start) != nullptr) {
     close_after_error(channel, "pipe read error (closing): zero byte in a line");
     return -1;
   }
-  line.assign(buf, 0, end);
-  buf.erase(0, end + 1);
-  channel->bytes_consumed += static_cast<int64_t>(end + 1);
+  line.assign(buf, start, end - start);
+  channel->bytes_consumed += static_cast<int64_t>(end + 1 - start);
+  if (end + 1 == buf.size()) {
+    buf.clear();
+    channel->read_offset = 0;
+  } else {
+    channel->read_offset = end + 1;
+  }
   return 1;
 }
 
@@ -95,15 +102,19 @@ int channel_input_line(IPCChannel*& channel, std::string& line) {
       // The editor has gone (end of stream) or the socket failed. With part
       // of a line gathered it is the read of that line that failed.
       std::string text = win_error_str(got == 0 ? EPIPE : error);
-      if (channel->read_buffer.empty()) {
+      if (channel->read_buffer.size() == channel->read_offset) {
         close_after_error(channel, "PeekNamedPipe error (closing) : " + text);
       } else {
-        line = channel->read_buffer;
+        line.assign(channel->read_buffer, channel->read_offset);
         close_after_error(channel, "pipe read error (closing): " + text);
       }
       return 0;
     }
     channel->bytes_announced += got;
+    if (channel->read_offset > 0) {
+      channel->read_buffer.erase(0, channel->read_offset);
+      channel->read_offset = 0;
+    }
     size_t search_from = channel->read_buffer.size();
     channel->read_buffer.append(chunk, static_cast<size_t>(got));
     taken = take_buffered_line(channel, line, search_from);

@@ -20,7 +20,11 @@ struct IPCChannel {
   // What has arrived but has not been handed out as a line yet (the read
   // stream of old). Reads never wait, so a line that arrives in pieces is
   // gathered here across calls.
+  // Its first read_offset bytes were handed out already: taking a line
+  // moves the offset instead of shifting the rest, and the buffer is
+  // emptied once all of it is taken, or compacted before the next read.
   std::string read_buffer;
+  size_t read_offset = 0;
   int64_t bytes_announced = 0;  // running total of bytes received
   int64_t bytes_consumed = 0;   // running total of bytes handed out in lines
   int further_handle = -1;   // an extra descriptor the channel owns; none for a client

@@ -36,6 +36,12 @@ struct LogState {
   // open_write_debug_log is given out.
   int fd = -1;
   std::string fd_path;
+  // The log's absolute path, built from log_dir as path_dir was; kept
+  // between lines only for an absolute log_dir (path_kept), as a relative
+  // one depends on the current folder.
+  std::string path_dir;
+  std::string path_of_dir;
+  bool path_kept = false;
   bool handle_open = false;
   double (*clock_override)() = nullptr;
 };
@@ -87,8 +93,14 @@ std::string debug_time_prefix(double seconds_since_start) {
 // changes or the file was deleted (end_debug, archiving, or anyone else).
 int open_write_debug_log() {
   std::lock_guard lock(debug_log_mutex());
-  std::string path = log_dir + kLogName;
-  if (!path.empty() && path[0] != '/') path = absolute_path(path);
+  if (!state.path_kept || state.path_dir != log_dir) {
+    std::string path = log_dir + kLogName;
+    if (path[0] != '/') path = absolute_path(path);
+    state.path_dir = log_dir;
+    state.path_of_dir = std::move(path);
+    state.path_kept = !log_dir.empty() && log_dir[0] == '/';
+  }
+  const std::string& path = state.path_of_dir;
   int64_t length = -1;
   if (state.fd >= 0) {
     if (state.fd_path == path) length = os_append_length(state.fd);
@@ -122,6 +134,10 @@ int open_write_debug_log() {
 void write_debug_log_handle(int handle, const std::string& text) {
   std::lock_guard lock(debug_log_mutex());
   if (handle != 1 || !state.handle_open || state.fd < 0) return;
+  if (text.find('\n') == std::string::npos) {
+    os_append_write(state.fd, text.data(), text.size());
+    return;
+  }
   const std::string bytes = crlf_line_breaks(text);
   os_append_write(state.fd, bytes.data(), bytes.size());
 }
@@ -141,7 +157,12 @@ void debugline(const std::string& message) {
   }
   int fh = open_write_debug_log();
   if (fh) {
-    write_debug_log_handle(fh, line + "\r\n");
+    // Line breaks inside the message become CR LF; the CR LF added after
+    // it is left alone by that, so one buffer holds the whole write.
+    std::string bytes =
+        line.find('\n') == std::string::npos ? std::move(line) : crlf_line_breaks(line);
+    bytes += "\r\n";
+    os_append_write(state.fd, bytes.data(), bytes.size());
     close_debug_log_handle(fh);
   }
 }

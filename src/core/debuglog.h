@@ -1,5 +1,6 @@
-// The debug log "g_debug.txt": one plain-text log per process, opened and
-// closed for every line, with the start-up text held in memory.
+// The debug log "g_debug.txt": one plain-text log per process, written with
+// one write per line (the file is kept open and looked at again before each
+// line), with the start-up text held in memory.
 //
 // Every entry point may be called from any thread: writes to the file and to
 // the start-up text are serialised, so lines from the input polling thread

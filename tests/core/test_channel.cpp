@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/debuglog.h"
 #include "support/test_files.h"
@@ -315,6 +317,45 @@ TEST_F(ChannelTest, LinesBreakingTheProtocolCloseTheChannel) {
     peer->hang_up();  // lets a writer still blocked in send finish
     writer.join();
   }
+}
+
+TEST_F(ChannelTest, LinesSplitAnywhereComeOutWholeAndInOrder) {
+  auto peer = connected_peer();
+  std::mt19937 rng(7);
+  std::vector<std::string> sent;
+  std::string stream;
+  for (int i = 0; i < 400; ++i) {
+    sent.push_back("M lump" + std::string(rng() % 40, char('a' + i % 26)) + std::to_string(i));
+    stream += sent.back() + "\n";
+  }
+  // Chunks cut at any byte, several lines or a part of one each; every
+  // chunk is read to its end before the next is sent.
+  std::vector<std::string> got;
+  std::string line;
+  for (size_t at = 0; at < stream.size();) {
+    const size_t take = std::min<size_t>(1 + rng() % 300, stream.size() - at);
+    peer->send_bytes(stream.substr(at, take));
+    at += take;
+    const int64_t want = int64_t(at);
+    while (channel && channel->bytes_announced < want) {
+      while (channel_input_line(channel, line)) got.push_back(line);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    while (channel_input_line(channel, line)) got.push_back(line);
+    ASSERT_NE(channel, nullptr);
+  }
+  EXPECT_EQ(got, sent);
+  EXPECT_EQ(channel->bytes_consumed, int64_t(stream.size()));
+  EXPECT_TRUE(channel->read_buffer.empty());
+
+  // A line breaking the protocol behind a good one in the same read: the
+  // good one is handed out, then the channel closes.
+  peer->send_bytes(std::string("P\nbad\0line\nQ\n", 13));
+  EXPECT_EQ(poll_until_line_or_closed(line), 1);
+  EXPECT_EQ(line, "P");
+  EXPECT_EQ(channel_input_line(channel, line), 0);
+  EXPECT_EQ(channel, nullptr);
+  EXPECT_NE(log().find("pipe read error (closing): zero byte in a line"), std::string::npos) << log();
 }
 
 // The peer's user comes from the system, so a process of another user

@@ -140,6 +140,19 @@ TEST_F(DebugLog, EachLineIsInTheFileAtOnceAndADeletedOrMovedLogStartsAnew) {
   EXPECT_EQ(log(), "x\r\nd\r\n");
 }
 
+TEST_F(DebugLog, ARelativeLogFolderFollowsTheCurrentFolder) {
+  const fs::path was = fs::current_path();
+  for (const char* sub : {"one/logs", "two/logs"}) fs::create_directories(dir / sub);
+  log_dir = "logs/";
+  fs::current_path(dir / "one");
+  debugline("in one");
+  fs::current_path(dir / "two");
+  debugline("in two");
+  fs::current_path(was);
+  EXPECT_EQ(read_file(dir / "one/logs/g_debug.txt"), "in one\r\n");
+  EXPECT_EQ(read_file(dir / "two/logs/g_debug.txt"), "in two\r\n");
+}
+
 TEST_F(DebugLog, UnwritableFolderReportsOnTheConsoleAndGoesOn) {
   log_dir = (dir / "missing" / "deeper").string() + "/";
   debug_in_startup = true;
