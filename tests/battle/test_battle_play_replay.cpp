@@ -3,7 +3,9 @@
 // left, then ends the game. Ann takes her turns from her battle menu with the
 // keys of the recording (the battle waits while a menu is open), Bo fights
 // by himself; and a game that starts with Bo alone ends its seeded battle
-// exactly as enginetool's simulation of it does.
+// exactly as enginetool's simulation of it does. The run snaps every tick:
+// the snapshots show her HP box, her menu, the damage numbers and the spell
+// and item lists where they are drawn.
 #include <gtest/gtest.h>
 
 #include <cstdint>

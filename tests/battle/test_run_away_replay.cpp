@@ -1,7 +1,9 @@
 // Running away in the player, from outside: the demo game replayed with a
 // new-game script that adds Bo, fights the Slime (formation 0) and traces
 // what the battle gave, then ends the game. Enter starts a new game; the run
-// key (Esc) is then held through the battle.
+// key (Esc) is then held through the battle. Against the Slime and the
+// Blocker (formation 3) a short hold is stopped with "CANNOT RUN!", seen in
+// the run's snapshots.
 #include <gtest/gtest.h>
 
 #include <cstdint>
