@@ -7,10 +7,11 @@
 // already filled) onto the same page. Both report "ms_per_tick" (goal for the
 // battle: under 1 ms); the battle's line also carries "over_tree_alone".
 //
-// The heroes choose by their battle menus. Until those are built a hero
-// offered a turn lets it pass, so no menu stays open while the scene is
-// drawn; with them, a hero's menu is open on most ticks of this run (the
-// menu area draws it), which is the case the goal is set for.
+// The heroes choose by their battle menus: Ann (party slots 0 and 2) is
+// played by hand, and with no key pressed her menu stays open once her
+// turn comes, while the battle goes on; Bo fights by himself. The battle's
+// line carries "menu_open_share", the share of its ticks with a hero's menu
+// open (the menu area draws it), which is the case the goal is set for.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -125,7 +126,11 @@ void BM_BattleTickWithScreen(benchmark::State& state) {
   BattleHooks hooks;
   hooks.headless = true;
   hooks.draw_page = allocatepage(320, 200, 8);
-  hooks.stop = [](const BattleState& bat) { return bat.tick + 1 >= kTicks; };
+  int64_t menu_ticks = 0;
+  hooks.stop = [&menu_ticks](const BattleState& bat) {
+    if (bat.hero_turn >= 0) ++menu_ticks;
+    return bat.tick + 1 >= kTicks;
+  };
   // The battle may end before the limit: the ticks it really ran are what a
   // tick's time is taken over.
   int64_t ticks = 0;
@@ -144,6 +149,7 @@ void BM_BattleTickWithScreen(benchmark::State& state) {
   const double per_tick = ms / double(std::max<int64_t>(ticks, 1));
   state.counters["ms_per_tick"] = per_tick;
   state.counters["ticks"] = double(ticks) / double(std::max<int64_t>(state.iterations(), 1));
+  state.counters["menu_open_share"] = double(menu_ticks) / double(std::max<int64_t>(ticks, 1));
   if (tree_ms_per_tick > 0) state.counters["over_tree_alone"] = per_tick / tree_ms_per_tick;
 }
 BENCHMARK(BM_BattleTickWithScreen)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,9 @@
 // left, then ends the game. Ann takes her turns from her battle menu with the
 // keys of the recording (the battle waits while a menu is open), Bo fights
 // by himself; and a game that starts with Bo alone ends its seeded battle
-// exactly as enginetool's simulation of it does.
+// exactly as enginetool's simulation of it does. The run snaps every tick:
+// the snapshots show her HP box, her menu, the damage numbers and the spell
+// and item lists where they are drawn.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/support_snapshot_text.h"
 #include "fixtures/demo_game.h"
 #include "fixtures/game_data.h"
 #include "fixtures/input_recordings.h"
@@ -22,6 +25,9 @@
 namespace fs = std::filesystem;
 using namespace fixtures::qs;
 using fixtures::ScriptNode;
+using battle_test::find_text;
+using battle_test::Snapshot;
+using battle_test::TextAt;
 
 namespace {
 
@@ -126,6 +132,29 @@ Played play(const fixtures::TempDir& dir, const std::vector<fixtures::Lump>& lum
   return p;
 }
 
+// The run's checkpoint snapshots (one a tick).
+std::vector<Snapshot> snapshots(const fixtures::TempDir& dir) {
+  std::vector<Snapshot> shots;
+  for (const std::string& f : battle_test::snapshot_files(dir)) shots.push_back(battle_test::load_snapshot(f));
+  return shots;
+}
+
+// The snapshots where text shows at (x, y), by index.
+std::vector<int> showing(const std::vector<Snapshot>& shots, const std::string& text, int x, int y) {
+  std::vector<int> found;
+  for (int i = 0; i < int(shots.size()); ++i)
+    for (const TextAt& t : find_text(shots[size_t(i)], text))
+      if (t.x == x && t.y == y) found.push_back(i);
+  return found;
+}
+
+// Where text shows in the snapshot, as "x,y" entries (for failure messages).
+std::string places(const Snapshot& shot, const std::string& text) {
+  std::string out;
+  for (const TextAt& t : find_text(shot, text)) out += " " + std::to_string(t.x) + "," + std::to_string(t.y);
+  return out;
+}
+
 Nodes bo_joins() {
   Nodes nodes;
   nodes.push_back(cmd(66, {n(1)}));
@@ -145,6 +174,49 @@ TEST(BattlePlayReplay, AnnStrikesBoFightsAloneAndTheSlimeFallsWithItsRewards) {
   EXPECT_EQ(p.traced.hero[1].exp, 5);
   // Strike costs nothing: Ann's MP is whole.
   EXPECT_EQ(p.traced.hero[0].mp, 10);
+
+  const std::vector<Snapshot> shots = snapshots(dir);
+  ASSERT_GT(shots.size(), 100u);
+  // Ann's box reads her HP.
+  EXPECT_FALSE(showing(shots, "20/20", 137, 6).empty());
+  // Her menu, in the order of her menu definition, the cursor's row in
+  // another colour.
+  const std::vector<int> menu = showing(shots, "Strike", 230, 9);
+  ASSERT_FALSE(menu.empty());
+  const Snapshot& open = shots[size_t(menu.front())];
+  const std::vector<TextAt> magic = find_text(open, "Magic"), item = find_text(open, "Item");
+  ASSERT_EQ(magic.size(), 1u) << places(open, "Magic");
+  ASSERT_EQ(item.size(), 1u) << places(open, "Item");
+  EXPECT_EQ(magic[0].x, 230);
+  EXPECT_EQ(magic[0].y, 17);
+  EXPECT_EQ(item[0].x, 230);
+  EXPECT_EQ(item[0].y, 25);
+  EXPECT_EQ(item[0].colour, magic[0].colour);
+  EXPECT_NE(find_text(open, "Strike")[0].colour, magic[0].colour);
+  // Her Strike takes 10 of the Slime's 30 (ATK 12 against its defence; the
+  // number is 10, not 12): "10" rises over the Slime 2 pixels a tick for 7
+  // ticks, three times until the Slime falls (Bo strikes too).
+  std::vector<std::vector<TextAt>> rises;
+  int last = -10;
+  for (int i = 0; i < int(shots.size()); ++i) {
+    std::vector<TextAt> ten;
+    for (const TextAt& t : find_text(shots[size_t(i)], "10"))
+      if (t.x < 160 && t.y > 60) ten.push_back(t);   // the enemies' side of the field
+    if (ten.size() != 1) continue;
+    if (i != last + 1) rises.emplace_back();
+    rises.back().push_back(ten[0]);
+    last = i;
+  }
+  ASSERT_FALSE(rises.empty());
+  for (const std::vector<TextAt>& r : rises) {
+    ASSERT_EQ(r.size(), 7u);
+    for (size_t k = 1; k < r.size(); ++k) {
+      EXPECT_EQ(r[k].x, r[0].x);
+      EXPECT_EQ(r[k - 1].y - r[k].y, 2);
+    }
+  }
+  for (int i = 0; i < int(shots.size()); ++i)
+    for (const TextAt& t : find_text(shots[size_t(i)], "12")) EXPECT_FALSE(t.x < 160 && t.y > 60) << i;
 }
 
 TEST(BattlePlayReplay, FireFromAnnsMagicListCostsFiveMP) {
@@ -156,6 +228,20 @@ TEST(BattlePlayReplay, FireFromAnnsMagicListCostsFiveMP) {
   EXPECT_EQ(p.traced.result, 1);
   EXPECT_EQ(p.traced.hero[0].mp, 5);
   EXPECT_EQ(p.traced.hero[0].exp, 5);
+  // The spell list: Heal at (16, 8), Fire beside it at (120, 8), and the
+  // cost line of the spell under the cursor, "5 MP 10/10", whose last glyph
+  // cell ends at x 311, on y 90.
+  const std::vector<Snapshot> shots = snapshots(dir);
+  const std::vector<int> listed = showing(shots, "Heal", 16, 8);
+  ASSERT_FALSE(listed.empty());
+  const Snapshot& list = shots[size_t(listed.front())];
+  const std::vector<TextAt> fire = find_text(list, "Fire"), cost = find_text(list, "5 MP 10/10");
+  ASSERT_EQ(fire.size(), 1u) << places(list, "Fire");
+  EXPECT_EQ(fire[0].x, 120);
+  EXPECT_EQ(fire[0].y, 8);
+  ASSERT_EQ(cost.size(), 1u) << places(list, "5 MP 10/10");
+  EXPECT_EQ(cost[0].x + 8 * int(std::string("5 MP 10/10").size()), 311);
+  EXPECT_EQ(cost[0].y, 90);
 }
 
 TEST(BattlePlayReplay, APotionFromTheItemListIsUsedUp) {
@@ -170,6 +256,18 @@ TEST(BattlePlayReplay, APotionFromTheItemListIsUsedUp) {
   // One used, one found on the Slime.
   EXPECT_EQ(p.traced.potions, 0);
   EXPECT_EQ(p.traced.hero[0].mp, 10);
+  // The item list in its old form: a box from y 4 to 81 (78 pixels high:
+  // the inventory's 600 slots hold more than one page), the Potion in its
+  // first row, the description box right under it.
+  const std::vector<Snapshot> shots = snapshots(dir);
+  const std::vector<int> listed = showing(shots, "Potion", 20, 8);
+  ASSERT_FALSE(listed.empty());
+  const Snapshot& box = shots[size_t(listed.front())];
+  const uint8_t edge = box.at(8, 40);   // the box's left edge
+  EXPECT_EQ(box.at(100, 4), edge);
+  EXPECT_EQ(box.at(100, 81), edge);
+  for (int y = 5; y < 81; ++y) EXPECT_NE(box.at(100, y), edge) << y;
+  EXPECT_NE(box.at(100, 3), edge);
 }
 
 // The numbers of the simulation's lines: Bo's final HP, the gold and the
