@@ -2,6 +2,8 @@
 // jpeg-decode, jpeg-encode and gif-record, against the ecosystem's own
 // tools: ImageMagick, djpeg and gifsicle. Each tool's cases are skipped when
 // it is not installed (make test installs them).
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -126,7 +128,8 @@ class CodecDoors : public ::testing::Test {
   void SetUp() override {
     dir = fs::temp_directory_path() /
           ("qnd_codecdoors_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     tool = std::getenv("ENGINETOOL");
