@@ -11,6 +11,7 @@
 
 #include "backends/input_state.h"
 #include "core/needs_gamedata.h"
+#include "gfx/font.h"
 #include "gfx/frame.h"
 #include "gfx/palette.h"
 #include "gfx/text.h"
@@ -38,6 +39,10 @@ int bench_page() {
     RGBcolor pal[256];
     default_master_palette(pal);
     DefaultUIColors(pal, uilook, boxlook);
+    // The player's default font, so that captions are really drawn.
+    std::vector<int32_t> font;
+    get_default_game_font(font);
+    setfont(font);
     Frame* f = frame_new(320, 200, 1, true);
     const int p = register_page(f);
     frame_unload(&f);
