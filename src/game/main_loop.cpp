@@ -52,6 +52,7 @@ constexpr int kGenSuspend = 44;
 constexpr int kSuspendPlayer = 1;
 constexpr int kSuspendBoxAdvance = 7;
 constexpr int kSuspendTimers = 11;
+constexpr int kSuspendBoxChoice = 12;
 constexpr int kSuspendWorld = 13;
 constexpr int kGenDeathScript = 42;
 constexpr int kGenPlayDays = 51;
@@ -181,8 +182,11 @@ void gameplay_step() {
   if (!suspended(kSuspendWorld))
     for (int rank = 0; rank < 4; ++rank)
       if (herow[size_t(rank)].xgo == 0 && herow[size_t(rank)].ygo == 0) hero_pathing_step(rank);
-  if (textbox_showing() && textbox_all_printed() && !suspended(kSuspendBoxAdvance) && textbox_advance_key())
-    after_textbox_actions();
+  if (textbox_showing() && textbox_all_printed()) {
+    if (!suspended(kSuspendBoxAdvance) && textbox_advance_key()) after_textbox_actions();
+    if (!suspended(kSuspendBoxChoice) && textbox_showing() && textbox_choices_flag())
+      update_textbox_choice_mouse();
+  }
   end_of_speaker_box();
   if (vstate.active) {
     if (!suspended(kSuspendWorld)) update_vehicle();

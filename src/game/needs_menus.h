@@ -29,6 +29,10 @@ bool textbox_showing();
 bool textbox_all_printed();
 // One tick of the box's line-by-line reveal and its choice cursor.
 void textbox_reveal_tick();
+// The choice cursor of a box with choices: up and down (with the cursor
+// sound) and, with mouse menus on, the choice under the mouse, which a left
+// click chooses.
+void update_textbox_choice_mouse();
 
 // The open-menu stack.
 extern int32_t topmenu;   // -1: none open

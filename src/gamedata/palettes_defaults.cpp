@@ -5,25 +5,86 @@
 #include <vector>
 
 #include "core/needs_backends.h"   // setpal
-#include "core/standin.h"
+#include "core/needs_gamedata.h"   // loaditemdata
+#include "gamedata/enemy_records.h"
+#include "gamedata/hero_defs.h"
+#include "gamedata/item_defs.h"
+#include "gamedata/maps/maplumpname.h"
+#include "gamedata/maps/npc_defs.h"
 #include "gamedata/names.h"        // read_attack_record
 #include "gamedata/palettes.h"
+#include "gamedata/record_sizes.h"
 #include "gamedata/working_files.h"
 #include "gfx/font.h"
 #include "gfx/text.h"              // textcolor
 #include "storage/filelayer.h"
+#include "storage/folders.h"    // isfile
+#include "storage/reload.h"
 
 namespace {
 
+constexpr int kHeroSprites = 0;
+constexpr int kSmallEnemySprites = 1, kLargeEnemySprites = 3;
+constexpr int kWalkaboutSprites = 4;
+constexpr int kWeaponSprites = 5;
 constexpr int kAttackSprites = 6;
+
+// Enemy records: the battle picture, its palette and its size (0..2).
+constexpr int kEnemyPictureWord = 53, kEnemyPaletteWord = 54, kEnemySizeWord = 55;
+
+// A later definition naming the same sprite wins; sprites past the array
+// are nobody's business here.
+void name_palette(std::span<int32_t> pals, int32_t sprite, int32_t palette) {
+  if (sprite >= 0 && size_t(sprite) < pals.size()) pals[size_t(sprite)] = palette;
+}
+
+void guess_hero_palettes(std::span<int32_t> pals, bool walkabouts) {
+  for (int id = 0; id <= gen[35]; ++id) {
+    HeroDef hero;
+    loadherodata(hero, id);
+    if (walkabouts) name_palette(pals, hero.walk_pic, hero.walk_pal);
+    else name_palette(pals, hero.battle_pic, hero.battle_pal);
+  }
+}
+
+void guess_enemy_palettes(std::span<int32_t> pals, int sprite_type) {
+  std::vector<int32_t> words(size_t(getbinsize(11) / 2), 0);
+  if (words.size() <= size_t(kEnemySizeWord)) words.resize(kEnemySizeWord + 1, 0);
+  for (int id = 0; id <= gen[36]; ++id) {
+    read_enemy_record(words, id, false);
+    if (words[kEnemySizeWord] + 1 == sprite_type)
+      name_palette(pals, words[kEnemyPictureWord], words[kEnemyPaletteWord]);
+  }
+}
+
+// The NPC definitions of every map. A map without an "n" lump defines
+// nothing (the reader would stand a new definition in for it).
+void guess_npc_palettes(std::span<int32_t> pals) {
+  for (int map = 0; map <= gen[0]; ++map) {
+    const std::string file = maplumpname(map, "n");
+    if (!isfile(file)) continue;
+    NPCDefPool pool;
+    loadnpcd(file, pool, false);
+    for (const NPCDef& def : pool) name_palette(pals, def.words[npcd_picture], def.words[npcd_palette]);
+  }
+}
+
+void guess_weapon_palettes(std::span<int32_t> pals) {
+  Reload::Doc* doc = Reload::loaddocument(working_file("items.reld"), Reload::optQuietIfMissing);
+  for (int id = 0; id <= gen[82]; ++id) {
+    ItemDef item;
+    loaditemdata(item, id, doc);
+    if (item.eqslots[0]) name_palette(pals, item.wep_pic, item.wep_pal);
+  }
+  if (doc) Reload::FreeDocument(doc);
+}
 
 // Attack records name their picture in word 0 and its palette in word 1.
 void guess_attack_palettes(std::span<int32_t> pals) {
   std::vector<int32_t> words(2, 0);
   for (int attack = 0; attack <= gen[34]; ++attack) {
     read_attack_record(words, attack);
-    const int32_t sprite = words[0];
-    if (sprite >= 0 && size_t(sprite) < pals.size()) pals[size_t(sprite)] = words[1];
+    name_palette(pals, words[0], words[1]);
   }
 }
 
@@ -55,11 +116,16 @@ void load_default_palettes(int sprite_type, std::span<int32_t> pals) {
 
 void guess_default_palettes(int sprite_type, std::span<int32_t> pals) {
   std::fill(pals.begin(), pals.end(), -1);
-  if (sprite_type == kAttackSprites) {
+  if (sprite_type == kHeroSprites) {
+    guess_hero_palettes(pals, false);
+  } else if (sprite_type >= kSmallEnemySprites && sprite_type <= kLargeEnemySprites) {
+    guess_enemy_palettes(pals, sprite_type);
+  } else if (sprite_type == kWalkaboutSprites) {
+    guess_hero_palettes(pals, true);
+    guess_npc_palettes(pals);
+  } else if (sprite_type == kWeaponSprites) {
+    guess_weapon_palettes(pals);
+  } else if (sprite_type == kAttackSprites) {
     guess_attack_palettes(pals);
-  } else if (sprite_type >= 0 && sprite_type < kAttackSprites) {
-    // Heroes, enemies, items and map NPCs name their sprites' palettes in
-    // definitions this library does not read yet.
-    NOT_YET("guess_default_palettes of heroes, enemies, walkabouts and weapons");
   }
 }

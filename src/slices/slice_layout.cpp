@@ -247,8 +247,13 @@ void RefreshSliceScreenPos(Slice* slice, bool autosort) {
   } else {
     parent = slice_tree_root;
     // The root itself has nothing to stand in its place: placing it in its
-    // own padded area would move it by its padding on every refresh.
-    if (parent == slice) parent = nullptr;
+    // own padded area would move it by its padding on every refresh. It
+    // stands in its own area at the origin, so that a root that fills keeps
+    // the page size it was given rather than shrinking to nothing.
+    if (parent == slice) {
+      PositionSliceInRect(slice, RectType{0, 0, slice->Width, slice->Height});
+      return;
+    }
     if (!parent) {
       PositionSliceInRect(slice, RectType{});
       return;

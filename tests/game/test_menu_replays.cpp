@@ -1,10 +1,11 @@
 // The game's menus in a replayed play of the demo game: on the map the menu
 // key opens menu 0, drawn where menu-render puts its box, and the key
-// closes it again.
+// closes it again; Left on its Volume row; its Quit item's prompt.
 #include <gtest/gtest.h>
 
 #include "game/support_checkpoints.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -136,6 +137,69 @@ TEST(MenuReplays, LeftOnTheVolumeRowEmptiesItsBar) {
   const std::vector<int> expected{40, 35, 30, 25, 20, 15, 10, 5, 0};
   ASSERT_GE(widths.size(), expected.size());
   EXPECT_EQ(std::vector<int>(widths.end() - 9, widths.end()), expected);
+}
+
+// Menu 0's Quit (row 10) opens the quit prompt, where the leader walks 4
+// pixels a tick while Left is held: 13 ticks reach -52, past the limit of
+// 50, and the prompt quits at its next check (the 14th): the screen fades
+// and the title is back, where Esc ends the player. After 12 ticks (-48) it stays open, and so it
+// does when Esc comes at that 14th check, which looks at the cancel key
+// first. Esc then closes the prompt and the menu, and play goes on.
+TEST(MenuReplays, QuitWithLeftHeldQuitsAtTheFourteenthCheck) {
+  const struct {
+    const char* what;
+    int held;
+    int esc_at;   // replay tick of the first Esc after the hold began
+    bool quits;
+  } cases[] = {
+      {"13 ticks of Left", 13, 190, true},
+      {"12 ticks of Left", 12, 190, false},
+      {"13 ticks, then Esc at the 14th check", 13, 143, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixtures::TempDir dir{"qnd_menu_quit"};
+    ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
+    std::vector<fixtures::RecordedTick> ticks;
+    press(ticks, 20, kEnter);
+    press(ticks, 60, kEsc);
+    for (int i = 0; i < 10; ++i) press(ticks, 70 + 4 * i, kDown);
+    press(ticks, 120, kEnter);   // the prompt opens
+    ticks.push_back({130, 17, {{kLeft, 7}}, ""});
+    for (int t = 131; t < 130 + c.held; ++t) ticks.push_back({t, 17, {{kLeft, 1}}, ""});
+    ticks.push_back({130 + c.held, 17, {{kLeft, 0}}, ""});
+    press(ticks, c.esc_at, kEsc);
+    press(ticks, 200, kEsc);
+    // One record a tick: keys changing on the same tick share it.
+    std::stable_sort(ticks.begin(), ticks.end(), [](const auto& a, const auto& b) { return a.tick < b.tick; });
+    std::vector<fixtures::RecordedTick> merged;
+    for (const fixtures::RecordedTick& t : ticks) {
+      if (!merged.empty() && merged.back().tick == t.tick)
+        merged.back().keys.insert(merged.back().keys.end(), t.keys.begin(), t.keys.end());
+      else
+        merged.push_back(t);
+    }
+    ticks = merged;
+    fixtures::write_file_bytes(dir.at("R.qndkeys"), fixtures::input_recording_bytes(ticks));
+    run_until_snapshots(dir, "-autotest -runfast -autosnap 1 -replayinput R.qndkeys demo.rpg", 220);
+    const std::vector<std::string> snaps = checkpoints(dir);
+    const std::string log = read_file(dir.at("g_debug.txt"));
+    // Every loop's frames are snapped: the title before Enter, then the
+    // map, the menu and the prompt. The title's picture coming back means
+    // the game was left.
+    ASSERT_GT(snaps.size(), 100u) << log;
+    const Picture title = load_bmp(snaps[5]);
+    int back_at = -1;
+    for (size_t i = 40; i < snaps.size() && back_at < 0; ++i)
+      if (load_bmp(snaps[i]).px == title.px) back_at = int(i);
+    if (c.quits) {
+      EXPECT_GT(back_at, 120) << log;
+      EXPECT_LT(snaps.size(), 220u) << "the title's Esc ends the player\n" << log;
+    } else {
+      EXPECT_EQ(back_at, -1);
+      EXPECT_GE(snaps.size(), 220u) << log;
+    }
+  }
 }
 
 }  // namespace

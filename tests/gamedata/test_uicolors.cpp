@@ -3,15 +3,21 @@
 // default palettes of a sprite type.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/needs_gfx.h"
+#include "fixtures/battle_records.h"
 #include "fixtures/game_data.h"
 #include "fixtures/game_texts.h"
+#include "fixtures/hero_lumps.h"
+#include "fixtures/item_lumps.h"
 #include "fixtures/lumps.h"
+#include "fixtures/npc_lumps.h"
+#include "gamedata/maps/maplumpname.h"
 #include "gamedata/general_settings.h"
 #include "gamedata/palettes.h"
 #include "gamedata/record_sizes.h"
@@ -253,6 +259,76 @@ TEST_F(UIColorsLoad, DefaultPalettesGuessedFromAttacks) {
   EXPECT_EQ(pals, (std::vector<int32_t>{-1, 12, -1, 11, -1}));
   guess_default_palettes(12, pals);
   EXPECT_EQ(pals, (std::vector<int32_t>(5, -1))) << "an unknown type names nothing";
+}
+
+// Each sprite type's guess from its own definitions, over five sprites: the
+// last definition naming a sprite wins, definitions past the game's highest
+// record and sprites past the array are skipped, and a map without NPC
+// definitions names nothing (its reader would make up a default one).
+TEST_F(UIColorsLoad, DefaultPalettesGuessedFromEveryKindOfDefinition) {
+  gen[35] = 1;   // heroes 0, 1 (hero 2 is past it)
+  std::string dt0;
+  for (auto [battle_pic, battle_pal, walk_pic, walk_pal] :
+       std::vector<std::array<int, 4>>{{1, 20, 0, 30}, {1, 21, 2, 31}, {3, 22, 3, 32}}) {
+    HeroDef hero;
+    hero.battle_pic = battle_pic, hero.battle_pal = battle_pal;
+    hero.walk_pic = walk_pic, hero.walk_pal = walk_pal;
+    dt0 += fixtures::hero_dt0_record(hero);
+  }
+  ASSERT_TRUE(fixtures::write_file_bytes(dir.at("game.dt0"), dt0));
+
+  gen[36] = 2;   // enemies 0..2; enemy 3 is past it
+  std::vector<int16_t> dt1;
+  for (auto [size, pic, palnum] : std::vector<std::array<int16_t, 3>>{{0, 1, 40}, {1, 1, 41}, {2, 0, 42}, {0, 2, 43}}) {
+    fixtures::EnemySpec e;
+    e.size = size, e.picture = pic, e.palette = palnum;
+    const std::vector<int16_t> rec = fixtures::enemy_record(e);
+    dt1.insert(dt1.end(), rec.begin(), rec.end());
+  }
+  ASSERT_TRUE(fixtures::write_file_bytes(dir.at("game.dt1"), fixtures::word_bytes(dt1)));
+
+  // Maps 0..2: map 0's second NPC draws sprite 2 after hero 1's walkabout,
+  // map 1 has no definitions, map 3 is past gen[0].
+  gen[0] = 2;
+  auto npc = [](int16_t pic, int16_t palnum) {
+    fixtures::NPCDefWords w = fixtures::new_npc_def_words();
+    w[0] = pic, w[1] = palnum;
+    return w;
+  };
+  for (auto& [map, defs] : std::vector<std::pair<int, std::vector<fixtures::NPCDefWords>>>{
+           {0, {npc(9, 50), npc(2, 51)}}, {2, {npc(4, 52)}}, {3, {npc(3, 53)}}}) {
+    ASSERT_TRUE(fixtures::write_file_bytes(maplumpname(map, "n"), fixtures::npc_def_bytes(defs)));
+  }
+
+  // Items 0..2: weapons (equip slot 1) and an armour; item 3 is past gen[82].
+  gen[82] = 2;
+  std::vector<fixtures::ItmRecord> items;
+  for (auto [slot, pic, palnum] : std::vector<std::array<int16_t, 3>>{{1, 1, 60}, {2, 2, 61}, {1, 3, 62}, {1, 4, 63}})
+    items.push_back(fixtures::ItmRecord().name("It").set(49, slot).set(52, pic).set(53, palnum));
+  ASSERT_TRUE(fixtures::write_file_bytes(dir.at("game.itm"), fixtures::itm_bytes(items)));
+
+  const struct {
+    int type;
+    std::vector<int32_t> pals;
+  } cases[] = {
+      {0, {-1, 21, -1, -1, -1}},   // heroes' battle sprites
+      {1, {-1, 40, -1, -1, -1}},   // small enemies
+      {2, {-1, 41, -1, -1, -1}},   // medium
+      {3, {42, -1, -1, -1, -1}},   // large
+      {4, {30, -1, 51, -1, 52}},   // hero walkabouts, then every map's NPCs
+      {5, {-1, 60, -1, 62, -1}},   // weapons only
+      {7, {-1, -1, -1, -1, -1}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int32_t> pals(5, 9);
+    guess_default_palettes(c.type, pals);
+    EXPECT_EQ(pals, c.pals) << "sprite type " << c.type;
+  }
+  // With no "defpal" file the loader guesses the same.
+  std::vector<int32_t> pals(5, 9);
+  load_default_palettes(4, pals);
+  EXPECT_EQ(pals, cases[4].pals);
+  EXPECT_EQ(log().find("not available yet"), std::string::npos);
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "fixtures/game_data.h"
 #include "fixtures/lumps.h"
 #include "fixtures/textbox_lumps.h"
+#include "game/needs_menus.h"
 #include "gamedata/record_sizes.h"
 #include "menus/menu_stack.h"
 #include "menus/needs_game.h"
+#include "menus/support_input.h"
 #include "menus/textbox.h"
 #include "support/game_folder.h"
 #include "support/log_capture.h"
@@ -151,6 +153,34 @@ TEST_F(TextBoxes, RevealInsteadAndActions) {
   EXPECT_FALSE(txt.showing);
   party_money = 0;
   set_tag(10, 0);
+}
+
+// The map's main loop moves a shown box's choice cursor with Up and Down;
+// the chosen choice is the one whose tag after_textbox_actions sets.
+TEST_F(TextBoxes, UpAndDownMoveTheChoiceCursor) {
+  constexpr int kUp = 72, kDown = 80;
+  std::vector<TextBoxRecord> boxes(1);
+  boxes[0].text[0] = "Show it?";
+  boxes[0].flags = 1;
+  boxes[0].choice_caption = {"Yes", "No"};
+  boxes[0].choice_tag = {10, -10};
+  write(boxes);
+  input_reset();
+  set_tag(10, 1);
+  loadshowtextbox(0);
+  ASSERT_EQ(txt.choice_state.pt, 0);
+  const struct {
+    int key, pt;
+  } steps[] = {{kDown, 1}, {0, 1}, {kUp, 0}, {kDown, 1}};
+  for (const auto& step : steps) {
+    if (step.key) input_tick({step.key});
+    else input_tick({});
+    update_textbox_choice_mouse();
+    EXPECT_EQ(txt.choice_state.pt, step.pt) << "after key " << step.key;
+  }
+  after_textbox_actions();
+  EXPECT_FALSE(tag_is_on(10)) << "No was chosen";
+  input_reset();
 }
 
 }  // namespace

@@ -260,6 +260,26 @@ TEST_F(Layout, ParentlessSlicesSitInTheGlobalRootAndTheRootStaysPut) {
   EXPECT_EQ(root->ScreenY, 0);
 }
 
+// The game's root fills and is kept at the page size; refreshing it must not
+// shrink it (and every filling layer under it) to nothing.
+TEST_F(Layout, AFillingRootKeepsItsSizeAndItsFillingChildrenFollow) {
+  Slice* root = child(nullptr, 0, 0, 320, 200);
+  Tree hold(root);
+  root->Fill = 1;
+  Slice* layer = child(root, 0, 0, 0, 0);
+  layer->Fill = 1;
+  Slice* centred = child(layer, 0, 4, 312, 20);
+  RealignSlice(centred, alignCenter, 127, alignCenter, 127);
+  slice_tree_root = root;
+  for (int i = 0; i < 2; ++i) RefreshSliceTreeScreenPos(root);
+  EXPECT_EQ(root->Width, 320);
+  EXPECT_EQ(root->Height, 200);
+  EXPECT_EQ(layer->Width, 320);
+  EXPECT_EQ(centred->ScreenX, 4);
+  RefreshSliceScreenPos(centred);
+  EXPECT_EQ(centred->ScreenX, 4) << "a chain refresh from below as well";
+}
+
 TEST_F(Layout, CoveringParentPlacesItsChildrenAgainAfterGrowing) {
   Slice* parent = child(nullptr, 0, 0, 0, 0);
   Tree hold(parent);
