@@ -610,20 +610,74 @@ inline bool try_straight(const int32_t* c, int32_t node, uint8_t height, int32_t
   return false;
 }
 
+// The statements of a script marked straight_body, in order; a return
+// keeps its value as the script's result.
+void run_straight_body(const int32_t* c, int32_t* frame_heap, int32_t* globals) {
+  const int32_t count = c[2];
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t statement = c[3 + i];
+    const int32_t kind = c[statement];
+    if (kind == tyNumber || kind == tyLocal || kind == tyGlobal) continue;
+    if (kind == tyFlow && c[statement + 1] == flowreturn) {
+      const int32_t a = c[statement + 3];
+      switch (c[a]) {
+        case tyNumber: F->ret = c[a + 1]; break;
+        case tyLocal: F->ret = script_locals[c[a + 1]]; break;
+        case tyGlobal: F->ret = globals[c[a + 1]]; break;
+        default: F->ret = eval_straight<false>(c, a, frame_heap, globals);
+      }
+      continue;
+    }
+    eval_straight<false>(c, statement, frame_heap, globals);
+  }
+}
+
 enum class Run { step_loop, done };
 
 // The helpers below are small and used in the one hot loop.
 #define QND_INLINE __attribute__((always_inline))
 
+// A script called from the fast path starts as the step loop would start
+// it; true when it is evaluating and may go on here.
+bool start_called_script() {
+  refresh();
+  if (!F || F->state != ststart) return false;
+  start_script_body();
+  return F->state == stevaluating && !QND_DEBUGGER_BITS(8 | 64);
+}
+
+// The frame f returns to its caller as the step loop would return it; true
+// when the caller has its value and may go on here. A caller that was
+// suspended (its fibre ended, or a new call came back) is left to the step
+// loop, which reports that as the end of the step.
+bool return_to_caller() {
+  if (nowscript < 1 || scrat[nowscript - 1].state < 0) return false;
+  refresh();
+  script_return();
+  if (QND_DEBUGGER_BITS(8)) breakpoint_check(2);
+  refresh();
+  return F && F->state == stdone && !QND_DEBUGGER_BITS(8 | 64);
+}
+
 Run run_evaluating() {
-  ScriptFrame* const f = F;
-  const int32_t* const c = code;
-  const int32_t code_size = f->scr->code_size;
-  const int32_t own_locals = f->scr->locals;
-  int32_t* const frame_heap = heap + f->frames[0];
+  // The frame being run; another one after a call or a return.
+  ScriptFrame* f;
+  const int32_t* c;
+  int32_t code_size, own_locals;
+  int32_t* frame_heap;
+  const uint8_t* straight;
+  int32_t straight_size;
   int32_t* const globals = global_variables.data();
-  const uint8_t* const straight = f->scr->straight_height.data();
-  const int32_t straight_size = int32_t(f->scr->straight_height.size());
+  auto load_frame = [&]() QND_INLINE {
+    f = F;
+    c = code;
+    code_size = f->scr->code_size;
+    own_locals = f->scr->locals;
+    frame_heap = heap + f->frames[0];
+    straight = f->scr->straight_height.data();
+    straight_size = int32_t(f->scr->straight_height.size());
+  };
+  load_frame();
 
   int32_t ptr, argn, depth, cr;
   int32_t* top;
@@ -940,10 +994,42 @@ Run run_evaluating() {
           sync_in();
           goto pause;
         }
+        case tyScript: {
+          // As evaluating_rule calls a script; the callee then starts and
+          // runs here.
+          sync_out();
+          if (try_runscript(id, false, false, called_trigger) == runscript_started) {
+            const int32_t* const args = top - k;
+            ScriptData* const s = curvm.script;
+            int32_t count = k;
+            if (count > s->args) count = s->args;
+            if (count > s->locals) count = s->locals;
+            int32_t* const locals = heap + curvm.frame->frames[0];
+            for (int32_t i = 0; i < count; ++i) locals[i] = args[i];
+            scrst_drop(k);
+            if (!start_called_script()) return Run::step_loop;
+            load_frame();
+            if (s->straight_body && !script_profiling && !command_profiling) {
+              // Nothing in the callee can report, wait or call out: its
+              // statements give the values and writes stepping would.
+              run_straight_body(c, frame_heap, globals);
+              f->state = streturn;
+              if (!return_to_caller()) return Run::step_loop;
+              load_frame();
+              sync_in();
+              goto finish;
+            }
+            sync_in();
+            continue;
+          }
+          scrst_drop(k);
+          sync_in();
+          goto finish;
+        }
         case tyFlow:
           break;
         default:
-          // Script calls and corrupt kinds.
+          // Corrupt kinds.
           if (!plain_rule()) return Run::done;
           goto pause;
       }
@@ -1118,7 +1204,10 @@ Run run_evaluating() {
     if (f->state == stdone) goto finish;
     if (f->state != stevaluating) {
       sync_out();
-      return Run::step_loop;
+      if (f->state != streturn || !return_to_caller()) return Run::step_loop;
+      load_frame();
+      sync_in();
+      goto finish;
     }
   }
 }

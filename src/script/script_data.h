@@ -55,6 +55,9 @@ struct ScriptData {
   // the subtree holds a reader whose argument check the evaluator makes
   // itself; 0 for every other word. Filled when the code loads.
   std::vector<uint8_t> straight_height;
+  // The root's every statement is straight (or returns a straight value):
+  // a call may evaluate the whole script in one go.
+  bool straight_body = false;
   std::string trigger_name;
   int32_t refcount = 0;
   int32_t last_use = 0;

@@ -11,6 +11,7 @@
 #include "core/needs_script.h"
 #include "fixtures/script_assembler.h"
 #include "backends/interrupt.h"
+#include "script/script_cache.h"
 #include "script/script_stack.h"
 #include "script/support_scripts.h"
 #include "support/log_capture.h"
@@ -147,4 +148,94 @@ TEST(ScriptEvaluation, StraightLoopsMatchSteppedLoops) {
   // The while loop's second report repeats the first one and is not logged.
   EXPECT_EQ(reads, 4) << testing::PrintToString(straight.errors);
   EXPECT_EQ(strings, 3);
+}
+
+// Calls of scripts whose every statement evaluates in one go, against the
+// same callees stepped node by node (a first statement with a computed
+// reference): the same results (the last return wins, none gives 0),
+// arguments (left out: 0; extra: dropped), locals cleared on every call,
+// writes in order, and the same use counts of the script cache.
+namespace {
+
+struct CallOutcome {
+  int32_t returned = 0;
+  std::vector<int32_t> globals;
+  int32_t uses = 0;                  // script_use_counter advanced by the run
+  std::vector<int32_t> last_uses;    // of the callees, relative to the counter
+  std::vector<int32_t> refcounts;
+  std::vector<bool> straight;        // whether each callee ran in one go
+};
+
+CallOutcome run_calls(bool constant) {
+  // Local 3 of every callee is never written: adding it hides a constant.
+  auto ref = [&](int32_t global) { return constant ? gref(global) : add(n(global), l(3)); };
+  auto callee = [&](int32_t id, int32_t args, Nodes body) {
+    ScriptSource s;
+    s.id = id;
+    s.args = args;
+    s.locals = 4;
+    body.insert(body.begin(), setvar(ref(150 + id), n(id)));
+    s.root = do_(std::move(body));
+    return s;
+  };
+  ScriptSource caller;
+  caller.id = 1;
+  caller.locals = 1;
+  caller.root = do_({
+      for_(lref(0), n(1), n(300), n(1),
+           do_({setvar(gref(130), call(2, {l(0), n(5)})), inc(gref(131), call(3, {}))})),
+      setvar(gref(132), call(2, {n(7)})),
+      setvar(gref(133), call(4, {n(1), n(2), n(3)})),
+      return_(call(2, {n(1), n(2)})),
+  });
+  LogCapture log;
+  ScriptEnv env;
+  env.add(caller);
+  env.add(callee(2, 2, {setvar(ref(140), add(l(0), l(1))), inc(ref(141), n(1)),
+                        setvar(lref(2), add(l(2), n(1))), return_(op(4, {l(0), n(10)})),
+                        inc(ref(142), l(2)), return_(add(op(4, {l(0), n(100)}), l(1)))}));
+  env.add(callee(3, 0, {inc(ref(143), n(2)), n(9)}));
+  env.add(callee(4, 1, {return_(add(l(0), l(1)))}));
+  for (int32_t g = 130; g <= 154; ++g) global_variables[size_t(g)] = 0;
+  const int32_t uses_before = script_use_counter;
+  env.run(1);
+  CallOutcome out;
+  out.returned = last_fibre_return_value;
+  for (int32_t g = 130; g <= 154; ++g) out.globals.push_back(global_variables[size_t(g)]);
+  out.uses = script_use_counter - uses_before;
+  for (int32_t id = 2; id <= 4; ++id) {
+    const ScriptData* s = get_script_data(id);
+    out.last_uses.push_back(s->last_use - script_use_counter);
+    out.refcounts.push_back(s->refcount);
+    out.straight.push_back(s->straight_body);
+  }
+  EXPECT_TRUE(log.error_lines().empty()) << testing::PrintToString(log.error_lines());
+  return out;
+}
+
+}  // namespace
+
+TEST(ScriptEvaluation, CallsOfStraightScriptsMatchSteppedCalls) {
+  const CallOutcome stepped = run_calls(false);
+  const CallOutcome straight = run_calls(true);
+  EXPECT_EQ(stepped.straight, std::vector<bool>({false, false, false}));
+  EXPECT_EQ(straight.straight, std::vector<bool>({true, true, true}));
+  std::vector<int32_t> expected(25, 0);
+  expected[0] = 300 * 100 + 5;        // the last call of the loop
+  expected[1] = 0;                    // script 3 returns nothing
+  expected[2] = 700;                  // the left-out argument reads 0
+  expected[3] = 1;                    // the third argument is dropped, local 1 is 0
+  expected[10] = 1 + 2;               // the last call's arguments
+  expected[11] = 302;                 // every call of script 2
+  expected[12] = 302;                 // local 2 is 1 on every call
+  expected[13] = 600;
+  for (int32_t id = 2; id <= 4; ++id) expected[size_t(20 + id)] = id;
+  EXPECT_EQ(stepped.globals, expected);
+  EXPECT_EQ(straight.globals, expected);
+  EXPECT_EQ(stepped.returned, 102);
+  EXPECT_EQ(straight.returned, 102);
+  EXPECT_EQ(straight.uses, stepped.uses);
+  EXPECT_EQ(straight.last_uses, stepped.last_uses);
+  EXPECT_EQ(straight.refcounts, std::vector<int32_t>({0, 0, 0}));
+  EXPECT_EQ(stepped.refcounts, straight.refcounts);
 }
