@@ -1035,12 +1035,15 @@ Run run_evaluating() {
       }
       switch (id) {
         case flowwhile:
-        case flowfor:
+        case flowfor: {
           if (n != (id == flowfor ? 5 : 2)) {
             if (!plain_rule()) return Run::done;
             goto pause;
           }
           // interpreter_interrupt_check only counts until its 250th call.
+          // Unless it polled, nothing ran since the last pause, and the
+          // loop's next decision is taken here.
+          bool polled = false;
           if (interrupt_check_state.calls < 249) {
             interrupt_check_state.calls++;
           } else {
@@ -1048,14 +1051,32 @@ Run run_evaluating() {
             const bool interrupted = interpreter_interrupt_check();
             sync_in();
             if (interrupted) goto pause;
+            polled = true;
           }
           if (id == flowwhile) {
             drop(2);
             argn = 0;
+            if (!polled) goto eval_args;
             goto pause;
           } else {
             drop(1);
             const int32_t ref = peek(3), step = peek(0);
+            int32_t* const var = uint32_t(ref) <= 50000u ? globals + ref
+                                 : ref < 0 && ref >= -256 && -1 - ref < own_locals && curvm.frame == f
+                                     ? frame_heap - 1 - ref
+                                     : nullptr;
+            if (!polled && var && k == 5 && top - bottom >= 4 && !straight_node(c[node + 7])) {
+              // The step, then the test of the counter against the end.
+              const int32_t v = *var = int32_t(uint32_t(*var) + uint32_t(step));
+              const int32_t end = peek(1);
+              argn = 4;
+              if ((step > 0 && v > end) || (step < 0 && v < end)) {
+                drop(4);
+                cr = 0;
+                goto finish;
+              }
+              goto eval_args;
+            }
             int32_t v = 0;
             read_var(ref, v);
             if (f->state == stabort) goto pause;
@@ -1063,6 +1084,7 @@ Run run_evaluating() {
             argn = 4;
             goto pause;
           }
+        }
         case flowreturn:
           f->ret = pop();
           goto finish;
@@ -1093,7 +1115,16 @@ Run run_evaluating() {
       moved = true;
       argn = n + 1;
       push(cr);
-      if (!(argn < c[ptr + 2] && !pauses(ptr))) {
+      // What the parent's next decision would do, where nothing can run
+      // in between: more arguments, an operator whose arguments are all in
+      // (evaluate_node_args applies it) or a finished block.
+      const int32_t k = c[ptr + 2];
+      if (argn >= k && c[ptr] == tyFlow && c[ptr + 1] == flowdo) {
+        cr = 0;
+        drop(k);
+        goto finish;
+      }
+      if (argn < k ? pauses(ptr) : c[ptr] != tyMath) {
         f->state = stevaluating;
         goto pause;
       }
