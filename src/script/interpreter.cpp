@@ -19,6 +19,7 @@
 #include "script/script_profiling.h"
 #include "script/script_stack.h"
 #include "script/script_wait.h"
+#include "script/straight_code.h"
 
 // The script debugger's check points cost one test of its flags word per
 // step. The benchmarks build the interpreter once more without them
@@ -589,22 +590,62 @@ int32_t eval_straight(const int32_t* c, int32_t node, int32_t* frame_heap, int32
   }
 }
 
+// The flat form of the running frame's script (see load_frame).
+const int32_t* flat_code_at = nullptr;
+const StraightStep* flat_code = nullptr;
+
+// A straight node without checked readers: its flat form where the loader
+// wrote one, else the tree walk.
+inline int32_t plain_straight_value(const int32_t* c, int32_t node, int32_t* frame_heap,
+                                    int32_t* globals) {
+  const int32_t at = flat_code_at[node];
+  if (at >= 0) {
+    StraightUnchecked none;
+    int32_t value = 0;
+    run_straight_code(flat_code + at, script_locals, globals, none, value);
+    return value;
+  }
+  return eval_straight<false>(c, node, frame_heap, globals);
+}
+
+// The checks of the readers in a flat subtree, as eval_straight<true> makes
+// them, noting every variable written.
+struct StraightChecks {
+  void wrote(int32_t* at) { straight_writes.push_back({at, *at}); }
+  bool read_global(int32_t x, int32_t& value) {
+    if (x < 0 || x >= global_variables_count) return false;
+    value = global_variables[size_t(x)];
+    return true;
+  }
+  bool string_length(int32_t x, int32_t& value) {
+    if (uint32_t(x) >= uint32_t(plotstrings_count)) return false;
+    value = int32_t(plotstrings[size_t(x)].text.size());
+    return true;
+  }
+};
+
 // A straight node's value; false, with every variable as it was, when a
 // checked reader in it would report.
 inline bool try_straight(const int32_t* c, int32_t node, uint8_t height, int32_t* frame_heap,
                          int32_t* globals, int32_t& value) {
   if (!(height & straight_checked)) {
-    value = eval_straight<false>(c, node, frame_heap, globals);
+    value = plain_straight_value(c, node, frame_heap, globals);
     return true;
   }
   // Profiled commands are never inlined: the readers give up at once.
   if (command_profiling) return false;
   straight_writes.clear();
-  straight_gave_up = false;
-  const int32_t v = eval_straight<true>(c, node, frame_heap, globals);
-  if (!straight_gave_up) {
-    value = v;
-    return true;
+  const int32_t at = flat_code_at[node];
+  if (at >= 0) {
+    StraightChecks checks;
+    if (run_straight_code(flat_code + at, script_locals, globals, checks, value)) return true;
+  } else {
+    straight_gave_up = false;
+    const int32_t v = eval_straight<true>(c, node, frame_heap, globals);
+    if (!straight_gave_up) {
+      value = v;
+      return true;
+    }
   }
   for (auto w = straight_writes.rbegin(); w != straight_writes.rend(); ++w) *w->at = w->old;
   return false;
@@ -624,11 +665,11 @@ void run_straight_body(const int32_t* c, int32_t* frame_heap, int32_t* globals) 
         case tyNumber: F->ret = c[a + 1]; break;
         case tyLocal: F->ret = script_locals[c[a + 1]]; break;
         case tyGlobal: F->ret = globals[c[a + 1]]; break;
-        default: F->ret = eval_straight<false>(c, a, frame_heap, globals);
+        default: F->ret = plain_straight_value(c, a, frame_heap, globals);
       }
       continue;
     }
-    eval_straight<false>(c, statement, frame_heap, globals);
+    plain_straight_value(c, statement, frame_heap, globals);
   }
 }
 
@@ -676,6 +717,8 @@ Run run_evaluating() {
     frame_heap = heap + f->frames[0];
     straight = f->scr->straight_height.data();
     straight_size = int32_t(f->scr->straight_height.size());
+    flat_code_at = f->scr->straight_code_at.data();
+    flat_code = f->scr->straight_code.data();
   };
   load_frame();
 

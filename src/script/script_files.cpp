@@ -13,6 +13,7 @@
 #include "core/needs_script.h"
 #include "core/strutil.h"
 #include "script/script_data.h"
+#include "script/straight_code.h"
 #include "script/script_errors.h"
 #include "storage/filelayer.h"
 #include "storage/folders.h"
@@ -416,6 +417,7 @@ bool load_script_code_bytes(ScriptData& s, const std::string& b) {
     return false;
   }
   mark_straight_nodes(s);
+  compile_straight_code(s);
   s.code_loaded = true;
   return true;
 }

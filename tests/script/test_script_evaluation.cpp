@@ -11,6 +11,7 @@
 #include "core/needs_script.h"
 #include "fixtures/script_assembler.h"
 #include "backends/interrupt.h"
+#include "script/interpreter.h"
 #include "script/script_cache.h"
 #include "script/script_stack.h"
 #include "script/support_scripts.h"
@@ -238,4 +239,63 @@ TEST(ScriptEvaluation, CallsOfStraightScriptsMatchSteppedCalls) {
   EXPECT_EQ(straight.last_uses, stepped.last_uses);
   EXPECT_EQ(straight.refcounts, std::vector<int32_t>({0, 0, 0}));
   EXPECT_EQ(stepped.refcounts, straight.refcounts);
+}
+
+// Every operator that evaluates in one go, over the edge values, gives what
+// script_math gives (and, or: after their decision on the left value); the
+// variable operators on globals and locals too.
+TEST(ScriptEvaluation, StraightOperatorsMatchScriptMath) {
+  const std::vector<int32_t> values = {0, 1, -1, 7, -7, INT_MAX, INT_MIN};
+  const std::vector<int32_t> ops = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 19, 20, 21, 22, 23, 24};
+  struct Case {
+    int32_t id, a, b;
+  };
+  std::vector<Case> cases;
+  for (int32_t id : ops)
+    for (int32_t a : values)
+      for (int32_t b : values)
+        if (!((id == 2 || id == 3) && b == 0)) cases.push_back({id, a, b});
+  fixtures::qs::Nodes body;
+  const int32_t first = 2000;
+  for (size_t i = 0; i < cases.size(); ++i)
+    body.push_back(setvar(gref(first + int32_t(i)), op(cases[i].id, {n(cases[i].a), n(cases[i].b)})));
+  // The variable operators' values and writes, on a global and on a local.
+  const int32_t last = first + int32_t(cases.size());
+  body.push_back(setvar(gref(last), dec(gref(last + 1), n(INT_MIN))));
+  body.push_back(setvar(lref(1), n(INT_MAX)));
+  body.push_back(setvar(gref(last + 2), inc(lref(1), n(1))));
+  body.push_back(setvar(gref(last + 3), dec(lref(1), n(3))));
+  body.push_back(setvar(gref(last + 4), l(1)));
+  ScriptSource s;
+  s.id = 1;
+  s.locals = 2;
+  s.root = do_(std::move(body));
+  LogCapture log;
+  ScriptEnv env;
+  env.add(s);
+  global_variables[size_t(last + 1)] = 5;
+  env.run(1);
+  // Each statement ran in its flat form.
+  const ScriptData* loaded = get_script_data(1);
+  int32_t flat = 0;
+  for (int32_t i = 0; i < loaded->code[2]; ++i)
+    flat += loaded->straight_code_at[size_t(loaded->code[size_t(3 + i)])] >= 0;
+  EXPECT_EQ(flat, loaded->code[2]);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& k = cases[i];
+    command_result = 0;
+    const int32_t args[2] = {k.a, k.b};
+    script_math(k.id, args, 2);
+    // And and or decide on their left value before the right one exists.
+    if (k.id == 20 && k.a == 0) command_result = 0;
+    if (k.id == 21 && k.a != 0) command_result = 1;
+    EXPECT_EQ(global_variables[size_t(first) + i], command_result)
+        << "operator " << k.id << " on " << k.a << ", " << k.b;
+  }
+  EXPECT_EQ(global_variables[size_t(last)], int32_t(5u - uint32_t(INT_MIN)));
+  EXPECT_EQ(global_variables[size_t(last + 1)], int32_t(5u - uint32_t(INT_MIN)));
+  EXPECT_EQ(global_variables[size_t(last + 2)], INT_MIN);
+  EXPECT_EQ(global_variables[size_t(last + 3)], int32_t(uint32_t(INT_MIN) - 3u));
+  EXPECT_EQ(global_variables[size_t(last + 4)], int32_t(uint32_t(INT_MIN) - 3u));
+  EXPECT_TRUE(log.error_lines().empty()) << testing::PrintToString(log.error_lines());
 }
