@@ -596,8 +596,8 @@ const StraightStep* flat_code = nullptr;
 
 // A straight node without checked readers: its flat form where the loader
 // wrote one, else the tree walk.
-inline int32_t plain_straight_value(const int32_t* c, int32_t node, int32_t* frame_heap,
-                                    int32_t* globals) {
+__attribute__((always_inline)) inline int32_t plain_straight_value(const int32_t* c, int32_t node,
+                                                                   int32_t* frame_heap, int32_t* globals) {
   const int32_t at = flat_code_at[node];
   if (at >= 0) {
     StraightUnchecked none;
@@ -624,14 +624,10 @@ struct StraightChecks {
   }
 };
 
-// A straight node's value; false, with every variable as it was, when a
-// checked reader in it would report.
-inline bool try_straight(const int32_t* c, int32_t node, uint8_t height, int32_t* frame_heap,
-                         int32_t* globals, int32_t& value) {
-  if (!(height & straight_checked)) {
-    value = plain_straight_value(c, node, frame_heap, globals);
-    return true;
-  }
+// A straight node with checked readers: its value; false, with every
+// variable as it was, when a reader's check fails.
+[[gnu::noinline]] bool try_checked_straight(const int32_t* c, int32_t node, int32_t* frame_heap,
+                                            int32_t* globals, int32_t& value) {
   // Profiled commands are never inlined: the readers give up at once.
   if (command_profiling) return false;
   straight_writes.clear();
@@ -649,6 +645,18 @@ inline bool try_straight(const int32_t* c, int32_t node, uint8_t height, int32_t
   }
   for (auto w = straight_writes.rbegin(); w != straight_writes.rend(); ++w) *w->at = w->old;
   return false;
+}
+
+// A straight node's value; false, with every variable as it was, when a
+// checked reader in it would report.
+__attribute__((always_inline)) inline bool try_straight(const int32_t* c, int32_t node, uint8_t height,
+                                                        int32_t* frame_heap, int32_t* globals,
+                                                        int32_t& value) {
+  if (!(height & straight_checked)) {
+    value = plain_straight_value(c, node, frame_heap, globals);
+    return true;
+  }
+  return try_checked_straight(c, node, frame_heap, globals, value);
 }
 
 // The statements of a script marked straight_body, in order; a return
