@@ -19,6 +19,7 @@
 #include "script/script_profiling.h"
 #include "script/script_stack.h"
 #include "script/script_wait.h"
+#include "script/straight_code.h"
 
 // The script debugger's check points cost one test of its flags word per
 // step. The benchmarks build the interpreter once more without them
@@ -589,25 +590,95 @@ int32_t eval_straight(const int32_t* c, int32_t node, int32_t* frame_heap, int32
   }
 }
 
-// A straight node's value; false, with every variable as it was, when a
-// checked reader in it would report.
-inline bool try_straight(const int32_t* c, int32_t node, uint8_t height, int32_t* frame_heap,
-                         int32_t* globals, int32_t& value) {
-  if (!(height & straight_checked)) {
-    value = eval_straight<false>(c, node, frame_heap, globals);
+// The flat form of the running frame's script (see load_frame).
+const int32_t* flat_code_at = nullptr;
+const StraightStep* flat_code = nullptr;
+
+// A straight node without checked readers: its flat form where the loader
+// wrote one, else the tree walk.
+__attribute__((always_inline)) inline int32_t plain_straight_value(const int32_t* c, int32_t node,
+                                                                   int32_t* frame_heap, int32_t* globals) {
+  const int32_t at = flat_code_at[node];
+  if (at >= 0) {
+    StraightUnchecked none;
+    int32_t value = 0;
+    run_straight_code(flat_code + at, script_locals, globals, none, value);
+    return value;
+  }
+  return eval_straight<false>(c, node, frame_heap, globals);
+}
+
+// The checks of the readers in a flat subtree, as eval_straight<true> makes
+// them, noting every variable written.
+struct StraightChecks {
+  void wrote(int32_t* at) { straight_writes.push_back({at, *at}); }
+  bool read_global(int32_t x, int32_t& value) {
+    if (x < 0 || x >= global_variables_count) return false;
+    value = global_variables[size_t(x)];
     return true;
   }
+  bool string_length(int32_t x, int32_t& value) {
+    if (uint32_t(x) >= uint32_t(plotstrings_count)) return false;
+    value = int32_t(plotstrings[size_t(x)].text.size());
+    return true;
+  }
+};
+
+// A straight node with checked readers: its value; false, with every
+// variable as it was, when a reader's check fails.
+[[gnu::noinline]] bool try_checked_straight(const int32_t* c, int32_t node, int32_t* frame_heap,
+                                            int32_t* globals, int32_t& value) {
   // Profiled commands are never inlined: the readers give up at once.
   if (command_profiling) return false;
   straight_writes.clear();
-  straight_gave_up = false;
-  const int32_t v = eval_straight<true>(c, node, frame_heap, globals);
-  if (!straight_gave_up) {
-    value = v;
-    return true;
+  const int32_t at = flat_code_at[node];
+  if (at >= 0) {
+    StraightChecks checks;
+    if (run_straight_code(flat_code + at, script_locals, globals, checks, value)) return true;
+  } else {
+    straight_gave_up = false;
+    const int32_t v = eval_straight<true>(c, node, frame_heap, globals);
+    if (!straight_gave_up) {
+      value = v;
+      return true;
+    }
   }
   for (auto w = straight_writes.rbegin(); w != straight_writes.rend(); ++w) *w->at = w->old;
   return false;
+}
+
+// A straight node's value; false, with every variable as it was, when a
+// checked reader in it would report.
+__attribute__((always_inline)) inline bool try_straight(const int32_t* c, int32_t node, uint8_t height,
+                                                        int32_t* frame_heap, int32_t* globals,
+                                                        int32_t& value) {
+  if (!(height & straight_checked)) {
+    value = plain_straight_value(c, node, frame_heap, globals);
+    return true;
+  }
+  return try_checked_straight(c, node, frame_heap, globals, value);
+}
+
+// The statements of a script marked straight_body, in order; a return
+// keeps its value as the script's result.
+void run_straight_body(const int32_t* c, int32_t* frame_heap, int32_t* globals) {
+  const int32_t count = c[2];
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t statement = c[3 + i];
+    const int32_t kind = c[statement];
+    if (kind == tyNumber || kind == tyLocal || kind == tyGlobal) continue;
+    if (kind == tyFlow && c[statement + 1] == flowreturn) {
+      const int32_t a = c[statement + 3];
+      switch (c[a]) {
+        case tyNumber: F->ret = c[a + 1]; break;
+        case tyLocal: F->ret = script_locals[c[a + 1]]; break;
+        case tyGlobal: F->ret = globals[c[a + 1]]; break;
+        default: F->ret = plain_straight_value(c, a, frame_heap, globals);
+      }
+      continue;
+    }
+    plain_straight_value(c, statement, frame_heap, globals);
+  }
 }
 
 enum class Run { step_loop, done };
@@ -615,15 +686,49 @@ enum class Run { step_loop, done };
 // The helpers below are small and used in the one hot loop.
 #define QND_INLINE __attribute__((always_inline))
 
+// A script called from the fast path starts as the step loop would start
+// it; true when it is evaluating and may go on here.
+bool start_called_script() {
+  refresh();
+  if (!F || F->state != ststart) return false;
+  start_script_body();
+  return F->state == stevaluating && !QND_DEBUGGER_BITS(8 | 64);
+}
+
+// The frame f returns to its caller as the step loop would return it; true
+// when the caller has its value and may go on here. A caller that was
+// suspended (its fibre ended, or a new call came back) is left to the step
+// loop, which reports that as the end of the step.
+bool return_to_caller() {
+  if (nowscript < 1 || scrat[nowscript - 1].state < 0) return false;
+  refresh();
+  script_return();
+  if (QND_DEBUGGER_BITS(8)) breakpoint_check(2);
+  refresh();
+  return F && F->state == stdone && !QND_DEBUGGER_BITS(8 | 64);
+}
+
 Run run_evaluating() {
-  ScriptFrame* const f = F;
-  const int32_t* const c = code;
-  const int32_t code_size = f->scr->code_size;
-  const int32_t own_locals = f->scr->locals;
-  int32_t* const frame_heap = heap + f->frames[0];
+  // The frame being run; another one after a call or a return.
+  ScriptFrame* f;
+  const int32_t* c;
+  int32_t code_size, own_locals;
+  int32_t* frame_heap;
+  const uint8_t* straight;
+  int32_t straight_size;
   int32_t* const globals = global_variables.data();
-  const uint8_t* const straight = f->scr->straight_height.data();
-  const int32_t straight_size = int32_t(f->scr->straight_height.size());
+  auto load_frame = [&]() QND_INLINE {
+    f = F;
+    c = code;
+    code_size = f->scr->code_size;
+    own_locals = f->scr->locals;
+    frame_heap = heap + f->frames[0];
+    straight = f->scr->straight_height.data();
+    straight_size = int32_t(f->scr->straight_height.size());
+    flat_code_at = f->scr->straight_code_at.data();
+    flat_code = f->scr->straight_code.data();
+  };
+  load_frame();
 
   int32_t ptr, argn, depth, cr;
   int32_t* top;
@@ -940,21 +1045,56 @@ Run run_evaluating() {
           sync_in();
           goto pause;
         }
+        case tyScript: {
+          // As evaluating_rule calls a script; the callee then starts and
+          // runs here.
+          sync_out();
+          if (try_runscript(id, false, false, called_trigger) == runscript_started) {
+            const int32_t* const args = top - k;
+            ScriptData* const s = curvm.script;
+            int32_t count = k;
+            if (count > s->args) count = s->args;
+            if (count > s->locals) count = s->locals;
+            int32_t* const locals = heap + curvm.frame->frames[0];
+            for (int32_t i = 0; i < count; ++i) locals[i] = args[i];
+            scrst_drop(k);
+            if (!start_called_script()) return Run::step_loop;
+            load_frame();
+            if (s->straight_body && !script_profiling && !command_profiling) {
+              // Nothing in the callee can report, wait or call out: its
+              // statements give the values and writes stepping would.
+              run_straight_body(c, frame_heap, globals);
+              f->state = streturn;
+              if (!return_to_caller()) return Run::step_loop;
+              load_frame();
+              sync_in();
+              goto finish;
+            }
+            sync_in();
+            continue;
+          }
+          scrst_drop(k);
+          sync_in();
+          goto finish;
+        }
         case tyFlow:
           break;
         default:
-          // Script calls and corrupt kinds.
+          // Corrupt kinds.
           if (!plain_rule()) return Run::done;
           goto pause;
       }
       switch (id) {
         case flowwhile:
-        case flowfor:
+        case flowfor: {
           if (n != (id == flowfor ? 5 : 2)) {
             if (!plain_rule()) return Run::done;
             goto pause;
           }
           // interpreter_interrupt_check only counts until its 250th call.
+          // Unless it polled, nothing ran since the last pause, and the
+          // loop's next decision is taken here.
+          bool polled = false;
           if (interrupt_check_state.calls < 249) {
             interrupt_check_state.calls++;
           } else {
@@ -962,14 +1102,32 @@ Run run_evaluating() {
             const bool interrupted = interpreter_interrupt_check();
             sync_in();
             if (interrupted) goto pause;
+            polled = true;
           }
           if (id == flowwhile) {
             drop(2);
             argn = 0;
+            if (!polled) goto eval_args;
             goto pause;
           } else {
             drop(1);
             const int32_t ref = peek(3), step = peek(0);
+            int32_t* const var = uint32_t(ref) <= 50000u ? globals + ref
+                                 : ref < 0 && ref >= -256 && -1 - ref < own_locals && curvm.frame == f
+                                     ? frame_heap - 1 - ref
+                                     : nullptr;
+            if (!polled && var && k == 5 && top - bottom >= 4 && !straight_node(c[node + 7])) {
+              // The step, then the test of the counter against the end.
+              const int32_t v = *var = int32_t(uint32_t(*var) + uint32_t(step));
+              const int32_t end = peek(1);
+              argn = 4;
+              if ((step > 0 && v > end) || (step < 0 && v < end)) {
+                drop(4);
+                cr = 0;
+                goto finish;
+              }
+              goto eval_args;
+            }
             int32_t v = 0;
             read_var(ref, v);
             if (f->state == stabort) goto pause;
@@ -977,6 +1135,7 @@ Run run_evaluating() {
             argn = 4;
             goto pause;
           }
+        }
         case flowreturn:
           f->ret = pop();
           goto finish;
@@ -1007,7 +1166,16 @@ Run run_evaluating() {
       moved = true;
       argn = n + 1;
       push(cr);
-      if (!(argn < c[ptr + 2] && !pauses(ptr))) {
+      // What the parent's next decision would do, where nothing can run
+      // in between: more arguments, an operator whose arguments are all in
+      // (evaluate_node_args applies it) or a finished block.
+      const int32_t k = c[ptr + 2];
+      if (argn >= k && c[ptr] == tyFlow && c[ptr + 1] == flowdo) {
+        cr = 0;
+        drop(k);
+        goto finish;
+      }
+      if (argn < k ? pauses(ptr) : c[ptr] != tyMath) {
         f->state = stevaluating;
         goto pause;
       }
@@ -1118,7 +1286,10 @@ Run run_evaluating() {
     if (f->state == stdone) goto finish;
     if (f->state != stevaluating) {
       sync_out();
-      return Run::step_loop;
+      if (f->state != streturn || !return_to_caller()) return Run::step_loop;
+      load_frame();
+      sync_in();
+      goto finish;
     }
   }
 }

@@ -31,6 +31,12 @@ constexpr int32_t max_nesting_depth = 4;
 constexpr uint8_t straight_height_mask = 63;
 constexpr uint8_t straight_checked = 128;
 
+// One step of a straight subtree in its flat form (straight_code.h).
+struct StraightStep {
+  int32_t op;
+  int32_t arg;
+};
+
 struct ScriptData {
   int32_t id = 0;                 // negated when stale
   int64_t file_hash = 0;
@@ -55,6 +61,13 @@ struct ScriptData {
   // the subtree holds a reader whose argument check the evaluator makes
   // itself; 0 for every other word. Filled when the code loads.
   std::vector<uint8_t> straight_height;
+  // The root's every statement is straight (or returns a straight value):
+  // a call may evaluate the whole script in one go.
+  bool straight_body = false;
+  // The flat form of the straight subtrees that the interpreter starts:
+  // per code word the first step, or -1.
+  std::vector<int32_t> straight_code_at;
+  std::vector<StraightStep> straight_code;
   std::string trigger_name;
   int32_t refcount = 0;
   int32_t last_use = 0;

@@ -13,6 +13,7 @@
 #include "core/needs_script.h"
 #include "core/strutil.h"
 #include "script/script_data.h"
+#include "script/straight_code.h"
 #include "script/script_errors.h"
 #include "storage/filelayer.h"
 #include "storage/folders.h"
@@ -147,6 +148,34 @@ bool straight_operation(const ScriptData& s, int32_t node) {
   }
 }
 
+// A root do whose statements are straight nodes without checked readers,
+// leaves that need no check, or return of such a value: the whole script
+// can neither report, wait, loop nor call out.
+void mark_straight_body(ScriptData& s) {
+  const std::vector<int32_t>& c = s.code;
+  const std::vector<uint8_t>& h = s.straight_height;
+  // At depth, a node entered as deep as its height would not nest deeper
+  // than the code is long.
+  auto plain_value = [&](int32_t node, int32_t depth) {
+    const int32_t kind = c[size_t(node)];
+    if (is_leaf_kind(kind)) return straight_leaf(s, kind, c[size_t(node) + 1]);
+    const uint8_t height = h[size_t(node)];
+    return height != 0 && !(height & straight_checked) &&
+           depth + (height & straight_height_mask) <= s.code_size;
+  };
+  s.straight_body = false;
+  if (c[0] != tyFlow || c[1] != flowdo) return;
+  for (int32_t i = 0; i < c[2]; ++i) {
+    const int32_t statement = c[size_t(3 + i)];
+    if (statement == 0) return;
+    const bool is_return = c[size_t(statement)] == tyFlow && c[size_t(statement) + 1] == flowreturn;
+    if (is_return ? c[size_t(statement) + 2] != 1 || !plain_value(c[size_t(statement) + 3], 1)
+                  : !plain_value(statement, 0))
+      return;
+  }
+  s.straight_body = true;
+}
+
 // The tree is already checked (every reachable argument lies in the code).
 void mark_straight_nodes(ScriptData& s) {
   const std::vector<int32_t>& c = s.code;
@@ -201,6 +230,7 @@ void mark_straight_nodes(ScriptData& s) {
     else if (height[i] != 0 && checked[i]) height[i] |= straight_checked;
   }
   s.straight_height = std::move(height);
+  mark_straight_body(s);
 }
 
 }  // namespace
@@ -387,6 +417,7 @@ bool load_script_code_bytes(ScriptData& s, const std::string& b) {
     return false;
   }
   mark_straight_nodes(s);
+  compile_straight_code(s);
   s.code_loaded = true;
   return true;
 }

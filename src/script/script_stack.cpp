@@ -35,7 +35,34 @@ void scrst_push_slow(int32_t value) {
   if (scrst_depth() < scrst.capacity) *scrst.top++ = value;
 }
 
+namespace {
+
+[[gnu::noinline]] void report_null_script() {
+  scripterr_filtered("QLVMSTATE.SET_CUR_SCRIPT: NULL ScriptData", serrBug);
+}
+
+// set_cur_script, inline for the call and return of every script.
+inline void set_current_level() {
+  curvm.level = nowscript;
+  if (nowscript < 0) {
+    curvm.script = nullptr;
+    curvm.frame = nullptr;
+    curvm.inst = nullptr;
+    return;
+  }
+  curvm.inst = &scriptinsts[nowscript];
+  curvm.frame = &scrat[nowscript];
+  curvm.script = curvm.inst->scr;
+  if (!curvm.script) [[unlikely]] report_null_script();
+}
+
+}  // namespace
+
 void QLVMState::set_cur_script() {
+  if (this == &curvm) {
+    set_current_level();
+    return;
+  }
   level = nowscript;
   if (nowscript < 0) {
     script = nullptr;
@@ -46,7 +73,7 @@ void QLVMState::set_cur_script() {
   inst = &scriptinsts[nowscript];
   frame = &scrat[nowscript];
   script = inst->scr;
-  if (!script) scripterr_filtered("QLVMSTATE.SET_CUR_SCRIPT: NULL ScriptData", serrBug);
+  if (!script) report_null_script();
 }
 
 void interpreter_setup() {
@@ -99,8 +126,7 @@ int32_t runscript(int32_t id, bool newcall, bool double_trigger_check,
   inst.calledby = newcall ? nullptr : curvm.inst;
   if (newcall) script->trigger_name = trigger;
 
-  const std::string error = setup_script_frame(level, *script);
-  if (!error.empty()) {
+  if (const char* error = setup_script_frame(level, *script)) [[unlikely]] {
     scripterr_filtered("Failed to load " + trigger + " script " + std::to_string(id) + " " +
                            scriptname(id) + ", " + error,
                        serrCorrupt);
@@ -110,14 +136,14 @@ int32_t runscript(int32_t id, bool newcall, bool double_trigger_check,
   if (newcall && curvm.frame) curvm.frame->state = -curvm.frame->state;
   if (script_profiling && !newcall) script_timing_runscript(*script, false);
   nowscript = level;
-  curvm.set_cur_script();
+  set_current_level();
   if (script_profiling && newcall) script_timing_runscript(*script, true);
   script_locals = heap + scrat[level].frames[0];
   reference_script(*script);
   return runscript_started;
 }
 
-std::string setup_script_frame(int32_t level, ScriptData& script) {
+const char* setup_script_frame(int32_t level, ScriptData& script) {
   ScriptFrame& f = scrat[level];
   f = ScriptFrame{};
   f.scr = &script;
@@ -129,15 +155,20 @@ std::string setup_script_frame(int32_t level, ScriptData& script) {
   f.frames[0] = level == 0 ? 0 : scrat[level - 1].heapend;
   f.heapend = f.frames[0] + script.locals;
   if (f.heapend > script_heap_size) return "script heap overflow";
-  std::fill(heap + f.frames[0], heap + f.heapend, 0);
-  if (script.parent == 0) return "";
+  // Most scripts have a few locals: a call of memset costs more.
+  if (script.locals <= 8) {
+    for (int32_t i = f.frames[0]; i < f.heapend; ++i) heap[i] = 0;
+  } else {
+    std::fill(heap + f.frames[0], heap + f.heapend, 0);
+  }
+  if (script.parent == 0) return nullptr;
   for (int32_t below = level - 1; below >= 0; --below) {
     const ScriptFrame& p = scrat[below];
     if (p.state < 0) break;
     if (p.id == script.parent) {
       if (script.nesting_depth >= 1) f.frames[1] = p.frames[0];
       for (int32_t d = 2; d <= script.nesting_depth && d <= 4; ++d) f.frames[d] = p.frames[d - 1];
-      return "";
+      return nullptr;
     }
   }
   showerror_at(
@@ -162,7 +193,7 @@ bool script_return() {
   dereference_script(*inst.scr);
   inst = ScriptInst{};
   nowscript--;
-  curvm.set_cur_script();
+  set_current_level();
   if (nowscript < 0) {
     script_locals = nullptr;
     return true;

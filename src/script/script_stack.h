@@ -91,8 +91,8 @@ constexpr int32_t runscript_double = 3;
 int32_t runscript(int32_t id, bool newcall, bool double_trigger_check, const std::string& trigger);
 int32_t try_runscript(int32_t id, bool newcall, bool double_trigger_check,
                       const std::string& trigger);
-// "" on success, else what went wrong.
-std::string setup_script_frame(int32_t level, ScriptData& script);
+// nullptr on success, else what went wrong.
+const char* setup_script_frame(int32_t level, ScriptData& script);
 bool script_return();
 void killallscripts();
 void killscriptthread();
