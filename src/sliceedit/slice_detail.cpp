@@ -350,6 +350,7 @@ void slice_edit_detail(SliceEditState& editor, Slice* tree, Slice* slice) {
       standardmenu(items, state, 4, 4, vpage, options);
     }
     setvispage(vpage);
+    slice_editor_autosnap();
     dowait();
   }
   slice_detail_remembered_row = state.pt;

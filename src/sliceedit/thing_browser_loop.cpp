@@ -11,6 +11,7 @@
 #include "gfx/vpages.h"
 #include "menus/plank_menus.h"
 #include "sliceedit/editor_prompts.h"
+#include "sliceedit/slice_editor.h"
 #include "sliceedit/thing_browser.h"
 #include "slices/planks.h"
 #include "slices/slice.h"
@@ -302,6 +303,7 @@ int32_t ThingBrowser::browse(int32_t& start_id, bool or_none_, const ThingEditor
     clear_page(vpage);
     DrawSlice(root, vpage);
     setvispage(vpage);
+    slice_editor_autosnap();
     dowait();
   }
   close();
