@@ -28,6 +28,7 @@ constexpr uint8_t kEsc = 1, kEnter = 28, kAnyEnter = 120, kCtrl = 29, kLShift = 
 constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kEnd = 79;
 constexpr uint8_t kEquals = 13, kM = 50, kR = 19, kC = 46, kV = 47, kDelete = 83;
 constexpr uint8_t kF2 = 60, kF4 = 62, kF8 = 66;
+constexpr int kWidth = 320;
 
 // A recording built key by key: each press goes down, is held a tick and
 // let go, and the next key comes `gap` ticks later. A recording holds the
@@ -114,6 +115,28 @@ size_t differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   size_t n = 0;
   for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
   return n;
+}
+
+// Where two pictures of the page differ: how many pixels, and their bounds.
+struct Changed {
+  size_t n = 0;
+  int x0 = kWidth, x1 = -1;
+};
+Changed changed_area(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  Changed c;
+  if (a.size() != b.size()) {
+    c.n = std::max(a.size(), b.size());
+    c.x0 = 0;
+    c.x1 = kWidth - 1;
+    return c;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    ++c.n;
+    c.x0 = std::min(c.x0, int(i % kWidth));
+    c.x1 = std::max(c.x1, int(i % kWidth));
+  }
+  return c;
 }
 
 std::vector<std::string> checkpoints(const fixtures::TempDir& dir) {
@@ -229,6 +252,77 @@ TEST(EditorReplay, F8OnTheItemScreenEditsExportsAndSavesItsTree) {
     }
   }
   EXPECT_LT(differing(pics[steps - 1], pics[steps + 24]), 3000u) << "the fourth press: the first mode";
+}
+
+// The detail editor of a new Sprite slice: its type becomes Walkabout, and
+// Enter on " Spriteset: " opens the walkabout browser on its planks, where
+// only the cursor's plank animates; Right, Enter picks set 1, which the
+// export holds.
+TEST(EditorReplay, TheSpritesetRowPicksARecordInTheWalkaboutBrowser) {
+  fixtures::TempDir dir{"qnd_editor_replay_sprite"};
+  ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
+  Recording r;
+  r.press(kEnter, 40);
+  r.press(kEsc, 20);
+  r.press(kEnter, 30);
+  r.press(kF8, 20);
+  r.press(kEquals, 12);  // a Sprite
+  r.press(kDown);
+  r.press(kEnter, 15);
+  r.press(kEnter, 15);   // its details, every section closed
+  for (int i = 0; i < 5; ++i) r.press(kDown);
+  r.press(kEnter, 10);   // [Sprite settings] opened
+  r.press(kDown, 10);    // " Type: Hero"
+  for (int i = 0; i < 4; ++i) r.press(kRight);   // Walkabout
+  r.press(kDown, 10);    // " Spriteset: 0"
+  r.press(kEnter, 20);   // the browser
+  r.press(kRight, 10);
+  r.press(kEnter, 20);   // set 1
+  r.press(kEsc, 15);
+  r.press(kF2, 15);
+  r.type("edited");
+  r.press(kEnter, 15);
+  r.press(kEsc, 20);
+  r.tick += 10;
+  fixtures::write_file_bytes(dir.at("R.qndkeys"), r.bytes());
+  run_until_snapshots(dir, "-autotest -runfast -autosnap 1 -replayinput R.qndkeys demo.rpg",
+                      r.tick - 40);
+
+  ASSERT_TRUE(fs::exists(dir.at("edited.slice"))) << read_file(dir.at("g_debug.txt"));
+  // The record as stored (slice-dump, without the game, clamps it to the
+  // sets it knows).
+  const CommandRun doc = run_enginetool(dir.path(), "reld-dump edited.slice");
+  ASSERT_EQ(doc.exit_code, 0);
+  const std::regex sprite("type = \"Sprite\"[\\s\\S]*?sprtype = 4\\s+rec = 1\\s");
+  EXPECT_TRUE(std::regex_search(doc.out, sprite)) << doc.out.substr(0, 2000);
+
+  // The browser's checkpoints: a new picture wholesale, then from tick to
+  // tick changes inside one plank only, the cursor's; after Right, inside
+  // the next plank to the right. The pictures split into screens at the
+  // wholesale changes; the browser is the one screen where the changes stay
+  // inside one plank but for a single move of the cursor.
+  std::vector<std::vector<uint8_t>> pics;
+  for (const std::string& s : checkpoints(dir)) pics.push_back(pixels(s));
+  std::vector<std::vector<Changed>> screens(1);
+  for (size_t k = 1; k < pics.size(); ++k) {
+    const Changed c = changed_area(pics[k - 1], pics[k]);
+    if (c.n >= 20000) screens.emplace_back();
+    else if (c.n > 0) screens.back().push_back(c);
+  }
+  int browsers = 0;
+  for (const std::vector<Changed>& screen : screens) {
+    std::vector<Changed> before, after;
+    int moves = 0;
+    for (const Changed& c : screen) {
+      if (c.x1 - c.x0 >= 32) ++moves;
+      else (moves ? after : before).push_back(c);
+    }
+    if (moves != 1 || before.size() < 4 || after.size() < 4) continue;
+    ++browsers;
+    for (const Changed& b : before)
+      for (const Changed& a : after) EXPECT_GT(a.x0, b.x1) << "the next plank, to the right";
+  }
+  EXPECT_EQ(browsers, 1) << "the browser, with one animated plank and one move";
 }
 
 }  // namespace
