@@ -27,7 +27,7 @@ namespace {
 constexpr uint8_t kEsc = 1, kEnter = 28, kAnyEnter = 120, kCtrl = 29, kLShift = 42, kShift = 97;
 constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kEnd = 79;
 constexpr uint8_t kEquals = 13, kM = 50, kR = 19, kC = 46, kV = 47, kDelete = 83;
-constexpr uint8_t kF2 = 60, kF4 = 62, kF8 = 66;
+constexpr uint8_t kF2 = 60, kF4 = 62, kF8 = 66, kTab = 15, kHome = 71;
 constexpr int kWidth = 320;
 
 // A recording built key by key: each press goes down, is held a tick and
@@ -323,6 +323,73 @@ TEST(EditorReplay, TheSpritesetRowPicksARecordInTheWalkaboutBrowser) {
       for (const Changed& a : after) EXPECT_GT(a.x0, b.x1) << "the next plank, to the right";
   }
   EXPECT_EQ(browsers, 1) << "the browser, with one animated plank and one move";
+}
+
+// The detail editor of a new Rectangle, moved to 5,0 first: " Background
+// color: " Enter opens the colour grid, Right three times and Enter pick
+// the third colour after it; Delete on " Border style: " gives border and
+// style -1; Tab closes the sections; F8's settings rows, where "Reset
+// position & alignment (Z)" puts it back to 0,0 and closes them; " Add new
+// variable...", "Hp", Bool. The export holds each change.
+TEST(EditorReplay, TheRectangleDetailRowsColourBorderResetAndAVariable) {
+  fixtures::TempDir dir{"qnd_editor_replay_rect"};
+  ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
+  Recording r;
+  r.press(kEnter, 40);
+  r.press(kEsc, 20);
+  r.press(kEnter, 30);
+  r.press(kF8, 20);
+  r.press(kEquals, 12);  // a Rectangle
+  for (int i = 0; i < 3; ++i) r.press(kDown);
+  r.press(kEnter, 15);
+  r.press(kM);           // Move: Pos=5,0
+  for (int i = 0; i < 5; ++i) r.press(kRight);
+  r.press(kEsc);
+  r.press(kEnter, 15);   // its details, every section closed
+  for (int i = 0; i < 5; ++i) r.press(kDown);
+  r.press(kEnter, 10);   // [Rectangle settings] opened
+  r.press(kDown);        // " Style: "
+  r.press(kDown, 10);    // "  Background color: "
+  r.press(kEnter, 20);   // the grid
+  for (int i = 0; i < 3; ++i) r.press(kRight);
+  r.press(kEnter, 20);
+  for (int i = 0; i < 3; ++i) r.press(kDown);   // "   Border style: "
+  r.press(kDelete, 10);
+  r.press(kTab, 10);     // every section closed again
+  r.press(kF8, 20);      // the settings rows, the cursor on [Close]
+  r.press(kDown);
+  r.press(kDown);        // "Reset position & alignment (Z)"
+  r.press(kEnter, 20);
+  r.press(kHome);
+  for (int i = 0; i < 13; ++i) r.press(kDown);   // [Context Data]
+  r.press(kEnter, 10);
+  r.press(kDown, 10);    // " Add new variable..."
+  r.press(kEnter, 20);
+  r.type("Hp");
+  r.press(kEnter, 20);
+  r.press(kEnter, 20);   // Bool, the first type
+  r.press(kEsc, 15);
+  r.press(kF2, 15);
+  r.type("edited");
+  r.press(kEnter, 15);
+  r.press(kEsc, 20);
+  r.tick += 10;
+  fixtures::write_file_bytes(dir.at("R.qndkeys"), r.bytes());
+  run_until_snapshots(dir, "-autotest -runfast -autosnap 1 -replayinput R.qndkeys demo.rpg",
+                      r.tick - 40);
+
+  const std::string log = read_file(dir.at("g_debug.txt"));
+  ASSERT_TRUE(fs::exists(dir.at("edited.slice"))) << log;
+  EXPECT_EQ(log.find("no one to answer"), std::string::npos) << "the recording answers";
+  const CommandRun dump = run_enginetool(dir.path(), "slice-dump edited.slice");
+  ASSERT_EQ(dump.exit_code, 0) << dump.out;
+  std::vector<std::string> rects = dumped(dump.out, "Rectangle");
+  ASSERT_FALSE(rects.empty()) << dump.out;
+  std::erase_if(rects, [](const std::string& line) { return line.find("context_vars=hp") == std::string::npos; });
+  ASSERT_EQ(rects.size(), 1u) << "the new Rectangle has the variable\n" << dump.out;
+  for (const char* part : {"template=0 lookup=0 x=0 y=0 ", " bg=3 ", "border=-1", "style=-1",
+                           "context_vars=hp:bool 0"})
+    EXPECT_NE(rects[0].find(part), std::string::npos) << part << "\n" << rects[0];
 }
 
 }  // namespace
