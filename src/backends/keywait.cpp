@@ -33,7 +33,8 @@ bool autotest_mode = false;
 bool scripted_key_input = false;
 
 bool modal_waits_unattended() {
-  if (autotest_mode) return true;
+  // An unattended test run still answers from the recording it replays.
+  if (autotest_mode) return input_replay.replaying == 0;
   return !display_has_window() && input_replay.replaying == 0 && !scripted_key_input;
 }
 

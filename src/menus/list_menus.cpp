@@ -117,11 +117,13 @@ void standardmenu(const std::vector<BasicMenuItem>& items, MenuState& state, int
     if (w < tw && state.active && (i == state.pt || options.right_align_long_all) &&
         !options.never_right_align)
       tx = x0 + w - tw;
+    // Captions carry colour markup (headings, highlighted matches, the
+    // editors' row tints), so the tags are interpreted, never printed.
     if (options.edged) {
-      edgeprint(item.text, tx, row_y, colour, page);
+      edgeprint(item.text, tx, row_y, colour, page, true);
     } else {
       textcolor(colour, 0);
-      printstr(item.text, tx, row_y, page);
+      printstr(item.text, tx, row_y, page, true);
     }
     row_y += state.spacing;
   }

@@ -4,6 +4,7 @@
 #include "core/needs_backends.h"
 #include "core/needs_debug.h"
 #include "core/needs_menus.h"
+#include "debug/modal_prompts.h"
 #include "menus/value_editors.h"
 #include "storage/fileprompt.h"
 
@@ -33,10 +34,14 @@ std::string real_browse(int mode, std::string& default_path, const std::string& 
   return browse(mode, default_path, fmask, helpkey, false, true);
 }
 
+std::string real_multiline(const std::string& text, const std::string& helpkey) {
+  return multiline_text_editor(text, helpkey);
+}
+
 const SliceEditPrompts real_prompts{real_notification, yes_no_prompt,      real_two_option,
                                     real_multichoice,  real_inputfilename, show_overlay_message,
                                     show_help_viewer,  warn_and_wait,      real_string_prompt,
-                                    real_browse};
+                                    real_browse,       real_multiline};
 
 }  // namespace
 

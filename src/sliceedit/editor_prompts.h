@@ -26,6 +26,8 @@ struct SliceEditPrompts {
   // The file browser; "" when cancelled.
   std::string (*browse_file)(int mode, std::string& default_path, const std::string& fmask,
                              const std::string& helpkey) = nullptr;
+  // The full-screen multi-line text editor; the text as left.
+  std::string (*multiline)(const std::string& text, const std::string& helpkey) = nullptr;
 };
 extern SliceEditPrompts sliceedit_prompts;
 // Back to the real prompts.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "backends/keyqueries.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
+#include "core/numformat.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
@@ -43,16 +45,34 @@ bool flip_keys(MenuState& state) {
          (keyval(kSpace) > 1) || menu_click_on_cursor(state);
 }
 
-// Percentages step by one percent with Left and Right, within the bounds.
-bool percent_grabber(double& value, int32_t lower, int32_t upper) {
-  const double lo = lower / 100.0, hi = upper / 100.0;
-  double v = value;
-  if (keyval(-4) > 1) v -= 0.01;
-  if (keyval(-5) > 1) v += 0.01;
-  v = std::clamp(v, lo, hi);
-  if (v == value) return false;
-  value = v;
-  return true;
+// The percentage row being typed into: its value and the text typed so far,
+// which its caption shows instead of the formatted value.
+struct PercentTyping {
+  const void* value = nullptr;
+  std::string text;
+};
+PercentTyping percent_typing;
+
+// Typed digits, ".", "-", Backspace and left/right steps through the shared
+// floating-point field, in percent; the bounds are whole percents. A text
+// that changed without changing the value (a "." typed) only redraws.
+template <class Value>
+bool percent_grabber(Value& value, int32_t lower, int32_t upper, MenuState& state) {
+  if (percent_typing.value != &value) {
+    percent_typing.value = &value;
+    percent_typing.text.clear();
+  }
+  const std::string before = percent_typing.text;
+  bool changed;
+  if constexpr (std::is_same_v<Value, float>) {
+    changed = single_value_grabber(value, percent_typing.text, lower / 100.0, upper / 100.0, 4,
+                                   false, true);
+  } else {
+    changed = float_value_grabber(value, percent_typing.text, lower / 100.0, upper / 100.0, 4,
+                                  false, true);
+  }
+  if (!changed && percent_typing.text != before) state.need_update = -1;
+  return changed;
 }
 
 SliceEditField edited_field(Slice* slice, void* value) {
@@ -72,6 +92,18 @@ int page_h() {
 }
 
 }  // namespace
+
+std::string slice_detail_percent_caption(const double* value) {
+  if (value && value == percent_typing.value && !percent_typing.text.empty())
+    return percent_typing.text;
+  return format_percent(value, 5);
+}
+
+std::string slice_detail_percent_caption(const float* value) {
+  if (value && value == percent_typing.value && !percent_typing.text.empty())
+    return percent_typing.text;
+  return format_percent_alt(value, 5);
+}
 
 const char* slice_edit_rule_kind_name(int kind) {
   if (kind >= 0 && kind <= erLookup) return kind_names[kind];
@@ -161,6 +193,13 @@ bool slice_edit_detail_keys(SliceEditState& editor, MenuState& state, Slice* sli
   if (state.pt < 0 || state.pt >= static_cast<int32_t>(rules.size())) return false;
   const SliceEditRule rule = rules[state.pt];
   bool changed = false;
+  // Typing belongs to the row it was typed on: off that row the caption
+  // shows the value again and the next visit starts from it.
+  if (percent_typing.value && (cursor_moved || percent_typing.value != rule.value)) {
+    percent_typing = {};
+    reset_value_grabber_typing();
+    state.need_update = -1;
+  }
   // A lookup browser row must point at the slice's own code; checked before
   // anything is edited, so a bad row changes nothing.
   if ((rule.actions & actLookupBrowser) && rule.value &&
@@ -190,9 +229,20 @@ bool slice_edit_detail_keys(SliceEditState& editor, MenuState& state, Slice* sli
         break;
       }
       case erString:
-      case erText:
         changed = strgrabber(*static_cast<std::string*>(rule.value), rule.upper);
         break;
+      case erText: {
+        std::string& text = *static_cast<std::string*>(rule.value);
+        if (keyval(kAnyEnter) > 1) {
+          // The full-screen editor for texts with line breaks; whatever it
+          // returns counts as an edit.
+          text = sliceedit_prompts.multiline(text, "sliceedit_text_multiline");
+          changed = true;
+        } else {
+          changed = strgrabber(text, rule.upper);
+        }
+        break;
+      }
       case erBool:
         changed = boolgrabber(*static_cast<int32_t*>(rule.value), state);
         break;
@@ -200,16 +250,11 @@ bool slice_edit_detail_keys(SliceEditState& editor, MenuState& state, Slice* sli
         changed = byte_boolgrabber(*static_cast<uint8_t*>(rule.value), state);
         break;
       case erPercent:
-        changed = percent_grabber(*static_cast<double*>(rule.value), rule.lower, rule.upper);
+        changed = percent_grabber(*static_cast<double*>(rule.value), rule.lower, rule.upper, state);
         break;
-      case erSinglePercent: {
-        double v = *static_cast<float*>(rule.value);
-        if (percent_grabber(v, rule.lower, rule.upper)) {
-          *static_cast<float*>(rule.value) = static_cast<float>(v);
-          changed = true;
-        }
+      case erSinglePercent:
+        changed = percent_grabber(*static_cast<float*>(rule.value), rule.lower, rule.upper, state);
         break;
-      }
       case erLookup:
         changed = lookup_code_grabber(*static_cast<int32_t*>(rule.value), editor.lookup_names,
                                       editor.lookup_typing, editor.lookup_typing_time, rule.lower,
@@ -305,8 +350,10 @@ void slice_edit_detail(SliceEditState& editor, Slice* tree, Slice* slice) {
       standardmenu(items, state, 4, 4, vpage, options);
     }
     setvispage(vpage);
+    slice_editor_autosnap();
     dowait();
   }
   slice_detail_remembered_row = state.pt;
   timed_slice = nullptr;
+  percent_typing = {};
 }

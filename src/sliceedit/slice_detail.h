@@ -139,6 +139,10 @@ bool boolgrabber(int32_t& value, MenuState& state);
 bool byte_boolgrabber(uint8_t& value, MenuState& state);
 
 // ---- Caption helpers ---------------------------------------------------------------
+// A percentage row's value text: format_percent with 5 digits, or, while
+// that very value is being typed into, the text typed so far.
+std::string slice_detail_percent_caption(const double* value);
+std::string slice_detail_percent_caption(const float* value);
 std::string lookup_code_caption(int code, const std::vector<std::string>& lookup_names);
 std::string color_value_text(int colour, const std::string& zero_text);
 std::string int_text_unless(int number, const std::string& text, int sentinel);

@@ -127,7 +127,7 @@ void sprite_rows(SliceDetailRows& rows, SliceEditState& editor, Slice* slice) {
   if (editor.privileged) {
     rows.add(" Rotation: " + std::to_string(d->rotate) + " degrees", "sprite_rotate", erInt,
              &d->rotate, 0, 359, actSpriteRefresh);
-    rows.add(" Zoom: " + format_percent_alt(&d->zoom, 5), "sprite_zoom", erSinglePercent, &d->zoom,
+    rows.add(" Zoom: " + slice_detail_percent_caption(&d->zoom), "sprite_zoom", erSinglePercent, &d->zoom,
              -2000, 2000, actSpriteRefresh);
     if (d->rotate != 0 || d->zoom != 1.0f) {
       std::string text = "  Smoothing: ";
@@ -185,7 +185,7 @@ void panel_rows(SliceDetailRows& rows, Slice* slice) {
   rows.add(" Primary " + axis + ": " +
                (d->size_by_child ? "Larger of primary child and:" : "Fixed:"),
            "panel_size_by_child", erBool, &d->size_by_child, -1, 0);
-  rows.add("  " + format_percent(&d->percent, 5) + " of panel " + axis, "panel_percent", erPercent,
+  rows.add("  " + slice_detail_percent_caption(&d->percent) + " of panel " + axis, "panel_percent", erPercent,
            &d->percent, 0, 100);
   rows.add("  ...plus: " + std::to_string(d->pixels) + " pixels", "panel_pixels", erInt, &d->pixels,
            0, 9999);
@@ -241,7 +241,7 @@ void slice_edit_drawopts_rows(SliceDetailRows& rows, SliceEditState& editor, Dra
   rows.add(std::string(" Blending: ") + (opts.with_blending ? "Enabled" : "Disabled"), "blending",
            erByteBool, &opts.with_blending, -1, 0);
   if (!opts.with_blending) return;
-  rows.add("  Opacity: " + format_percent_alt(&opts.opacity, 5), "opacity", erSinglePercent,
+  rows.add("  Opacity: " + slice_detail_percent_caption(&opts.opacity), "opacity", erSinglePercent,
            &opts.opacity, 0, 100);
   rows.add("  Blend mode: " + listed(blend_mode_names, opts.blend_mode), "blend_mode", erInt,
            &opts.blend_mode, 0, 2);

@@ -14,6 +14,8 @@
 #include "core/needs_gamedata.h"
 #include "core/paths.h"
 #include "core/shared_misc.h"
+#include "game/commandline.h"
+#include "game/needs_debug.h"
 #include "game/static_tables.h"
 #include "gfx/frame.h"
 #include "gfx/gfxstate.h"
@@ -88,6 +90,10 @@ SliceEditState::~SliceEditState() { slice_editor_free_icons(*this); }
 bool slice_editor_axis_flag(const Slice* slice, int axis) {
   if (!slice || !slice->Fill) return false;
   return axis == 1 ? slice->FillMode != sliceFillVert : slice->FillMode != sliceFillHoriz;
+}
+
+void slice_editor_autosnap() {
+  if (cmdline.autosnap > 0 && get_tickcount() % cmdline.autosnap == 0) write_checkpoint();
 }
 
 bool slice_editor_enter_or_click(MenuState& state) {
@@ -587,6 +593,7 @@ void slice_editor_main(SliceEditState& state, Slice*& root, Slice* select) {
     if (!slice_editor_tick(state, root)) break;
     slice_editor_draw(state, root, vpage);
     setvispage(vpage);
+    slice_editor_autosnap();
     dowait();
   }
   if (state.entry_was_32bit) {

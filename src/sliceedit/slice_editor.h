@@ -138,3 +138,8 @@ bool slice_editor_axis_flag(const Slice* slice, int axis);
 
 // Enter, Space, the use key or a click on the cursor row.
 bool slice_editor_enter_or_click(MenuState& state);
+
+// The editor's screens are modal loops of their own: with "-autosnap N" each
+// writes a checkpoint screenshot every N ticks, as the main loop does, so an
+// unattended run shows what the author saw.
+void slice_editor_autosnap();

@@ -14,6 +14,7 @@
 #include "gfx/frame.h"
 #include "gfx/primitives.h"
 #include "gfx/vpages.h"
+#include "menus/plank_menus.h"
 #include "sliceedit/editor_prompts.h"
 #include "slices/planks.h"
 #include "slices/slice.h"
@@ -96,27 +97,6 @@ void set_text(Slice* s, const std::string& text) {
     UpdateTextSliceLines(s);
   }
 }
-
-}  // namespace
-
-// Plank highlighting: states as the plank menus number them.
-void set_thing_plank_state(Slice* plank, int state) {
-  if (!plank) return;
-  for (Slice* c = plank->FirstChild; c; c = c->NextSibling) {
-    if (c->Lookup != SL_PLANK_MENU_SELECTABLE) continue;
-    if (c->SliceType == slRectangle) {
-      RectangleSliceData* d = GetRectangleSliceData(c);
-      // 1 cursor, 4 current, 5 both, 9 hover: a filled box; 0 none.
-      c->Visible = state != 0;
-      if (d) d->bgcol = state == 1 || state == 5 ? -8 : state == 4 ? -6 : -7;
-    } else if (c->SliceType == slText) {
-      TextSliceData* d = GetTextSliceData(c);
-      if (d) d->col = state == 1 || state == 5 ? -9 : kUiMenuItem;
-    }
-  }
-}
-
-namespace {
 
 // The thing planks and the fixed planks of the screen.
 bool is_browser_plank(Slice* s) {
@@ -212,7 +192,10 @@ void ThingBrowser::build_thing_list() {
     Slice* label = LookupSlice(SL_PLANK_MENU_SELECTABLE, add_new, slText);
     if (label) set_text(label, "Add new " + lcase(thing_kind_name_singular()));
   }
-  DeleteSliceChildren(thinglist);
+  if (root && LookupSlice(SL_EDITOR_THINGBROWSER_THINGLIST, root) == thinglist)
+    plank_menu_clear(root, SL_EDITOR_THINGBROWSER_THINGLIST);
+  else
+    DeleteSliceChildren(thinglist);
   plank_size = XYPair{1, 1};
   for (int32_t id = lowest_id(); id <= highest_id(); ++id) {
     Slice* plank = create_thing_plank(id);

@@ -104,7 +104,5 @@ std::string thing_browser_lcase(const std::string& s);
 // The first text of a plank (its caption); "" for none.
 std::string thing_plank_text(Slice* plank);
 void thing_browser_set_text(Slice* text_slice, const std::string& text);
-// Plank states: 0 normal, 1 cursor, 4 current, 5 cursor on current, 9 hover.
-void set_thing_plank_state(Slice* plank, int state);
 // The file F6 opens in the slice editor: the path the data folders give.
 std::string thingbrowser_editor_file();

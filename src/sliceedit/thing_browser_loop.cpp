@@ -9,7 +9,9 @@
 #include "core/needs_sliceedit.h"
 #include "gfx/primitives.h"
 #include "gfx/vpages.h"
+#include "menus/plank_menus.h"
 #include "sliceedit/editor_prompts.h"
+#include "sliceedit/slice_editor.h"
 #include "sliceedit/thing_browser.h"
 #include "slices/planks.h"
 #include "slices/slice.h"
@@ -90,6 +92,10 @@ int32_t ThingBrowser::browse(int32_t& start_id, bool or_none_, const ThingEditor
     ps.hover = nullptr;
     find_current();
   };
+  // Planks that are gone (the cursor off every plank) have no state to set.
+  auto plank_state = [&](Slice* plank, int32_t state) {
+    if (plank) set_plank_state(ps, plank, state);
+  };
   DrawSlice(root, vpage);
   update_plank_scrolling(ps);
 
@@ -122,73 +128,45 @@ int32_t ThingBrowser::browse(int32_t& start_id, bool or_none_, const ThingEditor
     }
     bool ask_filter = held(kCtrl) && new_press(kF);
     if (new_press(kF1) && !helpkey.empty()) sliceedit_prompts.help(helpkey);
-    for (Slice* p : {ps.cur, ps.hover, current}) set_thing_plank_state(p, 0);
+    for (Slice* p : {ps.cur, ps.hover, current}) plank_state(p, plankNormal);
 
-    // Keyboard movement.
-    const bool on_thing = ps.cur && ps.cur->Parent == thinglist &&
-                          ps.cur->Lookup == SL_PLANK_HOLDER && thinglist;
-    std::vector<Slice*> list;
-    for (Slice* p : menu)
-      if (inside(p, thinglist)) list.push_back(p);
-    const int cols = columns();
-    Slice* list_top_left = thinglist ? top_left_plank(ps, thinglist) : nullptr;
-    Slice* menu_top_left = top_left_plank(ps, root);
-    auto menu_step = [&](int d) {
-      if (menu.empty()) return;
-      int i = index_of(menu, ps.cur);
-      i = i < 0 ? 0 : (i + d + static_cast<int>(menu.size())) % static_cast<int>(menu.size());
-      ps.cur = menu[i];
-    };
-    int dir = 0;   // -1 back, +1 forward, -cols up, +cols down
-    if (keyval(-4) > 1) dir = -1;
-    if (keyval(-5) > 1) dir = 1;
-    if (keyval(-2) > 1) dir = -cols;
-    if (keyval(-3) > 1) dir = cols;
-    if (keyval(kPgUp) > 1) dir = -cols * 5;
-    if (keyval(kPgDn) > 1) dir = cols * 5;
-    if (on_thing || (ps.cur && inside(ps.cur, thinglist))) {
-      const int i = index_of(list, ps.cur);
+    // Keyboard movement over the plank menu: within the list or the fixed
+    // area first, the whole menu when that did not move the cursor.
+    const bool on_thing = ps.cur && thinglist && ps.cur->Parent == thinglist &&
+                          ps.cur->Lookup == SL_PLANK_HOLDER;
+    if (on_thing) {
+      Slice* const was = ps.cur;
       if (new_press(kHome)) {
-        ps.cur = ps.cur == list_top_left ? menu_top_left : list_top_left;
-      } else if (keyval(-4) > 1 && thing_plank_id(ps.cur) == lowest_id() && !menu.empty()) {
-        ps.cur = menu.back();
-      } else if (dir != 0 && i >= 0) {
-        const int to = i + dir;
-        if (to >= 0 && to < static_cast<int>(list.size())) {
-          ps.cur = list[to];
-        } else if (keyval(kPgUp) > 1 || keyval(kPgDn) > 1) {
-          ps.cur = list[std::clamp(to, 0, static_cast<int>(list.size()) - 1)];
-        } else if (dir < 0 && keyval(-2) > 1) {
-          ps.cur = menu_top_left;
-        } else if (dir > 0) {
-          ps.cur = list_top_left;
-        } else {
-          menu_step(-1);
-        }
+        Slice* list_top_left = top_left_plank(ps, thinglist);
+        ps.cur = ps.cur == list_top_left ? top_left_plank(ps, root) : list_top_left;
+      } else if (keyval(-4) > 1 && thing_plank_id(ps.cur) == lowest_id()) {
+        plank_menu_end(ps);
+      } else if (!plank_keyboard_nav(ps, thinglist)) {
+        if (keyval(-2) > 1) ps.cur = top_left_plank(ps, root);
+        else if (keyval(-3) > 1 || keyval(-5) > 1) ps.cur = top_left_plank(ps, thinglist);
       }
-      if (ps.cur == before && on_thing && delete_keychord(false)) {
-        delete_thing(thing_plank_id(ps.cur));
-        rebuild(0, false);
+      if (ps.cur == was) {
+        if (delete_keychord(false)) {
+          delete_thing(thing_plank_id(ps.cur));
+          rebuild(0, false);
+        } else {
+          plank_keyboard_nav(ps);
+        }
       }
     } else if (ps.cur && noscroll && inside(ps.cur, noscroll)) {
       if (keyval(kPgUp) > 1 || keyval(kPgDn) > 1) {
-        if (list_top_left) ps.cur = list_top_left;
-      } else if (dir != 0) {
-        const int i = index_of(menu, ps.cur);
-        if (dir < 0 && i == 0) ps.cur = menu.back();
-        else menu_step(dir < 0 ? -1 : 1);
+        if (Slice* list_top_left = thinglist ? top_left_plank(ps, thinglist) : nullptr)
+          ps.cur = list_top_left;
+      } else if (!plank_keyboard_nav(ps, noscroll)) {
+        if (keyval(-2) > 1 || keyval(-4) > 1) plank_menu_end(ps);
+        else plank_keyboard_nav(ps);
       }
-    } else if (dir != 0) {
-      menu_step(dir < 0 ? -1 : 1);
+    } else {
+      plank_keyboard_nav(ps);
     }
 
-    const MouseInfo* mouse = readmousestate();
-    if (mouse && mouse->wheel_clicks != 0) {
-      if (Slice* scroll = find_plank_scroll(root)) {
-        for (Slice* c = scroll->FirstChild; c; c = c->NextSibling) c->Y -= mouse->wheel_clicks * 30;
-      }
-    }
-    // Select by typing.
+    plank_menu_roll_wheel(ps, 30);
+    // Select by typing: the next plank whose text starts with the query.
     const std::string typed = getinputtext();
     bool space_starts_query = false;
     if (!typed.empty()) {
@@ -209,8 +187,9 @@ int32_t ThingBrowser::browse(int32_t& start_id, bool or_none_, const ThingEditor
     } else if (!query.empty() && ++query_idle > kQueryIdleTicks) {
       query.clear();
     }
+    const MouseInfo* mouse = readmousestate();
     if (mouse) {
-      ps.hover = find_screen_plank(ps, mouse->x, mouse->y, root);
+      plank_menu_update_hover(ps);
       if (ps.hover && ((mouse->buttons & kMouseLeft) || (mouse->clicks & kMouseRight))) ps.cur = ps.hover;
     }
 
@@ -304,9 +283,9 @@ int32_t ThingBrowser::browse(int32_t& start_id, bool or_none_, const ThingEditor
         rebuild(0, false);
       }
     }
-    set_thing_plank_state(current, 4);
-    set_thing_plank_state(ps.hover, 9);
-    set_thing_plank_state(ps.cur, ps.cur && ps.cur == current ? 5 : 1);
+    plank_state(current, plankSpecial);
+    plank_state(ps.hover, plankMouseHover);
+    plank_state(ps.cur, ps.cur && ps.cur == current ? plankSelSpecial : plankSel);
     for (Slice* p : menu)
       if (p != ps.cur) each_tick_plank(p);
     if (ps.cur) each_tick_selected_plank(ps.cur);
@@ -324,6 +303,7 @@ int32_t ThingBrowser::browse(int32_t& start_id, bool or_none_, const ThingEditor
     clear_page(vpage);
     DrawSlice(root, vpage);
     setvispage(vpage);
+    slice_editor_autosnap();
     dowait();
   }
   close();

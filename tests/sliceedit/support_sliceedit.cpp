@@ -111,6 +111,15 @@ std::string s_browse(int, std::string& start, const std::string&, const std::str
   current->browse_answers.erase(current->browse_answers.begin());
   return a;
 }
+std::string s_multiline(const std::string& text, const std::string& helpkey) {
+  if (!current) return text;
+  current->multiline_texts.push_back(text);
+  current->multiline_help_keys.push_back(helpkey);
+  if (current->multiline_answers.empty()) return text;
+  std::string a = current->multiline_answers.front();
+  current->multiline_answers.erase(current->multiline_answers.begin());
+  return a;
+}
 
 }  // namespace
 
@@ -118,7 +127,7 @@ PromptScript::PromptScript() : record(new ScriptedPrompts) {
   current = record;
   sliceedit_prompts = SliceEditPrompts{s_notification, s_yes_no,  s_two_option, s_multichoice,
                                        s_inputfilename, s_overlay, s_help, s_warn,
-                                       s_string_prompt, s_browse};
+                                       s_string_prompt, s_browse, s_multiline};
 }
 
 PromptScript::~PromptScript() {

@@ -46,6 +46,11 @@ struct ScriptedPrompts {
   // (none left: cancelled).
   std::vector<std::string> browse_starts;
   std::vector<std::string> browse_answers;
+  // The multi-line editor: the texts and help keys it was opened with, and
+  // what it returns (none left: the text unchanged, as after Cancel).
+  std::vector<std::string> multiline_texts;
+  std::vector<std::string> multiline_help_keys;
+  std::vector<std::string> multiline_answers;
 };
 // Installs the scripted prompts; the destructor puts the real ones back.
 class PromptScript {

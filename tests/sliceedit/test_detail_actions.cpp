@@ -2,12 +2,16 @@
 // directly; the browsers they open run on the headless back end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/array_convert.h"
 #include "gfx/animation.h"
+#include "fixtures/image_files.h"
+#include "fixtures/lumps.h"
 #include "menus/list_menus.h"
+#include "sliceedit/editor_prompts.h"
 #include "sliceedit/extra_data_edit.h"
 #include "sliceedit/slice_detail.h"
 #include "sliceedit/slice_editor.h"
@@ -18,12 +22,13 @@
 #include "slices/types/rectangle_slice.h"
 #include "slices/types/sprite_slice.h"
 #include "support/headless_backend.h"
+#include "storage/folders.h"
 #include "support/log_capture.h"
 
 namespace {
 
 constexpr int kDelete = 83, kBackspace = 14, kSpace = 57, kEnter = 28, kRight = 77, kLeft = 75;
-constexpr int kEsc = 1;
+constexpr int kEsc = 1, kDown = 80;
 
 class DetailActions : public ::testing::Test {
  protected:
@@ -305,6 +310,52 @@ TEST_F(DetailActions, ImportRefusesAFileOutsideTheDataFolder) {
   std::string refusal;
   EXPECT_EQ(check_asset_path("/elsewhere/x.png", "/tmp", refusal), "");
   EXPECT_EQ(refusal, "Not a valid asset file: not inside /tmp");
+}
+
+// The import row runs the real file browser over images (mode 6), starting
+// on the sprite's own file: Down, Enter picks the next one; a link in the
+// data folder that points outside it is refused and the asset stays.
+TEST_F(DetailActions, ImportThroughTheFileBrowserPicksAFileOfTheDataFolder) {
+  fixtures::TempDir dir{"qnd_import_asset"};
+  const std::filesystem::path saved_cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::filesystem::create_directories("data");
+  std::filesystem::create_directories("outside");
+  for (const char* f : {"data/a.png", "data/b.png", "outside/x.png"})
+    fixtures::write_file_bytes(dir.at(f), fixtures::png_bytes(7, 5, true));
+  fixtures::write_file_bytes(dir.at("data/notes.txt"), "not an image\n");
+  std::filesystem::create_symlink(dir.at("outside/x.png"), "data/link.png");
+  if (get_data_dir() != "data") {
+    std::filesystem::current_path(saved_cwd);
+    GTEST_SKIP() << "an installed data folder is in the way: " << get_data_dir();
+  }
+  // The scripted prompts answer everything else; the browser is the real one.
+  const SliceEditPrompts scripted = sliceedit_prompts;
+  reset_sliceedit_prompts();
+  auto real_browser = sliceedit_prompts.browse_file;
+  sliceedit_prompts = scripted;
+  sliceedit_prompts.browse_file = real_browser;
+
+  const struct {
+    int downs;
+    std::string asset;
+    std::vector<std::string> notices;
+  } cases[] = {{1, "b.png", {}}, {2, "a.png", {"Not a valid asset file: not inside data"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.downs);
+    prompts->notifications.clear();
+    Slice* s = add_child(root, slSprite);
+    setspritetoasset(s, "a.png");
+    ASSERT_TRUE(at(s, " Asset file: a.png"));
+    headless_queue_idle(1);
+    for (int i = 0; i < c.downs; ++i) headless_queue_press(kDown);
+    headless_queue_press(kEnter);
+    EXPECT_EQ(keys(s, {kSpace}), c.notices.empty()) << "changed only when taken";
+    EXPECT_EQ(*GetSpriteSliceData(s)->assetfile, c.asset);
+    EXPECT_EQ(prompts->notifications, c.notices);
+    EXPECT_EQ(headless_queued_steps(), 0);
+  }
+  std::filesystem::current_path(saved_cwd);
 }
 
 }  // namespace

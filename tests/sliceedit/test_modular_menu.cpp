@@ -7,10 +7,12 @@
 
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
+#include "core/needs_gfx.h"
 #include "gfx/frame.h"
 #include "gfx/vpages.h"
 #include "sliceedit/modular_menu.h"
 #include "sliceedit/support_sliceedit.h"
+#include "slices/slice_draw.h"
 #include "support/log_capture.h"
 #include "support/headless_backend.h"
 
@@ -164,6 +166,47 @@ TEST_F(ModularMenuTest, TheScreenUnderAFloatingMenuComesBackExactly) {
   EXPECT_EQ(std::vector<uint8_t>(page->image, page->image + page->w * page->h), before);
   EXPECT_EQ(m.holdpage, 0);
   EXPECT_TRUE(m.menu.empty());
+}
+
+// A heading's colour code is markup: the heading row shows the same glyphs
+// as a plain row of that text, only in the text colour.
+TEST_F(ModularMenuTest, AHeadingIsDrawnInTheTextColourWithoutItsMarkup) {
+  auto draw_heading_row = [](bool heading) {
+    RowsMenu m;
+    m.add_item(1, 0, "pick");
+    if (heading) {
+      m.add_header("Head");  // a spacer, then the heading
+    } else {
+      m.add_item(0, -1, "", false);
+      m.add_item(1, 0, "Head", false);
+    }
+    m.state.last = 2;
+    m.state.size = 10;
+    m.state.pt = 0;
+    m.state.hover = -1;
+    clear_page(vpage);
+    m.draw();
+    // The third row's band (edged captions sit one pixel up).
+    Frame* page = vpage_frame(vpage);
+    const int band_y = m.state.rect.y + 2 * m.state.spacing - 1;
+    std::vector<uint8_t> band;
+    for (int y = band_y; y < band_y + m.state.spacing; ++y)
+      for (int x = 0; x < page->w; ++x) band.push_back(page->image[y * page->pitch + x]);
+    return band;
+  };
+  const std::vector<uint8_t> plain = draw_heading_row(false), heading = draw_heading_row(true);
+  ASSERT_EQ(plain.size(), heading.size());
+  const uint8_t plain_colour = static_cast<uint8_t>(colorcode_to_index(-2));
+  int text_pixels = 0;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    if (plain[i] == plain_colour) {
+      ++text_pixels;
+      EXPECT_EQ(heading[i], uilook[13]) << "pixel " << i;
+    } else {
+      EXPECT_EQ(heading[i], plain[i]) << "pixel " << i << ": printed markup moves the glyphs";
+    }
+  }
+  EXPECT_GT(text_pixels, 20);
 }
 
 TEST(WrapTextLines, BreaksAtBlanksAndLineFeeds) {

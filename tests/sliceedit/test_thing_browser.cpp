@@ -171,6 +171,48 @@ TEST_F(ThingBrowserLoop, ASpaceThatStartsATypedQueryDoesNotActivate) {
   EXPECT_EQ(browser.browse(start, false, ThingEditor{}, 0, false), 2);
 }
 
+// Records where the cursor went (thing ids, or the fixed planks' captions)
+// and the looks the plank menu gave the cursor and the start plank.
+class TrailBrowser : public Browser {
+ public:
+  void each_tick_selected_plank(Slice* plank) override {
+    const std::string at = plank->Parent == thinglist ? std::to_string(thing_plank_id(plank))
+                                                      : thing_plank_text(plank);
+    if (trail.empty() || trail.back() != at) trail.push_back(at);
+    cursor_colour = text_colour(plank);
+    start_colour = text_colour(thinglist ? thinglist->FirstChild : nullptr);
+  }
+  static int text_colour(Slice* plank) {
+    Slice* t = plank ? LookupSlice(SL_PLANK_MENU_SELECTABLE, plank, slText) : nullptr;
+    return t ? GetTextSliceData(t)->col : 0;
+  }
+  std::vector<std::string> trail;
+  int cursor_colour = 0, start_colour = 0;
+};
+
+// The list's edges lead out of it and back: Left on the first thing to the
+// last plank, Right past the last thing to the first, Up to the fixed
+// planks; from those, Up or Left at their edge to the last plank, Page Down
+// into the list; Home goes to the list's first plank, then the menu's.
+TEST_F(ThingBrowserLoop, TheCursorMovesOverThePlankMenuAndLeavesTheListAtItsEdges) {
+  constexpr int kUp = 72, kDown = 80, kLeft = 75, kHome = 71, kPgDn = 81;
+  TrailBrowser trail_browser;
+  int32_t start = 0;
+  headless_queue_idle(2);
+  for (int key : {kLeft, kRight, kUp, kRight, kUp, kHome, kHome, kLeft, kHome, kHome, kPgDn, kDown,
+                  kRight})
+    headless_queue_press(key);
+  headless_queue_press(kEnter);
+  EXPECT_EQ(trail_browser.browse(start, false, ThingEditor{}, 0, false), 1);
+  EXPECT_EQ(trail_browser.trail,
+            (std::vector<std::string>{"0", "4", "0", "Back", "Find/Filter", "4", "0", "Back", "4",
+                                      "0", "Back", "0", "1"}));
+  // The plank menu's looks: the cursor (state 1) and the start plank, the
+  // current one (state 4).
+  EXPECT_EQ(trail_browser.cursor_colour, -5);
+  EXPECT_EQ(trail_browser.start_colour, -19);
+}
+
 TEST(ThingBrowserBase, IdsNamesAndNone) {
   Browser b;
   b.or_none = -1;

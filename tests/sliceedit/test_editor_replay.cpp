@@ -1,0 +1,395 @@
+// The slice editor in a replayed play of the demo game: F8 on the item
+// screen opens it on the screen's live tree, and the recorded keys add a
+// Rectangle, move and resize it, reorder, copy and paste it, try a refused
+// and an agreed delete, export the tree as "edited" (the name typed), step
+// the hide modes and save a last change on leaving.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fixtures/demo_game.h"
+#include "fixtures/input_recordings.h"
+#include "fixtures/lumps.h"
+#include "gfx/frame.h"
+#include "gfx/frame_files.h"
+#include "support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint8_t kEsc = 1, kEnter = 28, kAnyEnter = 120, kCtrl = 29, kLShift = 42, kShift = 97;
+constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kEnd = 79;
+constexpr uint8_t kEquals = 13, kM = 50, kR = 19, kC = 46, kV = 47, kDelete = 83;
+constexpr uint8_t kF2 = 60, kF4 = 62, kF8 = 66, kTab = 15, kHome = 71;
+constexpr int kWidth = 320;
+
+// A recording built key by key: each press goes down, is held a tick and
+// let go, and the next key comes `gap` ticks later. A recording holds the
+// keys as the player reads them, so Enter comes with Any-Enter and the left
+// Shift with Shift.
+class Recording {
+ public:
+  int tick = 20;
+  void press(uint8_t key, int gap = 6) {
+    for (uint8_t k : with_virtual(key)) {
+      at(tick, k, 7);
+      at(tick + 1, k, 1);
+      at(tick + 2, k, 0);
+    }
+    tick += gap;
+  }
+  void chord(uint8_t modifier, uint8_t key, int gap = 10) {
+    for (uint8_t m : with_virtual(modifier)) {
+      at(tick, m, 7);
+      at(tick + 1, m, 1);
+      at(tick + 3, m, 0);
+    }
+    at(tick + 1, key, 7);
+    at(tick + 2, key, 1);
+    at(tick + 3, key, 0);
+    tick += gap;
+  }
+  void type(const std::string& text, int gap = 6) {
+    texts[tick] = text;
+    tick += gap;
+  }
+  std::string bytes() {
+    keys[tick];   // a last, empty record keeps the replay going to the end
+    std::vector<fixtures::RecordedTick> records;
+    for (auto& [t, k] : keys) records.push_back({t, 17, k, texts.count(t) ? texts[t] : ""});
+    for (auto& [t, text] : texts)
+      if (!keys.count(t)) records.push_back({t, 17, {}, text});
+    std::sort(records.begin(), records.end(),
+              [](const auto& a, const auto& b) { return a.tick < b.tick; });
+    return fixtures::input_recording_bytes(records);
+  }
+
+ private:
+  static std::vector<uint8_t> with_virtual(uint8_t key) {
+    if (key == kEnter) return {kEnter, kAnyEnter};
+    if (key == kLShift) return {kLShift, kShift};
+    return {key};
+  }
+  void at(int t, uint8_t key, uint8_t bits) { keys[t].push_back({key, bits}); }
+  std::map<int, std::vector<std::pair<uint8_t, uint8_t>>> keys;
+  std::map<int, std::string> texts;
+};
+
+// Runs the player until `snaps` checkpoint screenshots exist, then closes it
+// as a window manager would.
+void run_until_snapshots(const fixtures::TempDir& dir, const std::string& args, int snaps) {
+  fs::create_directories(dir.at("tmp"));
+  const std::string script =
+      "'" + std::string(std::getenv("QUENDARO_GAME")) + "' " + args +
+      " </dev/null >out.txt 2>err.txt & pid=$!; "
+      "i=0; while [ $i -lt 3000 ] && kill -0 $pid 2>/dev/null; do "
+      "n=$(ls | grep -c '^checkpoint'); [ \"$n\" -ge " + std::to_string(snaps) + " ] && break; "
+      "sleep 0.02; i=$((i+1)); done; "
+      "kill -TERM $pid 2>/dev/null; "
+      "i=0; while [ $i -lt 300 ] && kill -0 $pid 2>/dev/null; do sleep 0.1; i=$((i+1)); done; "
+      "kill -KILL $pid 2>/dev/null; wait $pid";
+  fixtures::write_file_bytes(dir.at("run.sh"), script + "\n");
+  run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' bash run.sh");
+}
+
+// The pixels of an 8-bit checkpoint, row by row; empty when it does not read.
+std::vector<uint8_t> pixels(const std::string& path) {
+  std::vector<uint8_t> px;
+  Frame* f = frame_import_bmp_raw(path);
+  if (!f) return px;
+  for (int y = 0; y < f->h; ++y)
+    for (int x = 0; x < f->w; ++x) px.push_back(f->image[size_t(y) * size_t(f->pitch) + size_t(x)]);
+  frame_unload(&f);
+  return px;
+}
+
+size_t differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size()) return std::max(a.size(), b.size());
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+// Where two pictures of the page differ: how many pixels, and their bounds.
+struct Changed {
+  size_t n = 0;
+  int x0 = kWidth, x1 = -1;
+};
+Changed changed_area(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  Changed c;
+  if (a.size() != b.size()) {
+    c.n = std::max(a.size(), b.size());
+    c.x0 = 0;
+    c.x1 = kWidth - 1;
+    return c;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    ++c.n;
+    c.x0 = std::min(c.x0, int(i % kWidth));
+    c.x1 = std::max(c.x1, int(i % kWidth));
+  }
+  return c;
+}
+
+std::vector<std::string> checkpoints(const fixtures::TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    if (e.path().filename().string().rfind("checkpoint", 0) == 0) names.push_back(e.path().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The slice-dump lines of one type, without their indentation.
+std::vector<std::string> dumped(const std::string& dump, const std::string& type) {
+  std::vector<std::string> lines;
+  const std::regex line("^ *" + type + " (.*)$");
+  std::smatch m;
+  size_t start = 0;
+  while (start < dump.size()) {
+    size_t end = dump.find('\n', start);
+    if (end == std::string::npos) end = dump.size();
+    const std::string one = dump.substr(start, end - start);
+    if (std::regex_match(one, m, line)) lines.push_back(m[1]);
+    start = end + 1;
+  }
+  return lines;
+}
+
+TEST(EditorReplay, F8OnTheItemScreenEditsExportsAndSavesItsTree) {
+  fixtures::TempDir dir{"qnd_editor_replay"};
+  ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
+
+  Recording r;
+  r.press(kEnter, 40);   // the title: into the game
+  r.press(kEsc, 20);     // the menu
+  r.press(kEnter, 30);   // Items
+  r.press(kF8, 20);      // the editor, its cursor on "Exit Editor"
+  r.press(kEquals, 12);  // a new slice at the end of the root...
+  for (int i = 0; i < 3; ++i) r.press(kDown);
+  r.press(kEnter, 15);   // ...a Rectangle
+  r.press(kM);           // Move: five steps and one of ten, Pos=15,0
+  for (int i = 0; i < 5; ++i) r.press(kRight);
+  r.chord(kLShift, kRight);
+  r.press(kEsc);
+  r.press(kR);           // Resize: three wider, five narrower, stops at 0
+  for (int i = 0; i < 3; ++i) r.press(kRight);
+  for (int i = 0; i < 5; ++i) r.press(kLeft);
+  r.press(kEsc);
+  r.chord(kLShift, kUp);   // ahead of the Panel
+  r.chord(kCtrl, kC);
+  r.chord(kCtrl, kV);      // its copy, before it
+  r.press(kEnd);           // the description text
+  r.press(kUp);            // its box, a special slice
+  r.press(kDelete, 15);    // refused...
+  r.press(kEnter, 15);     // ...a key for the notice
+  r.press(kDown);
+  r.press(kDelete, 15);    // "Delete this Text slice?"
+  r.press(kUp);            // Yes
+  r.press(kEnter, 15);
+  r.press(kF2, 15);        // export, the name typed
+  r.type("edited");
+  r.press(kEnter, 15);
+  const int first_f4 = r.tick;
+  for (int i = 0; i < 4; ++i) r.press(kF4, 8);   // every hide mode, back to the first
+  r.press(kV, 8);          // a change: the cursor's slice hidden
+  r.press(kEsc, 15);       // leaving asks to save over edited.slice: Yes
+  r.press(kEnter, 20);
+  r.tick += 20;
+  fixtures::write_file_bytes(dir.at("R.qndkeys"), r.bytes());
+  run_until_snapshots(dir, "-autotest -runfast -autosnap 1 -replayinput R.qndkeys demo.rpg",
+                      r.tick - 40);
+  const std::string log = read_file(dir.at("g_debug.txt"));
+  EXPECT_NE(log.find("notification: Can't delete special/protected slices!"), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("no one to answer"), std::string::npos) << "the recording answers";
+
+  // The file, from outside: the export, with the change saved on leaving.
+  ASSERT_TRUE(fs::exists(dir.at("edited.slice"))) << log;
+  const CommandRun dump = run_enginetool(dir.path(), "slice-dump edited.slice");
+  ASSERT_EQ(dump.exit_code, 0) << dump.out;
+  const std::vector<std::string> rects = dumped(dump.out, "Rectangle");
+  ASSERT_GE(rects.size(), 2u);
+  for (size_t i : {0u, 1u}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rects[i].rfind("template=0 lookup=0 x=15 y=0 w=0 h=0 vis=1", 0), 0u) << rects[i];
+  }
+  // The description box (its lookup code -102029) lost its text, and its
+  // Container, where the cursor was when V was pressed, is hidden.
+  const std::regex box("\n    Container [^\n]* vis=0 [^\n]*\n      Rectangle template=0 lookup=-102029 [^\n]*\n?$");
+  EXPECT_TRUE(std::regex_search(dump.out, box)) << dump.out.substr(dump.out.size() - 600);
+
+  // The checkpoints of the editor's own loop: the rows drawn over the
+  // slices, changing only by the marching ants from tick to tick, and four
+  // F4 presses, eight ticks apart, each changing the picture wholesale (no
+  // menu background, no slices, no menu, all again).
+  const std::vector<std::string> snaps = checkpoints(dir);
+  ASSERT_GE(snaps.size(), size_t(first_f4 - 150));
+  std::vector<std::vector<uint8_t>> pics;
+  for (const std::string& s : snaps) pics.push_back(pixels(s));
+  std::vector<size_t> big;
+  for (size_t i = 1; i < pics.size(); ++i)
+    if (differing(pics[i - 1], pics[i]) > 5000) big.push_back(i);
+  size_t steps = 0;
+  for (size_t k = 0; k + 3 < big.size(); ++k) {
+    if (big[k + 1] - big[k] == 8 && big[k + 2] - big[k + 1] == 8 && big[k + 3] - big[k + 2] == 8) {
+      steps = big[k];
+      break;
+    }
+  }
+  ASSERT_GT(steps, 0u) << "no four hide-mode steps";
+  ASSERT_LT(steps + 24, pics.size());
+  for (size_t i = steps; i < steps + 23; ++i) {
+    if ((i + 1 - steps) % 8 != 0) {
+      EXPECT_LT(differing(pics[i], pics[i + 1]), 3000u) << i;
+    }
+  }
+  EXPECT_LT(differing(pics[steps - 1], pics[steps + 24]), 3000u) << "the fourth press: the first mode";
+}
+
+// The detail editor of a new Sprite slice: its type becomes Walkabout, and
+// Enter on " Spriteset: " opens the walkabout browser on its planks, where
+// only the cursor's plank animates; Right, Enter picks set 1, which the
+// export holds.
+TEST(EditorReplay, TheSpritesetRowPicksARecordInTheWalkaboutBrowser) {
+  fixtures::TempDir dir{"qnd_editor_replay_sprite"};
+  ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
+  Recording r;
+  r.press(kEnter, 40);
+  r.press(kEsc, 20);
+  r.press(kEnter, 30);
+  r.press(kF8, 20);
+  r.press(kEquals, 12);  // a Sprite
+  r.press(kDown);
+  r.press(kEnter, 15);
+  r.press(kEnter, 15);   // its details, every section closed
+  for (int i = 0; i < 5; ++i) r.press(kDown);
+  r.press(kEnter, 10);   // [Sprite settings] opened
+  r.press(kDown, 10);    // " Type: Hero"
+  for (int i = 0; i < 4; ++i) r.press(kRight);   // Walkabout
+  r.press(kDown, 10);    // " Spriteset: 0"
+  r.press(kEnter, 20);   // the browser
+  r.press(kRight, 10);
+  r.press(kEnter, 20);   // set 1
+  r.press(kEsc, 15);
+  r.press(kF2, 15);
+  r.type("edited");
+  r.press(kEnter, 15);
+  r.press(kEsc, 20);
+  r.tick += 10;
+  fixtures::write_file_bytes(dir.at("R.qndkeys"), r.bytes());
+  run_until_snapshots(dir, "-autotest -runfast -autosnap 1 -replayinput R.qndkeys demo.rpg",
+                      r.tick - 40);
+
+  ASSERT_TRUE(fs::exists(dir.at("edited.slice"))) << read_file(dir.at("g_debug.txt"));
+  // The record as stored (slice-dump, without the game, clamps it to the
+  // sets it knows).
+  const CommandRun doc = run_enginetool(dir.path(), "reld-dump edited.slice");
+  ASSERT_EQ(doc.exit_code, 0);
+  const std::regex sprite("type = \"Sprite\"[\\s\\S]*?sprtype = 4\\s+rec = 1\\s");
+  EXPECT_TRUE(std::regex_search(doc.out, sprite)) << doc.out.substr(0, 2000);
+
+  // The browser's checkpoints: a new picture wholesale, then from tick to
+  // tick changes inside one plank only, the cursor's; after Right, inside
+  // the next plank to the right. The pictures split into screens at the
+  // wholesale changes; the browser is the one screen where the changes stay
+  // inside one plank but for a single move of the cursor.
+  std::vector<std::vector<uint8_t>> pics;
+  for (const std::string& s : checkpoints(dir)) pics.push_back(pixels(s));
+  std::vector<std::vector<Changed>> screens(1);
+  for (size_t k = 1; k < pics.size(); ++k) {
+    const Changed c = changed_area(pics[k - 1], pics[k]);
+    if (c.n >= 20000) screens.emplace_back();
+    else if (c.n > 0) screens.back().push_back(c);
+  }
+  int browsers = 0;
+  for (const std::vector<Changed>& screen : screens) {
+    std::vector<Changed> before, after;
+    int moves = 0;
+    for (const Changed& c : screen) {
+      if (c.x1 - c.x0 >= 32) ++moves;
+      else (moves ? after : before).push_back(c);
+    }
+    if (moves != 1 || before.size() < 4 || after.size() < 4) continue;
+    ++browsers;
+    for (const Changed& b : before)
+      for (const Changed& a : after) EXPECT_GT(a.x0, b.x1) << "the next plank, to the right";
+  }
+  EXPECT_EQ(browsers, 1) << "the browser, with one animated plank and one move";
+}
+
+// The detail editor of a new Rectangle, moved to 5,0 first: " Background
+// color: " Enter opens the colour grid, Right three times and Enter pick
+// the third colour after it; Delete on " Border style: " gives border and
+// style -1; Tab closes the sections; F8's settings rows, where "Reset
+// position & alignment (Z)" puts it back to 0,0 and closes them; " Add new
+// variable...", "Hp", Bool. The export holds each change.
+TEST(EditorReplay, TheRectangleDetailRowsColourBorderResetAndAVariable) {
+  fixtures::TempDir dir{"qnd_editor_replay_rect"};
+  ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
+  Recording r;
+  r.press(kEnter, 40);
+  r.press(kEsc, 20);
+  r.press(kEnter, 30);
+  r.press(kF8, 20);
+  r.press(kEquals, 12);  // a Rectangle
+  for (int i = 0; i < 3; ++i) r.press(kDown);
+  r.press(kEnter, 15);
+  r.press(kM);           // Move: Pos=5,0
+  for (int i = 0; i < 5; ++i) r.press(kRight);
+  r.press(kEsc);
+  r.press(kEnter, 15);   // its details, every section closed
+  for (int i = 0; i < 5; ++i) r.press(kDown);
+  r.press(kEnter, 10);   // [Rectangle settings] opened
+  r.press(kDown);        // " Style: "
+  r.press(kDown, 10);    // "  Background color: "
+  r.press(kEnter, 20);   // the grid
+  for (int i = 0; i < 3; ++i) r.press(kRight);
+  r.press(kEnter, 20);
+  for (int i = 0; i < 3; ++i) r.press(kDown);   // "   Border style: "
+  r.press(kDelete, 10);
+  r.press(kTab, 10);     // every section closed again
+  r.press(kF8, 20);      // the settings rows, the cursor on [Close]
+  r.press(kDown);
+  r.press(kDown);        // "Reset position & alignment (Z)"
+  r.press(kEnter, 20);
+  r.press(kHome);
+  for (int i = 0; i < 13; ++i) r.press(kDown);   // [Context Data]
+  r.press(kEnter, 10);
+  r.press(kDown, 10);    // " Add new variable..."
+  r.press(kEnter, 20);
+  r.type("Hp");
+  r.press(kEnter, 20);
+  r.press(kEnter, 20);   // Bool, the first type
+  r.press(kEsc, 15);
+  r.press(kF2, 15);
+  r.type("edited");
+  r.press(kEnter, 15);
+  r.press(kEsc, 20);
+  r.tick += 10;
+  fixtures::write_file_bytes(dir.at("R.qndkeys"), r.bytes());
+  run_until_snapshots(dir, "-autotest -runfast -autosnap 1 -replayinput R.qndkeys demo.rpg",
+                      r.tick - 40);
+
+  const std::string log = read_file(dir.at("g_debug.txt"));
+  ASSERT_TRUE(fs::exists(dir.at("edited.slice"))) << log;
+  EXPECT_EQ(log.find("no one to answer"), std::string::npos) << "the recording answers";
+  const CommandRun dump = run_enginetool(dir.path(), "slice-dump edited.slice");
+  ASSERT_EQ(dump.exit_code, 0) << dump.out;
+  std::vector<std::string> rects = dumped(dump.out, "Rectangle");
+  ASSERT_FALSE(rects.empty()) << dump.out;
+  std::erase_if(rects, [](const std::string& line) { return line.find("context_vars=hp") == std::string::npos; });
+  ASSERT_EQ(rects.size(), 1u) << "the new Rectangle has the variable\n" << dump.out;
+  for (const char* part : {"template=0 lookup=0 x=0 y=0 ", " bg=3 ", "border=-1", "style=-1",
+                           "context_vars=hp:bool 0"})
+    EXPECT_NE(rects[0].find(part), std::string::npos) << part << "\n" << rects[0];
+}
+
+}  // namespace
