@@ -72,9 +72,10 @@ TEST_F(DemoShops, EntriesWaresAndTheInnOnlyShop) {
   Reload::FreeDocument(doc);
 }
 
-TEST_F(DemoShops, TheUnlistedSwordSellsForHalfAndTheHeirloomNever) {
+TEST_F(DemoShops, TheUnlistedSwordSellsForHalfTheListedPotionForItsPriceAndTheHeirloomNever) {
   getitem(1, 1);   // Sword
   getitem(4, 1);   // Heirloom
+  getitem(0, 1);   // Potion
   std::vector<int32_t> records(50 * 42, 0);
   load_shop_stuff_array(records, 0);
   std::vector<bool> cannot;
@@ -82,6 +83,7 @@ TEST_F(DemoShops, TheUnlistedSwordSellsForHalfAndTheHeirloomNever) {
   sell_permissions(1, 42, cannot, prices, records);
   EXPECT_EQ(sell_info_text(0, records, cannot, prices, 1, 42), "Worth $25");
   EXPECT_EQ(sell_info_text(1, records, cannot, prices, 1, 42), "CANNOT SELL");
+  EXPECT_EQ(sell_info_text(2, records, cannot, prices, 1, 42), "Worth $5") << "the stuff record's sell price";
 }
 
 // Boxes 2 and 3 open shop 0 and the inn-only shop 1 (stored plus one)

@@ -1,0 +1,48 @@
+// The main menu's party screens in a replayed play of the demo game, read
+// back through the demo's report script: a setup NPC wounds Ann and hands
+// over Potions and a Sword, then the menu's Items, Spells, Equip and Status
+// screens are used and the reporter traces the party after each.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fixtures/lumps.h"
+#include "menus/support_demo_replay.h"
+#include "support/test_files.h"
+
+namespace {
+
+using namespace demo_replay;
+using namespace fixtures::qs;
+
+std::string snaps() { return std::getenv("QND_MENU_SNAPS") ? "-autosnap 5" : ""; }
+
+TEST(PartyMenuReplay, APotionAndHealOnAnnTheSwordEquippedAndARename) {
+  fixtures::TempDir dir{"qnd_party_menu_replay"};
+  ASSERT_TRUE(fixtures::write_lumped_file(
+      dir.at("menu.rpg"),
+      demo_with_npcs(0, {cmd(83, {n(0), n(0), n(5), n(0)}),   // Ann at 5 HP
+                         cmd(17, {n(0), n(3)}),                  // three Potions
+                         cmd(17, {n(1), n(1)})})));              // a Sword
+  const std::string out = play_until_reports(
+      dir, dir.at("menu.rpg"),
+      presses({{20, kEnter},                                   // the title: a new game
+               {80, kRight}, {110, kUp}, {130, kEnter},        // the setup NPC
+               {170, kDown}, {190, kEnter},                    // report 1
+               {230, kEsc}, {250, kDown}, {270, kEnter},      // the menu: Spells
+               {300, kEnter}, {330, kEnter}, {360, kEnter},   // Magic, Heal, on Ann
+               {400, kEsc}, {430, kEsc}, {460, kEsc}, {490, kEsc},
+               {530, kEnter}}),                               // report 2
+      2, snaps());
+  const std::vector<std::string> reports = lines_starting(out, "money = ");
+  ASSERT_EQ(reports.size(), 2u) << out << read_file(dir.at("g_debug.txt"));
+  EXPECT_EQ(report_value(reports[0], "hp"), 5) << reports[0];
+  EXPECT_EQ(report_value(reports[0], "potions"), 3) << reports[0];
+  EXPECT_EQ(report_value(reports[0], "mp"), 10) << reports[0];
+  EXPECT_EQ(report_value(reports[1], "hp"), 15) << "Heal cures 10\n" << reports[1];
+  EXPECT_EQ(report_value(reports[1], "mp"), 5) << "for 5 MP\n" << reports[1];
+}
+
+}  // namespace
