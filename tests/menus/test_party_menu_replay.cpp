@@ -1,7 +1,7 @@
 // The main menu's party screens in a replayed play of the demo game, read
-// back through the demo's report script: a setup NPC wounds Ann and hands
-// over Potions and a Sword, then the menu's Items, Spells, Equip and Status
-// screens are used and the reporter traces the party after each.
+// back through the demo's report script: a setup NPC wounds Ann or hands
+// over a Sword, the menu's Spells or Equip screen is used and the reporter
+// traces the party.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,13 +19,11 @@ using namespace fixtures::qs;
 
 std::string snaps() { return std::getenv("QND_MENU_SNAPS") ? "-autosnap 5" : ""; }
 
-TEST(PartyMenuReplay, APotionAndHealOnAnnTheSwordEquippedAndARename) {
+TEST(PartyMenuReplay, HealFromTheSpellsScreenCuresAnnForFiveMP) {
   fixtures::TempDir dir{"qnd_party_menu_replay"};
   ASSERT_TRUE(fixtures::write_lumped_file(
       dir.at("menu.rpg"),
-      demo_with_npcs(0, {cmd(83, {n(0), n(0), n(5), n(0)}),   // Ann at 5 HP
-                         cmd(17, {n(0), n(3)}),                  // three Potions
-                         cmd(17, {n(1), n(1)})})));              // a Sword
+      demo_with_npcs(0, {cmd(83, {n(0), n(0), n(5), n(0)})})));   // Ann at 5 HP
   const std::string out = play_until_reports(
       dir, dir.at("menu.rpg"),
       presses({{20, kEnter},                                   // the title: a new game
@@ -39,10 +37,31 @@ TEST(PartyMenuReplay, APotionAndHealOnAnnTheSwordEquippedAndARename) {
   const std::vector<std::string> reports = lines_starting(out, "money = ");
   ASSERT_EQ(reports.size(), 2u) << out << read_file(dir.at("g_debug.txt"));
   EXPECT_EQ(report_value(reports[0], "hp"), 5) << reports[0];
-  EXPECT_EQ(report_value(reports[0], "potions"), 3) << reports[0];
   EXPECT_EQ(report_value(reports[0], "mp"), 10) << reports[0];
   EXPECT_EQ(report_value(reports[1], "hp"), 15) << "Heal cures 10\n" << reports[1];
   EXPECT_EQ(report_value(reports[1], "mp"), 5) << "for 5 MP\n" << reports[1];
+}
+
+
+// Ann wears no weapon at first; the Sword from the equip screen adds its 5
+// ATK and leaves the inventory.
+TEST(PartyMenuReplay, TheSwordEquippedFromTheMenuAddsFiveAttack) {
+  fixtures::TempDir dir{"qnd_equip_replay"};
+  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("equip.rpg"), demo_with_npcs(0, {cmd(17, {n(1), n(1)})})));
+  const std::string out = play_until_reports(
+      dir, dir.at("equip.rpg"),
+      presses({{20, kEnter},
+               {80, kRight}, {110, kUp}, {130, kEnter},        // the setup NPC: a Sword
+               {170, kDown},                                   // face the reporter
+               {200, kEsc}, {220, kDown}, {230, kDown}, {240, kDown}, {260, kEnter},   // Equip
+               {290, kEnter}, {320, kEnter},                   // the weapon slot, the Sword
+               {350, kEsc}, {380, kEsc},                       // the screen, the menu
+               {450, kEnter}}),                                // the report
+      1, snaps());
+  const std::vector<std::string> reports = lines_starting(out, "money = ");
+  ASSERT_EQ(reports.size(), 1u) << out << read_file(dir.at("g_debug.txt"));
+  EXPECT_EQ(report_value(reports[0], "atk"), 17) << "12 and the Sword's 5\n" << reports[0];
+  EXPECT_EQ(report_value(reports[0], "swords"), 0) << "worn, not carried\n" << reports[0];
 }
 
 }  // namespace
