@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/input_recordings.h"
 #include "fixtures/lumps.h"
 #include "menus/support_demo_replay.h"
 #include "support/test_files.h"
@@ -62,6 +63,37 @@ TEST(PartyMenuReplay, TheSwordEquippedFromTheMenuAddsFiveAttack) {
   ASSERT_EQ(reports.size(), 1u) << out << read_file(dir.at("g_debug.txt"));
   EXPECT_EQ(report_value(reports[0], "atk"), 17) << "12 and the Sword's 5\n" << reports[0];
   EXPECT_EQ(report_value(reports[0], "swords"), 0) << "worn, not carried\n" << reports[0];
+}
+
+// The status screen's choice turns to its second page and, back on the
+// first, opens the naming screen (the demo's heroes may be renamed there):
+// "Ann" rubbed out and "Bob" typed sticks.
+TEST(PartyMenuReplay, ARenameFromTheStatusScreenSticks) {
+  fixtures::TempDir dir{"qnd_rename_replay"};
+  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("name.rpg"), demo_with_npcs(0, {})));
+  std::vector<std::pair<int, uint8_t>> keys = {
+      {20, kEnter}, {80, kRight}, {110, kDown},                       // face the reporter
+      {140, kEsc}, {160, kDown}, {170, kDown}, {190, kEnter},        // Status
+      {220, kEnter}, {250, kEnter},                                   // page 2, the naming screen
+      {280, kBackspace}, {290, kBackspace}, {300, kBackspace}};
+  std::vector<fixtures::RecordedTick> ticks;
+  for (const auto& [t, key] : keys) {
+    ticks.push_back({t, 17, {{key, 7}}, ""});
+    ticks.push_back({t + 1, 17, {{key, 1}}, ""});
+    ticks.push_back({t + 2, 17, {{key, 0}}, ""});
+  }
+  ticks.push_back({320, 17, {}, "Bob"});
+  for (const auto& [t, key] : std::vector<std::pair<int, uint8_t>>{
+           {350, kEnter}, {390, kEsc}, {420, kEsc}, {460, kEnter}}) {   // done, status, menu, report
+    ticks.push_back({t, 17, {{key, 7}}, ""});
+    ticks.push_back({t + 1, 17, {{key, 1}}, ""});
+    ticks.push_back({t + 2, 17, {{key, 0}}, ""});
+  }
+  const std::string out = play_until_reports(dir, dir.at("name.rpg"), fixtures::input_recording_bytes(ticks), 1,
+                                             snaps());
+  const std::vector<std::string> party = lines_starting(out, "party: ");
+  ASSERT_EQ(party.size(), 1u) << out << read_file(dir.at("g_debug.txt"));
+  EXPECT_EQ(party[0], "party: Bob,,,,");
 }
 
 }  // namespace
