@@ -58,14 +58,6 @@ int32_t candidate_item(EquipScreenState& state, int32_t row) {
   return -1;
 }
 
-int next_party_slot(int from, int step) {
-  for (int i = 1; i <= 4; ++i) {
-    const int s = ((from + step * i) % 4 + 4) % 4;
-    if (gam.hero[s].id >= 0) return s;
-  }
-  return from;
-}
-
 void no_room(EquipScreenState& state) { state.description = readglobalstring(305, "No room in inventory", 30); }
 
 }  // namespace
@@ -276,36 +268,8 @@ void equip_screen(int32_t slot, bool allow_switch) {
   while (!state.quit) {
     party_screen_tick_start();
     flash = !flash;
-    if (state.mode == 1) {
-      if (game_cancel_key()) {
-        state.mode = 0;
-        menu_sound(gen[174]);
-        state.description = equip_slot_description(state);
-      } else {
-        usekey_cursor_sound(-2, -3);
-        if (handle_menu_cursor(state.item_list, -2, -3)) {
-          equip_stat_preview(state);
-          state.description = equip_row_description(state);
-        }
-        if (game_use_key()) equip_use_item_row(state);
-      }
-    } else {
-      if (game_cancel_key()) {
-        state.quit = -1;
-        break;
-      }
-      if (state.allow_switch && (keyval(-4) > 1 || keyval(-5) > 1)) {
-        state.hero = next_party_slot(state.hero, keyval(-5) > 1 ? 1 : -1);
-        equip_screen_refresh(state);
-        menu_sound(gen[175]);
-        state.description = equip_slot_description(state);
-      }
-      int32_t top = 0;
-      usekey_cursor_sound(-2, -3);
-      if (handle_menu_cursor(state.slot_cursor, top, 0, 6, 6, -2, -3))
-        state.description = equip_slot_description(state);
-      if (game_use_key()) equip_use_slot_row(state);
-    }
+    if (state.mode == 1) equip_item_list_controls(state);
+    else equip_slot_list_controls(state);
     if (state.quit) break;
     draw_equip(state, holdpage, page, flash);
     party_screen_tick_end(vpage);

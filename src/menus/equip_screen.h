@@ -34,6 +34,9 @@ std::string equip_slot_description(EquipScreenState& state);
 // row (mode 1).
 void equip_use_slot_row(EquipScreenState& state);
 void equip_use_item_row(EquipScreenState& state);
+// One tick of keys and mouse in the slot list and in the item list.
+void equip_slot_list_controls(EquipScreenState& state);
+void equip_item_list_controls(EquipScreenState& state);
 // The bonus text of a stat row in the item mode ("+5", "-2" or "").
 std::string equip_delta_text(int32_t delta);
 // Whether the hero's definition hides stat.

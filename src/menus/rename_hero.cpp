@@ -13,6 +13,7 @@
 #include "game/needs_menus.h"
 #include "gamedata/hero_defs.h"
 #include "gfx/blit.h"
+#include "gfx/fades.h"
 #include "gfx/frame.h"
 #include "gfx/gfxio.h"
 #include "gfx/primitives.h"
@@ -24,6 +25,7 @@
 
 namespace {
 constexpr int kSpace = 57;
+constexpr int kUIFadeoutNewGame = 43;
 }
 
 RenameHeroState rename_hero_begin(int32_t slot, bool allow_cancel) {
@@ -60,6 +62,13 @@ bool rename_hero_screen(int32_t slot, int32_t allow_cancel) {
   RenameHeroState state = rename_hero_begin(slot, allow_cancel != 0);
   std::string& name = gam.hero[slot].name;
   bool confirmed = false;
+  // Opened while the screen is faded out (a hero joining during a scripted
+  // fade): show the screen for the naming, and leave it faded as it was.
+  const bool faded_in = palette_normal == 0;
+  if (faded_in) {
+    setvispage(vpage);
+    fadein(500);
+  }
   if (running_on_console()) {
     name = gamepad_virtual_keyboard(name, state.max_length, -1);
     confirmed = true;
@@ -94,5 +103,6 @@ bool rename_hero_screen(int32_t slot, int32_t allow_cancel) {
     confirmed = result == 1;
   }
   if (confirmed) menu_sound(gen[173]);
+  if (faded_in) fadeout_to_master_colour(uilook[kUIFadeoutNewGame], 500);
   return confirmed;
 }

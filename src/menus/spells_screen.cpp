@@ -50,14 +50,6 @@ int32_t reduced_mp_cost(const AttackData& attack, int32_t focus) {
   return floor_percent_reduction(atk::mp_cost(attack), focus);
 }
 
-int step_active(int from, int step) {
-  for (int i = 1; i <= 4; ++i) {
-    const int s = ((from + step * i) % 4 + 4) % 4;
-    if (gam.hero[s].id >= 0) return s;
-  }
-  return from;
-}
-
 std::string trim_right(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -213,9 +205,9 @@ void spells_menu_cast(SpellsMenuState& state) {
   state.use_again = -1;
 }
 
-namespace {
-
-void spells_menu_paint(SpellsMenuState& state, int page) {
+void spells_menu_paint(SpellsMenuState& state) {
+  const int page = state.page;
+  if (page < 0) return;
   const bool flash = state.flash;
   centered_box_translucent(160, 100, 312, 184, 1, page);
   centered_box(206, 36, 200, 17, 2, page);
@@ -257,8 +249,6 @@ void spells_menu_paint(SpellsMenuState& state, int page) {
   edgeprint(name, 206 - textwidth(name, 1) / 2, 31, uilook[13], page);
 }
 
-}  // namespace
-
 void old_spells_menu(int32_t slot) {
   if (slot < 0 || slot >= kPartySlots || gam.hero[slot].id < 0) return;
   SpellsMenuState state;
@@ -266,64 +256,19 @@ void old_spells_menu(int32_t slot) {
   state.cancel_caption = readglobalstring(51, "(CANCEL)", 10);
   state.no_spells_caption = readglobalstring(133, "has no spells", 20);
   spells_menu_refresh_hero(state);
-  const int page = compat_page_new();
-  const int holdpage = duplicate_page(vpage);
+  state.page = compat_page_new();
+  state.holdpage = duplicate_page(vpage);
+  const int page = state.page, holdpage = state.holdpage;
   menu_sound(gen[173]);
   setkeys();
   while (true) {
     party_screen_tick_start();
     state.flash = !state.flash;
-    if (state.focus == 1) {
-      if (!state.use_again) {
-        if (game_cancel_key()) {
-          state.focus = 0;
-          menu_sound(gen[174]);
-        }
-        int& c = state.spell_cursor;
-        const int before = c;
-        if (keyval(-2) > 1) c = c - 3 < 0 ? 24 : c - 3;
-        if (keyval(-3) > 1) c = c == 24 ? 0 : std::min(c + 3, 24);
-        if (c < 24) {
-          if (keyval(-4) > 1) c = c % 3 == 0 ? c + 2 : c - 1;
-          if (keyval(-5) > 1) c = c % 3 == 2 ? c - 2 : c + 1;
-          if (keyval(73) > 1) c = c % 3;
-          if (keyval(81) > 1) c = c % 3 + 21;
-        }
-        if (c != before) menu_sound(gen[175]);
-      }
-      if (state.focus == 1 && (game_use_key() || state.use_again)) {
-        if (holdpage >= 0) copy_between_pages(holdpage, vpage);
-        spells_menu_paint(state, page);
-        spells_menu_cast(state);
-      }
-    } else {
-      if (game_cancel_key()) state.quit = -1;
-      else {
-        const int step = keyval(-5) > 1 ? 1 : keyval(-4) > 1 ? -1 : 0;
-        if (step) {
-          state.hero = step_active(state.hero, step);
-          menu_sound(gen[175]);
-          spells_menu_refresh_hero(state);
-        }
-        int32_t top = 0;
-        usekey_cursor_sound(-2, -3);
-        if (handle_menu_cursor(state.list_cursor, top, 0, state.list_count, 5, -2, -3) &&
-            state.lists[state.list_cursor].list >= 0)
-          spells_menu_refresh_list(state);
-        if (game_use_key()) {
-          if (state.lists[state.list_cursor].list >= 0) {
-            menu_sound(gen[173]);
-            state.focus = 1;
-            state.spell_cursor = 0;
-          } else {
-            state.quit = -1;
-          }
-        }
-      }
-    }
+    if (state.focus == 1) spells_menu_controls(state);
+    else spells_menu_list_controls(state);
     if (state.quit) break;
     if (holdpage >= 0) copy_between_pages(holdpage, vpage);
-    spells_menu_paint(state, page);
+    spells_menu_paint(state);
     setvispage(vpage);
     if (!state.use_again) dowait();
   }

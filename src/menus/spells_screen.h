@@ -33,6 +33,8 @@ struct SpellsMenuState {
   bool flash = false;
   std::string cancel_caption;
   std::string no_spells_caption;
+  int32_t page = -1;       // the view drawn on (-1 none: nothing is drawn)
+  int32_t holdpage = -1;   // the screen under the view
 };
 
 void old_spells_menu(int32_t slot);
@@ -40,6 +42,14 @@ void spells_menu_refresh_hero(SpellsMenuState& state);
 void spells_menu_refresh_list(SpellsMenuState& state);
 // The use action of the spell grid (focus 1).
 void spells_menu_cast(SpellsMenuState& state);
+// One tick of keys and mouse in the spell grid (focus 1) and in the list of
+// lists (focus 0).
+void spells_menu_controls(SpellsMenuState& state);
+void spells_menu_list_controls(SpellsMenuState& state);
+// The spell cell under the pointer: 0-23, 24 the cancel row, -1 none.
+int32_t spells_menu_cell_at_mouse();
+// Draws the screen on state.page.
+void spells_menu_paint(SpellsMenuState& state);
 bool can_cast_from_spells_menu(const AttackData& attack, int32_t slot, int32_t list_type, int32_t level);
 void pay_spells_menu_cost(const AttackData& attack, int32_t slot, int32_t list_type, int32_t level);
 std::string spell_cost_text(const AttackData& attack, int32_t slot, int32_t list_type, int32_t level);

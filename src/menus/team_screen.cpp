@@ -137,6 +137,73 @@ void team_screen_choose(TeamScreenState& state) {
 
 namespace {
 
+RectType reserve_box(const TeamScreenState& state, int cx, int cy) {
+  const int width = state.widest * 8 + 16, height = 10 * state.shown_rows + 10;
+  return RectType{cx - width / 2, cy - 5, width, height};
+}
+
+}  // namespace
+
+void team_screen_mouse(TeamScreenState& state) {
+  state.choose_pending = state.quit_pending = false;
+  const MouseInfo* mouse = readmousestate();
+  if (!mouse) return;
+  const XYPair res = get_resolution();
+  const int cx = res.x / 2, cy = res.y / 2, h = state.row_height;
+  const XYPair at{mouse->x, mouse->y};
+  const bool left = mouse->release & 1, right = mouse->release & 2, click = mouse->drag_dist <= 9;
+  const int32_t was_active = state.active.pt, was_reserve = state.reserve.pt, was_selection = state.selection;
+  const RectType box = reserve_box(state, cx, cy);
+  if (rect_contains_point(RectType{cx - 65, cy - h - 32, 130, h + 18}, at)) {
+    for (int i = 0; i < 4; ++i) {
+      if (!left || !rect_contains_point(RectType{cx - 55 + 30 * i, cy - 20 - h, 30, h + 10}, at)) continue;
+      if (i == state.active.pt) {
+        state.reserve.pt = -1;
+        state.choose_pending = true;
+      } else {
+        state.active.pt = i;
+        state.reserve.pt = -1;
+        state.choose_pending = state.selection >= 0;
+      }
+    }
+  } else if (state.mode != 0 && state.reserve.last >= 0 && rect_contains_point(box, at)) {
+    int row = -1;
+    for (int r = state.reserve.top; r <= std::min(state.reserve.top + 7, state.reserve.last); ++r)
+      if (rect_contains_point(RectType{box.x, cy + 10 * (r - state.reserve.top), box.wide, 10}, at)) row = r;
+    bool clicked = false;
+    if (left && click && row >= 0) {
+      clicked = true;
+      if (row == state.reserve.pt) {
+        state.choose_pending = true;
+      } else {
+        state.reserve.pt = row;
+        state.choose_pending = state.selection >= 0;
+      }
+    }
+    if (clicked || state.reserve.pt >= 0) {
+      state.reserve.hover = row >= 0 ? row : std::max(state.reserve.pt, 0);
+      menu_wheel_scroll(state.reserve);
+      menu_drag_scroll(state.reserve, 1, 10, 1.0);
+    }
+  } else if (left && click) {
+    state.quit_pending = true;
+  }
+  if (right && click) {
+    if (state.selection < 0) {
+      state.quit_pending = true;
+    } else {
+      menu_sound(gen[174]);
+      state.selection = -1;
+    }
+  }
+  if (state.active.pt != was_active || state.reserve.pt != was_reserve || state.selection != was_selection) {
+    menu_sound(gen[175]);
+    state.active.need_update = -1;
+  }
+}
+
+namespace {
+
 void team_screen_draw(TeamScreenState& state, int page, bool tog) {
   const XYPair res = get_resolution();
   const int cx = res.x / 2, cy = res.y / 2, h = state.row_height;
@@ -155,8 +222,7 @@ void team_screen_draw(TeamScreenState& state, int page, bool tog) {
   if (state.reserve.pt < 0)
     edgeprint("\x18", cx - 49 + 30 * state.active.pt, cy - h - 28, uilook[tog ? 4 : 3], page);
   if (state.mode != 0 && state.reserve.last >= 0) {
-    const int width = state.widest * 8 + 16, height = 10 * state.shown_rows + 10;
-    const RectType box{cx - width / 2, cy - 5, width, height};
+    const RectType box = reserve_box(state, cx, cy);
     edgeboxstyle(box, 0, page);
     draw_menu_scrollbar(state.reserve, box, 0, page, 0);
     for (int row = state.reserve.top; row <= std::min(state.reserve.top + 7, state.reserve.last); ++row) {
@@ -194,6 +260,9 @@ void team_screen(int32_t mode) {
     party_screen_tick_start();
     tog = !tog;
     bool quit = false;
+    if (mouse_menus_on()) team_screen_mouse(state);
+    else state.choose_pending = state.quit_pending = false;
+    if (state.quit_pending) quit = true;
     if (keyval(-9) & 2 || game_cancel_key()) {
       if (state.selection < 0) quit = true;
       else {
@@ -233,7 +302,7 @@ void team_screen(int32_t mode) {
       menu_sound(gen[174]);
       break;
     }
-    if (keyval(-6) & 2 || game_use_key()) team_screen_choose(state);
+    if (keyval(-6) & 2 || game_use_key() || state.choose_pending) team_screen_choose(state);
     if (state.active.need_update) {
       state.active.need_update = 0;
       const int s = state.active.pt;
@@ -277,9 +346,31 @@ int32_t pick_active_hero(const std::string& caption, bool skip_if_alone, bool al
     bool cancel = game_cancel_key();
     if (mouse_menus_on()) {
       if (MouseInfo* mouse = readmousestate()) {
+        const XYPair at{mouse->x, mouse->y};
         const RectType box{90, static_cast<int>(std::nearbyint(84 - h / 2.0)), 140, h + 32};
-        if (mouse->release & 2) cancel = true;
-        else if ((mouse->release & 1) && !rect_contains_point(box, {mouse->x, mouse->y})) cancel = true;
+        int cell = -1;
+        for (int i = 0; i < 4; ++i)
+          if (rect_contains_point(RectType{95 + 30 * i, static_cast<int>(std::nearbyint(105 - h / 2.0)), 30, h + 10}, at))
+            cell = i;
+        if ((mouse->buttons & 1) && cell >= 0 && gam.hero[cell].id >= 0 && cell != cursor) {
+          cursor = cell;
+          menu_sound(gen[175]);
+        }
+        if (mouse->release & 2) {
+          cancel = true;
+        } else if (mouse->release & 1) {
+          if (cell >= 0 && gam.hero[cell].id < 0) {
+            menu_sound(gen[174]);
+          } else if (cell >= 0 && cell != cursor) {
+            cursor = cell;
+            menu_sound(gen[175]);
+          } else if (cell >= 0) {
+            result = cursor;
+            break;
+          } else if (!rect_contains_point(box, at)) {
+            cancel = true;
+          }
+        }
       }
     }
     if (cancel && allow_cancel) {

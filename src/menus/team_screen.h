@@ -19,12 +19,17 @@ struct TeamScreenState {
   std::array<std::string, 41> reserve_names;
   int32_t remove_row = -1;  // the "REMOVE" row, -1 when the reserve is full
   int32_t mode = 0;         // 0 order only, else team
+  bool choose_pending = false;   // the mouse chose on this tick
+  bool quit_pending = false;     // the mouse left on this tick
 };
 
 void team_screen(int32_t mode);
 void team_screen_refresh(TeamScreenState& state);
 // The use control on the cursor: a first choice, or the swap with it.
 void team_screen_choose(TeamScreenState& state);
+// One tick of the mouse: moves the cursors, and sets choose_pending or
+// quit_pending.
+void team_screen_mouse(TeamScreenState& state);
 
 // One of the active heroes: its party slot, -1 when cancelled. With
 // skip_if_alone and at most one hero the leader's slot comes back at once.

@@ -98,7 +98,9 @@ void show_learned(int slot, const AttackData& spell, int page) {
   edgeprint(text, 160 - int(text.size()) * 4, 95, uilook[13], page);
   if (atk::learn_sound(spell) > 0) menu_sound(atk::learn_sound(spell));
   setvispage(page);
-  wait_for_any_key(false, 0, true);
+  // A new press: the use key that taught the spell is still down, and a
+  // threshold of 0 would take "no key" for a key and never return.
+  wait_for_any_key(false, 4, true);
 }
 
 }  // namespace

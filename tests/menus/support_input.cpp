@@ -24,3 +24,17 @@ void input_hold(std::initializer_list<int> held) {
 }
 
 MouseInfo& test_mouse() { return *readmousestate(); }
+
+void mouse_tick(int x, int y, int buttons, int released, int drag) {
+  input_tick({});
+  MouseInfo& m = test_mouse();
+  m.active = 1;
+  m.x = x;
+  m.y = y;
+  m.buttons = buttons;
+  m.release = released;
+  m.clicks = 0;
+  m.drag_dist = drag;
+  m.dragging = 0;
+  m.wheel_delta = 0;
+}

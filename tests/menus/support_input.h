@@ -14,3 +14,7 @@ void input_tick(std::initializer_list<int> pressed, const std::string& typed = "
 // Keys held since an earlier tick, without a new press.
 void input_hold(std::initializer_list<int> held);
 MouseInfo& test_mouse();
+// This tick, no keys, and the pointer (in the window) at (x, y): buttons
+// held now, released the buttons that went up this tick after a drag of
+// drag pixels.
+void mouse_tick(int x, int y, int buttons, int released, int drag = 0);

@@ -14,6 +14,7 @@
 #include "gamedata/shop_stock.h"
 #include "menus/menu_def.h"
 #include "menus/sell_screen.h"
+#include "menus/textbox.h"
 #include "menus/shop_screens.h"
 #include "menus/shop_stock_rules.h"
 #include "storage/reload.h"
@@ -30,6 +31,7 @@ class DemoShops : public ::testing::Test {
     game_lump_prefix = dir.at("demo.rpgdir") + "/demo";
     gen.assign(gen_length, 0);
     gen[35] = 2;
+    gen[39] = 3;
     gen[82] = 4;
     gen[85] = 5;
     gen[97] = 1;
@@ -70,9 +72,10 @@ TEST_F(DemoShops, EntriesWaresAndTheInnOnlyShop) {
   Reload::FreeDocument(doc);
 }
 
-TEST_F(DemoShops, TheUnlistedSwordSellsForHalfAndTheHeirloomNever) {
+TEST_F(DemoShops, TheUnlistedSwordSellsForHalfTheListedPotionForItsPriceAndTheHeirloomNever) {
   getitem(1, 1);   // Sword
   getitem(4, 1);   // Heirloom
+  getitem(0, 1);   // Potion
   std::vector<int32_t> records(50 * 42, 0);
   load_shop_stuff_array(records, 0);
   std::vector<bool> cannot;
@@ -80,6 +83,22 @@ TEST_F(DemoShops, TheUnlistedSwordSellsForHalfAndTheHeirloomNever) {
   sell_permissions(1, 42, cannot, prices, records);
   EXPECT_EQ(sell_info_text(0, records, cannot, prices, 1, 42), "Worth $25");
   EXPECT_EQ(sell_info_text(1, records, cannot, prices, 1, 42), "CANNOT SELL");
+  EXPECT_EQ(sell_info_text(2, records, cannot, prices, 1, 42), "Worth $5") << "the stuff record's sell price";
+}
+
+// Boxes 2 and 3 open shop 0 and the inn-only shop 1 (stored plus one)
+// whatever the tags.
+TEST_F(DemoShops, TheMarketAndInnBoxesOpenTheShops) {
+  const std::pair<int, int32_t> boxes[] = {{fixtures::demo_market_box, 1}, {fixtures::demo_inn_box, 2}};
+  for (const auto& [number, shop_plus_one] : boxes) {
+    TextBox box;
+    LoadTextBox(box, number);
+    EXPECT_EQ(box.shop_condition, -1) << number;
+    EXPECT_EQ(box.shop_or_inn, shop_plus_one) << number;
+  }
+  TextBox welcome;
+  LoadTextBox(welcome, 1);
+  EXPECT_EQ(welcome.shop_or_inn, 0) << "the talker's box opens nothing";
 }
 
 }  // namespace

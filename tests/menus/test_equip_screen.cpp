@@ -23,6 +23,8 @@
 #include "game/inventory.h"
 #include "game/party_changes.h"
 #include "gamedata/item_defs.h"
+#include "menus/menu_state.h"
+#include "menus/support_input.h"
 #include "slices/slice.h"
 #include "storage/reload.h"
 #include "support/game_folder.h"
@@ -156,6 +158,103 @@ TEST_F(EquipScreen, BuyInfoComparesWithTheWornWeapon) {
   EXPECT_TRUE(buy.pointer_text->Visible);
   DeleteSlice(&buy.root, 0);
   Reload::FreeDocument(doc);
+}
+
+}  // namespace
+
+namespace {
+
+// The mouse in the slot list: a click on a row moves the cursor there, on
+// the cursor's row or on "-EXIT-" it acts as use, off the box it leaves;
+// a right click leaves over no row and moves over a row.
+TEST_F(EquipScreen, TheMouseInTheSlotList) {
+  struct Case {
+    const char* what;
+    int x, y, released, drag;
+    bool allow_switch;
+    int cursor, mode;
+    bool quit;
+  };
+  const int row_y = 45 + 4;   // inside row 0; row r is 9 pixels lower
+  const Case cases[] = {
+      {"left on row 2 moves there", 220, row_y + 18, 1, 0, false, 2, 0, false},
+      {"left on the cursor's row enters it", 220, row_y, 1, 0, false, 0, 1, false},
+      {"left on -EXIT- leaves", 220, row_y + 54, 1, 0, false, 6, 0, true},
+      {"left in the box off the rows does nothing", 199, 39, 1, 0, false, 0, 0, false},
+      {"left off the box leaves", 10, 190, 1, 0, false, 0, 0, true},
+      {"left on the name switches heroes (one hero: stays)", 30, 15, 1, 0, true, 0, 0, false},
+      {"left on the name without switching leaves", 30, 15, 1, 0, false, 0, 0, true},
+      {"right on row 3 moves there", 220, row_y + 27, 2, 0, false, 3, 0, false},
+      {"right over no row leaves", 10, 190, 2, 9, false, 0, 0, true},
+      {"a right drag of 10 is no click", 10, 190, 2, 10, false, 0, 0, false},
+  };
+  engine_screen_count = 1;   // mouse menus on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    input_reset();
+    state.mode = 0;
+    state.quit = 0;
+    state.slot_cursor = 0;
+    state.allow_switch = c.allow_switch ? -1 : 0;
+    mouse_tick(c.x, c.y, 0, c.released, c.drag);
+    equip_slot_list_controls(state);
+    EXPECT_EQ(state.slot_cursor, c.cursor);
+    EXPECT_EQ(state.mode, c.mode);
+    EXPECT_EQ(state.quit != 0, c.quit);
+    EXPECT_EQ(state.hero, 0);
+  }
+  engine_screen_count = 0;
+  input_reset();
+}
+
+// The mouse in the item list of the weapon slot (the Sword, then the
+// unequip row): a click on the cursor's row equips, on another row moves
+// there, off the box goes back to the slots; a right click over no row goes
+// back, over a row moves.
+TEST_F(EquipScreen, TheMouseInTheItemList) {
+  struct Case {
+    const char* what;
+    int x, y, released, drag;
+    int pt, mode;
+    int32_t weapon;
+    bool on_row;
+  };
+  const Case cases[] = {
+      {"left on the unequip row moves there", 220, 19 + 8 + 3, 1, 0, 1, 1, kDagger, true},
+      {"left on the Sword under the cursor equips it", 220, 19 + 3, 1, 0, 0, 0, kSword, true},
+      {"left off the box goes back", 10, 190, 1, 0, 0, 0, kDagger, false},
+      {"a left drag of 10 off the box stays", 10, 190, 1, 10, 0, 1, kDagger, false},
+      {"right on the unequip row moves there", 220, 19 + 8 + 3, 2, 0, 1, 1, kDagger, true},
+      {"right in the box below the rows goes back", 220, 150, 2, 0, 0, 0, kDagger, false},
+  };
+  engine_screen_count = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (gam.hero[0].equip[0] != kDagger) ASSERT_TRUE(doequip(kDagger, 0, 0));
+    equip_screen_refresh(state);
+    input_reset();
+    state.mode = 0;
+    state.slot_cursor = 0;
+    equip_use_slot_row(state);
+    ASSERT_EQ(state.mode, 1);
+    mouse_tick(c.x, c.y, 0, c.released, c.drag);
+    equip_item_list_controls(state);
+    EXPECT_EQ(state.mode, c.mode);
+    if (c.mode == 1) {
+      EXPECT_EQ(state.item_list.pt, c.pt);
+      EXPECT_EQ(state.item_list.hover, c.on_row ? c.pt : -1) << "the row under the pointer";
+    }
+    EXPECT_EQ(gam.hero[0].equip[0], c.weapon);
+  }
+  // The unequip row under the cursor previews the default weapon (none
+  // here): the Dagger's bonus goes.
+  input_reset();
+  mouse_tick(220, 19 + 8 + 3, 0, 1);
+  equip_item_list_controls(state);
+  ASSERT_EQ(state.item_list.pt, 1);
+  EXPECT_EQ(equip_delta_text(state.deltas[kAtk]), "-1");
+  engine_screen_count = 0;
+  input_reset();
 }
 
 }  // namespace

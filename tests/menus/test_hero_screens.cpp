@@ -3,13 +3,22 @@
 // that does not load, and names that are confirmed, refused or cancelled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "backends/pacing.h"
+#include "core/needs_backends.h"
+#include "core/needs_game.h"
 #include "core/needs_gamedata.h"
+#include "gfx/frame.h"
+#include "gfx/palette.h"
+#include "gfx/vpages.h"
+#include "support/headless_backend.h"
 #include "fixtures/documents.h"
 #include "fixtures/hero_lumps.h"
 #include "fixtures/lumps.h"
 #include "game/game_state.h"
+#include "game/needs_menus.h"
 #include "game/inventory.h"
 #include "game/party_changes.h"
 #include "menus/plank_menus.h"
@@ -112,6 +121,59 @@ TEST_F(HeroScreens, RenamingConfirmsRefusesEmptyAndCancels) {
   input_tick({kEsc});
   EXPECT_EQ(rename_hero_tick(state), -1);
   EXPECT_EQ(gam.hero[0].name, "Bob") << "cancel puts the old name back";
+}
+
+double fake_now = 10.0;
+double fake_clock() { return fake_now; }
+void fake_sleep(int ms) { fake_now += ms / 1000.0; }
+
+// Naming a hero while the screen is faded out shows it (a fade in) and
+// leaves it faded out to "Fadeout: new game" afterwards; on a normal screen
+// nothing fades.
+TEST_F(HeroScreens, NamingWhileFadedOutFadesInAndOutAgain) {
+  headless_backend_install();
+  set_pacing_clock(fake_clock, fake_sleep);
+  reset_vpages_for_tests();
+  Frame* screen = frame_new(320, 200, 1, true);
+  vpage = register_page(screen);
+  frame_unload(&screen);
+  RGBcolor saved[256];
+  std::copy(master_palette, master_palette + 256, saved);
+  const int32_t saved_fade = uilook[43];
+  for (int i = 0; i < 256; ++i) master_palette[i] = RGBcolor{uint8_t(i), uint8_t(i), uint8_t(i), 255};
+  master_palette[43] = RGBcolor{30, 200, 10, 255};   // b, g, r
+  uilook[43] = 43;   // "Fadeout: new game"
+
+  struct Case {
+    bool faded;
+    int min_palettes, max_palettes;
+  };
+  for (const Case& c : {Case{true, 40, 1000}, Case{false, 0, 3}}) {
+    SCOPED_TRACE(c.faded ? "faded out" : "normal");
+    palette_normal = c.faded ? 0 : -1;
+    const int before = headless_setpal_count();
+    headless_queue_idle(1);
+    headless_queue_press(kEnter);
+    EXPECT_TRUE(rename_hero_screen(0, 1));
+    EXPECT_EQ(headless_queued_steps(), 0);
+    const int palettes = headless_setpal_count() - before;
+    EXPECT_GE(palettes, c.min_palettes) << "two fades of 500 ms, a palette a step";
+    EXPECT_LE(palettes, c.max_palettes);
+    EXPECT_EQ(palette_normal, c.faded ? 0 : -1);
+    if (c.faded) {
+      ASSERT_NE(headless_last_setpal(), nullptr);
+      const RGBcolor last = headless_last_setpal()[7];
+      EXPECT_EQ(int(last.r) << 16 | int(last.g) << 8 | last.b, 10 << 16 | 200 << 8 | 30)
+          << "faded to the new-game colour";
+    }
+  }
+  EXPECT_EQ(gam.hero[0].name, "Ann");
+  palette_normal = -1;
+  std::copy(saved, saved + 256, master_palette);
+  uilook[43] = saved_fade;
+  reset_pacing_state();
+  reset_vpages_for_tests();
+  headless_backend_uninstall();
 }
 
 }  // namespace

@@ -207,3 +207,20 @@ TEST_F(ItemScreen, AGameCollectionThatDoesNotLoadEndsTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The arrow keys walk from the buttons row into the list and along it.
+TEST_F(ItemScreen, TheArrowKeysMoveTheCursorFromTheButtonsIntoTheList) {
+  RefreshSliceScreenPos(root);
+  ASSERT_EQ(state.cur, exit_button);
+  input_tick({80});   // Down
+  EXPECT_NE(plank_keyboard_nav(state), 0);
+  EXPECT_EQ(state.cur, plank_of(0));
+  input_tick({});
+  input_tick({72});   // Up
+  EXPECT_NE(plank_keyboard_nav(state), 0);
+  EXPECT_EQ(state.cur, exit_button);
+}
+
+}  // namespace

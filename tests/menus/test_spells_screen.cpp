@@ -16,6 +16,8 @@
 #include "game/inventory.h"
 #include "game/party_changes.h"
 #include "gamedata/attack_records.h"
+#include "menus/menu_state.h"
+#include "menus/support_input.h"
 #include "slices/slice.h"
 #include "storage/reload.h"
 #include "support/game_folder.h"
@@ -116,6 +118,105 @@ TEST_F(SpellsScreen, CostsReductionAndLevelMp) {
   h.cur[1] = 10;
   h.cur[0] = 0;
   EXPECT_FALSE(can_cast_from_spells_menu(attack, 0, 0, 0)) << "a fallen caster";
+}
+
+// The mouse over the list of lists ("Magic", "Tech", "EXIT"): holding the
+// left button moves the cursor, releasing on the cursor's row or on EXIT is
+// use; a click in the spell box gives the grid the focus on the cell under
+// the pointer; a click on the name box switches heroes; elsewhere it leaves.
+TEST_F(SpellsScreen, TheMouseOverTheListOfLists) {
+  write_hero({0, 1}, false);
+  start();
+  struct Case {
+    const char* what;
+    int hold_y;   // a tick with the left button held at (20, hold_y) first; 0 none
+    int x, y, released, drag;
+    int list_cursor, focus, spell_cursor;
+    bool quit;
+  };
+  const Case cases[] = {
+      {"held over Tech, released: use", 37, 20, 37, 1, 0, 1, 1, 0, false},
+      {"released on Tech without holding: nothing", 0, 20, 37, 1, 0, 0, 0, 0, false},
+      {"released on EXIT: leaves", 0, 20, 47, 1, 0, 2, 0, 0, true},
+      {"a click on spell cell 9", 0, 100, 116, 1, 0, 0, 1, 9, false},
+      {"a right click in the spell box off the cells", 0, 310, 180, 2, 0, 0, 1, 0, false},
+      {"a click on the name box (one hero)", 0, 200, 35, 1, 0, 0, 0, 0, false},
+      {"a click elsewhere leaves", 0, 300, 10, 1, 0, 0, 0, 0, true},
+      {"a right click over Tech moves there", 0, 20, 37, 2, 0, 1, 0, 0, false},
+      {"a right click over nothing leaves", 0, 300, 10, 2, 9, 0, 0, 0, true},
+      {"a right drag is no click", 0, 300, 10, 2, 10, 0, 0, 0, false},
+  };
+  engine_screen_count = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state = SpellsMenuState{};
+    state.hero = 0;
+    spells_menu_refresh_hero(state);
+    ASSERT_EQ(state.list_count, 2);
+    input_reset();
+    if (c.hold_y) {
+      mouse_tick(20, c.hold_y, 1, 0);
+      spells_menu_list_controls(state);
+    }
+    mouse_tick(c.x, c.y, 0, c.released, c.drag);
+    spells_menu_list_controls(state);
+    EXPECT_EQ(state.list_cursor, c.list_cursor);
+    EXPECT_EQ(state.focus, c.focus);
+    EXPECT_EQ(state.spell_cursor, c.spell_cursor);
+    EXPECT_EQ(state.quit != 0, c.quit);
+  }
+  engine_screen_count = 0;
+  input_reset();
+}
+
+// The mouse over the spell grid: a click on a cell moves there, on the
+// cancel row it acts as use there (back to the lists); clicks on the list
+// box or the name box give the lists the focus; elsewhere it leaves. Right
+// clicks move over a cell and go back over none.
+TEST_F(SpellsScreen, TheMouseOverTheSpellGrid) {
+  write_hero({0}, false);
+  start();
+  struct Case {
+    const char* what;
+    int x, y, released, drag;
+    int spell_cursor, focus;
+    bool quit;
+  };
+  const Case cases[] = {
+      {"a click on cell 4", 12 + 104 + 5, 90 + 8 + 2, 1, 0, 4, 1, false},
+      {"a click on the cancel row", 20, 173, 1, 0, 24, 0, false},
+      {"a click in the spell box off the cells", 310, 160, 1, 0, 0, 1, false},
+      {"a click on the list box", 30, 30, 1, 0, 0, 0, false},
+      {"a click on the name box", 200, 35, 1, 0, 0, 0, false},
+      {"a click elsewhere leaves", 2, 2, 1, 0, 0, 1, true},
+      {"a right click on cell 5", 12 + 208 + 5, 90 + 8 + 2, 2, 0, 5, 1, false},
+      {"a right click over no cell", 310, 160, 2, 0, 0, 0, false},
+  };
+  engine_screen_count = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state = SpellsMenuState{};
+    state.hero = 0;
+    spells_menu_refresh_hero(state);
+    state.focus = 1;
+    state.spell_cursor = 0;
+    input_reset();
+    mouse_tick(c.x, c.y, 0, c.released, c.drag);
+    spells_menu_controls(state);
+    EXPECT_EQ(state.spell_cursor, c.spell_cursor);
+    EXPECT_EQ(state.focus, c.focus);
+    EXPECT_EQ(state.quit != 0, c.quit);
+  }
+  // The cells and the cancel row as the pointer finds them.
+  const std::pair<XYPair, int32_t> points[] = {
+      {{12, 90}, 0}, {{107, 97}, 0}, {{108, 90}, -1}, {{116, 90}, 1}, {{220, 146}, 23},
+      {{9, 171}, 24}, {{9, 179}, -1}, {{5, 5}, -1}};
+  for (const auto& [at, cell] : points) {
+    mouse_tick(at.x, at.y, 0, 0);
+    EXPECT_EQ(spells_menu_cell_at_mouse(), cell) << at.x << "," << at.y;
+  }
+  engine_screen_count = 0;
+  input_reset();
 }
 
 }  // namespace

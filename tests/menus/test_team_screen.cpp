@@ -11,6 +11,8 @@
 #include "core/needs_gamedata.h"
 #include "fixtures/lumps.h"
 #include "game/game_state.h"
+#include "menus/menu_state.h"
+#include "menus/support_input.h"
 #include "slices/slice.h"
 #include "support/game_folder.h"
 #include "support/test_files.h"
@@ -105,6 +107,62 @@ TEST_F(TeamScreen, LockedHeroes) {
   choose_active(1);
   EXPECT_EQ(gam.hero[1].name, "Ann") << "with the option a locked hero cannot move at all";
   set_preference_bit(20, 0);
+}
+
+// The mouse on the team screen (Ann and Bo active; the reserve Cid and
+// REMOVE): a click on the active cursor's cell chooses, on another cell moves
+// there (and chooses only with a first choice); the same on reserve rows; a
+// click elsewhere leaves; a right click leaves, or drops a first choice.
+TEST_F(TeamScreen, TheMouseMovesChoosesAndLeaves) {
+  const XYPair res = get_resolution();
+  const int cx = res.x / 2, cy = res.y / 2, h = state.row_height;
+  ASSERT_EQ(h, 20);
+  auto cell = [&](int i) { return XYPair{cx - 55 + 30 * i + 5, cy - 20 - h + 5}; };
+  auto row = [&](int r) { return XYPair{cx, cy + 10 * r + 3}; };
+  struct Case {
+    const char* what;
+    int selection;   // the first choice before the click
+    XYPair at;
+    int released, drag;
+    int active, reserve;
+    bool choose, quit;
+    int selection_after;
+  };
+  const Case cases[] = {
+      {"the cursor's cell chooses", -1, cell(0), 1, 0, 0, -1, true, false, -1},
+      {"another cell moves there", -1, cell(2), 1, 0, 2, -1, false, false, -1},
+      {"another cell with a first choice chooses", 0, cell(1), 1, 0, 1, -1, true, false, 0},
+      {"a reserve row moves there", -1, row(1), 1, 0, 0, 1, false, false, -1},
+      {"a reserve row with a first choice chooses", 0, row(0), 1, 0, 0, 0, true, false, 0},
+      {"a drag on a reserve row is no click", 0, row(0), 1, 10, 0, -1, false, false, 0},
+      {"a click elsewhere leaves", -1, XYPair{5, 5}, 1, 0, 0, -1, false, true, -1},
+      {"a right click leaves", -1, cell(1), 2, 0, 0, -1, false, true, -1},
+      {"a right click drops the first choice", 1, cell(1), 2, 0, 0, -1, false, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    input_reset();
+    state.active.pt = 0;
+    state.reserve.pt = -1;
+    state.selection = c.selection;
+    mouse_tick(c.at.x, c.at.y, 0, c.released, c.drag);
+    team_screen_mouse(state);
+    EXPECT_EQ(state.active.pt, c.active);
+    EXPECT_EQ(state.reserve.pt, c.reserve);
+    EXPECT_EQ(state.choose_pending, c.choose);
+    EXPECT_EQ(state.quit_pending, c.quit);
+    EXPECT_EQ(state.selection, c.selection_after);
+  }
+  // A swap made with two clicks, as the screen's tick runs them: Bo, then
+  // Cid's row.
+  for (XYPair at : {cell(1), cell(1), row(0)}) {
+    mouse_tick(at.x, at.y, 0, 1);
+    team_screen_mouse(state);
+    if (state.choose_pending) team_screen_choose(state);
+  }
+  EXPECT_EQ(gam.hero[1].name, "Cid");
+  EXPECT_EQ(gam.hero[5].name, "Bo");
+  input_reset();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/needs_script.h"
 #include "fixtures/battle_records.h"
 #include "fixtures/documents.h"
+#include "fixtures/hero_lumps.h"
 #include "fixtures/lumps.h"
 #include "game/game_state.h"
 #include "game/inventory.h"
@@ -22,8 +23,11 @@
 #include "gfx/frame.h"
 #include "gfx/vpages.h"
 #include "menus/item_screen.h"
+#include "menus/menu_state.h"
 #include "menus/spells_screen.h"
 #include "menus/support_input.h"
+#include "slices/slice.h"
+#include "slices/slice_layout.h"
 #include "support/game_folder.h"
 #include "support/headless_backend.h"
 #include "support/test_files.h"
@@ -34,8 +38,9 @@ using fixtures::AttackSpec;
 
 constexpr int kEsc = 1, kEnter = 28, kDown = 80;
 // Attacks: 0 Cure (heals 10 to one ally), 1 Heal (the same for 5 MP),
-// 2 Raise (only for the fallen).
-enum : int { kCure = 0, kHeal = 1, kRaise = 2 };
+// 2 Raise (only for the fallen), 3 Mass Cure (Cure on one or all, by
+// choice).
+enum : int { kCure = 0, kHeal = 1, kRaise = 2, kMassCure = 3 };
 enum : int32_t { kPotion = 0 };
 
 class UseAttackPicker : public ::testing::Test {
@@ -46,10 +51,13 @@ class UseAttackPicker : public ::testing::Test {
     heal.push_back({8, 5});
     std::vector<std::pair<int, int16_t>> raise = ten;
     raise[0] = {3, 10};
+    std::vector<std::pair<int, int16_t>> mass = ten;
+    mass.push_back({4, 2});
     const std::vector<std::vector<int16_t>> attacks = {
         fixtures::attack_record(AttackSpec{"Cure", ten, {0, 59, 61}, {}}),
         fixtures::attack_record(AttackSpec{"Heal", heal, {0, 59, 61}, {}}),
-        fixtures::attack_record(AttackSpec{"Raise", raise, {0, 59, 61}, {}})};
+        fixtures::attack_record(AttackSpec{"Raise", raise, {0, 59, 61}, {}}),
+        fixtures::attack_record(AttackSpec{"Mass Cure", mass, {0, 59, 61}, {}})};
     ASSERT_TRUE(fixtures::write_file_bytes(dir.at("game.dt6"), fixtures::attack_dt6_bytes(attacks)));
     ASSERT_TRUE(fixtures::write_file_bytes(dir.at("attack.bin"), fixtures::attack_bin_bytes(attacks)));
     Reload::Doc* items = fixtures::new_document("items");
@@ -60,10 +68,20 @@ class UseAttackPicker : public ::testing::Test {
     save_item_as_reload(potion, kPotion, items);
     ASSERT_TRUE(fixtures::write_document(dir.at("items.reld"), items));
     Reload::FreeDocument(items);
+    // Ann may learn Heal from an item; Bo learns nothing.
+    Reload::Doc* heroes = fixtures::new_document("heroes");
+    for (int id = 0; id < 2; ++id) {
+      HeroDef def = fixtures::sample_hero(id + 1);
+      def.spell_lists = {};
+      if (id == 0) def.spell_lists[0][0] = {kHeal + 1, 0};
+      fixtures::append_hero_node(Reload::DocumentRoot(heroes), id, def);
+    }
+    ASSERT_TRUE(fixtures::write_document(dir.at("heroes.reld"), heroes));
+    Reload::FreeDocument(heroes);
 
     game = std::make_unique<GameInFolder>(dir.path());
     gen.assign(gen_length, 0);
-    gen[34] = 2;
+    gen[34] = 3;
     gen[82] = 0;
     gen[85] = 5;
     gen[193] = 99;
@@ -83,6 +101,7 @@ class UseAttackPicker : public ::testing::Test {
     frame_unload(&screen);
   }
   void TearDown() override {
+    engine_screen_count = 0;
     set_preference_bit(62, 0);
     headless_backend_uninstall();
     reset_vpages_for_tests();
@@ -171,6 +190,80 @@ TEST_F(UseAttackPicker, CancelOrNobodyToPickUsesNothing) {
   keys({kEnter});
   EXPECT_FALSE(menu_use_attack_target(kCure, -1, -1, "Potion 0", 0, false)) << "shown, not applied";
   EXPECT_EQ(gam.hero[0].cur[0], 5);
+}
+
+// Teaching a spell: the hero who may learn it learns it, is told so and the
+// picker waits for a key; one who cannot, or already knows it, learns
+// nothing and the picker closes with nothing used.
+TEST_F(UseAttackPicker, TeachingASpell) {
+  keys({kEnter, kEnter});   // Ann; the key that closes "Ann learned Heal"
+  EXPECT_TRUE(menu_use_attack_target(-1, kHeal, -1, "Scroll", 0, true));
+  EXPECT_EQ(gam.hero[0].spells[0][0], kHeal + 1);
+  EXPECT_EQ(headless_queued_steps(), 0) << "the message waited for the second key";
+
+  keys({kEnter});
+  EXPECT_FALSE(menu_use_attack_target(-1, kHeal, -1, "Scroll", 0, true)) << "Ann knows it already";
+  EXPECT_EQ(headless_queued_steps(), 0);
+
+  keys({kDown, kEnter});
+  EXPECT_FALSE(menu_use_attack_target(-1, kHeal, -1, "Scroll", 0, true)) << "Bo cannot learn it";
+  EXPECT_EQ(use_attack_picker_cursor, 1);
+  for (const auto& list : gam.hero[1].spells)
+    for (int32_t spell : list) EXPECT_EQ(spell, 0);
+}
+
+// The picker's rows on screen: the box hangs from y 3, 82 high, its four
+// rows share the 77 pixels under the 5-pixel top padding.
+XYPair row_point(int row) { return XYPair{160, 8 + 77 * row / 4 + 9}; }
+
+void click(XYPair at, int button) {
+  headless_queue_mouse(at.x, at.y, button);
+  headless_queue_mouse(at.x, at.y, 0);
+}
+
+// The mouse in the picker: a click on another valid row moves the cursor,
+// on the cursor's row it uses; a click on an empty row is refused; a click
+// off the rows closes; with an optional spread a right click spreads and a
+// click then heals everyone.
+TEST_F(UseAttackPicker, TheMouseRules) {
+  engine_screen_count = 1;   // mouse menus on
+  // The picker fills the game's screen-sized root slice, as on the map.
+  Slice* screen_root = NewSliceByType(slContainer);
+  screen_root->Width = 320;
+  screen_root->Height = 200;
+  slice_tree_root = screen_root;
+  gam.hero[1].cur[0] = 1;
+  headless_queue_idle(1);
+  click(row_point(1), 1);
+  click(row_point(1), 1);
+  EXPECT_TRUE(menu_use_attack_target(kCure, -1, -1, "Potion", 0, true));
+  EXPECT_EQ(gam.hero[0].cur[0], 5);
+  EXPECT_EQ(gam.hero[1].cur[0], 11);
+  EXPECT_EQ(headless_queued_steps(), 0);
+
+  headless_queue_idle(1);
+  click(row_point(2), 1);   // nobody in slot 2: refused, the picker stays
+  click(XYPair{5, 190}, 1);
+  EXPECT_FALSE(menu_use_attack_target(kCure, -1, -1, "Potion", 0, true));
+  EXPECT_EQ(headless_queued_steps(), 0);
+  EXPECT_EQ(use_attack_picker_cursor, 1);
+  EXPECT_EQ(gam.hero[1].cur[0], 11);
+
+  headless_queue_idle(1);
+  click(XYPair{5, 190}, 2);   // a right click off the rows closes too
+  EXPECT_FALSE(menu_use_attack_target(kCure, -1, -1, "Potion", 0, true));
+  EXPECT_EQ(headless_queued_steps(), 0);
+
+  use_attack_picker_cursor = 0;
+  headless_queue_idle(1);
+  click(row_point(0), 2);   // spread
+  click(row_point(3), 1);   // any row then uses
+  EXPECT_TRUE(menu_use_attack_target(kMassCure, -1, -1, "Mass Cure", 0, true));
+  EXPECT_GT(gam.hero[0].cur[0], 5) << "everyone healed";
+  EXPECT_GT(gam.hero[1].cur[0], 11);
+  EXPECT_EQ(use_attack_picker_spread, -1) << "remembered for the next use";
+  slice_tree_root = nullptr;
+  DeleteSlice(&screen_root, 0);
 }
 
 }  // namespace
