@@ -31,7 +31,7 @@ class DemoShops : public ::testing::Test {
     game_lump_prefix = dir.at("demo.rpgdir") + "/demo";
     gen.assign(gen_length, 0);
     gen[35] = 2;
-    gen[39] = 3;
+    gen[39] = fixtures::demo_last_box;
     gen[82] = 4;
     gen[85] = 5;
     gen[97] = 1;
@@ -86,7 +86,7 @@ TEST_F(DemoShops, TheUnlistedSwordSellsForHalfTheListedPotionForItsPriceAndTheHe
   EXPECT_EQ(sell_info_text(2, records, cannot, prices, 1, 42), "Worth $5") << "the stuff record's sell price";
 }
 
-// Boxes 2 and 3 open shop 0 and the inn-only shop 1 (stored plus one)
+// The market and inn boxes open shop 0 and the inn-only shop 1 (stored plus one)
 // whatever the tags.
 TEST_F(DemoShops, TheMarketAndInnBoxesOpenTheShops) {
   const std::pair<int, int32_t> boxes[] = {{fixtures::demo_market_box, 1}, {fixtures::demo_inn_box, 2}};
