@@ -204,7 +204,7 @@ TEST_F(Replay, TheDoorLeadsToMapOneWhereTheHarmTileFlashesAndTheChaserArrives) {
 // The NPCs near the start, seen with the camera at 0, 0: the pacer walks
 // and turns between its walls; the one-time NPC is gone the frame after
 // its use; the pushable one moves down a tile; Use turns the talker to
-// face the leader (its text box then stays up: text boxes are not run yet).
+// face the leader (its text box then stays up until it is advanced).
 TEST_F(Replay, NPCsPaceTurnVanishAndGetPushed) {
   Keys keys;
   keys.tap(20, kEnter);
