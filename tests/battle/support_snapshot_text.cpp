@@ -1,38 +1,12 @@
 #include "battle/support_snapshot_text.h"
 
-#include <algorithm>
-#include <filesystem>
-
 #include "gfx/clip.h"
 #include "gfx/font.h"
 #include "gfx/frame.h"
-#include "gfx/frame_files.h"
 #include "gfx/palette.h"
 #include "gfx/text.h"
 
-namespace fs = std::filesystem;
-
 namespace battle_test {
-
-Snapshot load_snapshot(const std::string& path) {
-  Snapshot p;
-  Frame* f = frame_import_bmp_raw(path);
-  if (!f) return p;
-  p.w = f->w;
-  p.h = f->h;
-  for (int y = 0; y < f->h; ++y)
-    for (int x = 0; x < f->w; ++x) p.px.push_back(f->image[size_t(y) * size_t(f->pitch) + size_t(x)]);
-  frame_unload(&f);
-  return p;
-}
-
-std::vector<std::string> snapshot_files(const fixtures::TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir.path()))
-    if (e.path().filename().string().rfind("checkpoint", 0) == 0) names.push_back(e.path().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 namespace {
 

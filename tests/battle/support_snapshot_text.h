@@ -7,19 +7,15 @@
 #include <vector>
 
 #include "fixtures/lumps.h"
+#include "support/checkpoints.h"
 
 namespace battle_test {
 
-struct Snapshot {
-  int w = 0, h = 0;
-  std::vector<uint8_t> px;
-  uint8_t at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
-};
-
+using Snapshot = ::Picture;
 // An 8-bit BMP's pixels; an empty picture when it does not read.
-Snapshot load_snapshot(const std::string& path);
+inline Snapshot load_snapshot(const std::string& path) { return load_bmp(path); }
 // The "checkpoint*" files of the folder, in name order.
-std::vector<std::string> snapshot_files(const fixtures::TempDir& dir);
+inline std::vector<std::string> snapshot_files(const fixtures::TempDir& dir) { return checkpoints(dir); }
 
 // A place where text shows: the top left of its first glyph cell, the
 // column after its last lit pixel, and its colour.

@@ -4,7 +4,7 @@
 // messages of games that cannot be played.
 #include <gtest/gtest.h>
 
-#include "game/support_checkpoints.h"
+#include "support/checkpoints.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // closes it again; Left on its Volume row; its Quit item's prompt.
 #include <gtest/gtest.h>
 
-#include "game/support_checkpoints.h"
+#include "support/checkpoints.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 // every byte.
 #include <gtest/gtest.h>
 
-#include "game/support_checkpoints.h"
+#include "support/checkpoints.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // advanced.
 #include <gtest/gtest.h>
 
-#include "game/support_checkpoints.h"
+#include "support/checkpoints.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -16,7 +16,7 @@
 #include "fixtures/demo_game.h"
 #include "fixtures/input_recordings.h"
 #include "fixtures/lumps.h"
-#include "game/support_checkpoints.h"
+#include "support/checkpoints.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;

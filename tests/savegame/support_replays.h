@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fixtures/lumps.h"
-#include "game/support_checkpoints.h"
+#include "support/checkpoints.h"
 #include "support/test_files.h"
 
 // Scancodes of the keys the replays press.

@@ -16,8 +16,7 @@
 #include "fixtures/demo_game.h"
 #include "fixtures/input_recordings.h"
 #include "fixtures/lumps.h"
-#include "gfx/frame.h"
-#include "gfx/frame_files.h"
+#include "support/checkpoints.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -100,15 +99,7 @@ void run_until_snapshots(const fixtures::TempDir& dir, const std::string& args, 
 }
 
 // The pixels of an 8-bit checkpoint, row by row; empty when it does not read.
-std::vector<uint8_t> pixels(const std::string& path) {
-  std::vector<uint8_t> px;
-  Frame* f = frame_import_bmp_raw(path);
-  if (!f) return px;
-  for (int y = 0; y < f->h; ++y)
-    for (int x = 0; x < f->w; ++x) px.push_back(f->image[size_t(y) * size_t(f->pitch) + size_t(x)]);
-  frame_unload(&f);
-  return px;
-}
+std::vector<uint8_t> pixels(const std::string& path) { return load_bmp(path).px; }
 
 size_t differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   if (a.size() != b.size()) return std::max(a.size(), b.size());
@@ -137,14 +128,6 @@ Changed changed_area(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
     c.x1 = std::max(c.x1, int(i % kWidth));
   }
   return c;
-}
-
-std::vector<std::string> checkpoints(const fixtures::TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir.path()))
-    if (e.path().filename().string().rfind("checkpoint", 0) == 0) names.push_back(e.path().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The slice-dump lines of one type, without their indentation.

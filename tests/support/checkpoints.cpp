@@ -1,4 +1,4 @@
-#include "game/support_checkpoints.h"
+#include "support/checkpoints.h"
 
 #include <algorithm>
 #include <filesystem>
