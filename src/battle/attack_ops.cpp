@@ -63,18 +63,37 @@ bool weak_hero(const BattleSlot& s) {
   return gen_word(188) * double(s.stat.max[statHP]) * 0.01 - 0.00000001 > s.stat.cur[statHP];
 }
 
+// A list often ends while a target still recoils (the recovery counts down
+// only while a list plays). Putting it home then has to finish the recoil:
+// a velocity left running would carry it past home after the snap, and a
+// recovery left pending would push it off home during the next attack.
+void finish_recoil(int slot, BattleSlot& s) {
+  if (s.flinch >= 3) {
+    // The recovery had not begun: what it would have shown.
+    set_slot_frame(s, 0);
+    if (is_hero_slot(slot)) s.walk = 0;
+  }
+  s.flinch = 0;
+}
+
+void put_home(BattleSlot& s) {
+  if (s.container) SetSliceTarg(s.container, s.base_x, s.base_y, 0);   // stops its motion
+  set_slot_x(s, s.base_x);
+  set_slot_y(s, s.base_y);
+}
+
 void end_animation(AttackData& attack, BattleState& bat, BattleSlots& bslot, Formation& form) {
   for (int i = 0; i < 4; ++i) {
     BattleSlot& s = bslot[size_t(i)];
+    finish_recoil(i, s);
     if (weak_hero(s) && bat.vic.state == 0) set_slot_frame(s, 6);
-    set_slot_x(s, s.base_x);
-    set_slot_y(s, s.base_y);
+    put_home(s);
   }
   for (int i = 4; i < kCombatants; ++i) {
     BattleSlot& s = bslot[size_t(i)];
     if (s.fleeing) continue;
-    set_slot_x(s, s.base_x);
-    set_slot_y(s, s.base_y);
+    finish_recoil(i, s);
+    put_home(s);
   }
   bat.atk.id = -1;
   cleanup_attack(attack, bat, bslot, form);

@@ -1,9 +1,11 @@
 // Attack lists played on the demo game's battle scene: a wait for all
 // movement watches every one of the 25 slots, a first hit that kills skips
-// the remaining hits but not the attacker's return, and a chained attack
-// takes over at once or goes through the queue by its delay.
+// the remaining hits but not the attacker's return, a target is home and
+// still when a list ends during its recoil, and a chained attack takes over
+// at once or goes through the queue by its delay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "battle/attack_chains.h"
@@ -21,7 +23,7 @@ using namespace battle_test;
 
 namespace {
 
-constexpr int kStrike = 0;
+constexpr int kStrike = 0, kBite = 1;
 constexpr int kLoneSlime = 0;
 // Record words: hits, attack delay (ticks).
 constexpr int wHits = 17, wAttackDelay = 16;
@@ -113,6 +115,75 @@ TEST(AttackPlayback, AFirstHitThatKillsSkipsTheOtherHitsButTheAttackerStillRetur
     EXPECT_EQ(stackpos(), battle_stack_base);
     EXPECT_EQ(slot_x(s.bslot[0]), base_x);
     EXPECT_EQ(slot_y(s.bslot[0]), base_y);
+  }
+}
+
+// The Slime's Bite ends two ticks into Ann's recovery from her recoil: she
+// is put home then and stays there, not carried on past it by the rest of
+// the recovery.
+TEST(AttackPlayback, ABittenHeroRestsAtHomeWhenTheBiteEnds) {
+  DemoGame game;
+  Scene s(kLoneSlime);
+  BattleSlot& ann = s.bslot[0];
+  const int base_x = ann.base_x;
+  ASSERT_EQ(slot_x(ann), base_x);
+  s.bat.atk.id = kBite;
+  s.bat.atk.phase = 0;
+  s.bat.acting = 4;
+  s.bat.atk.targets.fill(-1);
+  s.bat.atk.targets[0] = 0;
+  AttackData work;
+  load_attack_data(work, kBite);
+  resolve_attack(work, s.bat, s.bslot, s.form);
+  int ticks = 0, pushed = base_x;
+  for (; s.bat.atk.id >= 0 && ticks < 100; ++ticks) {
+    tick(s, work);
+    pushed = std::max(pushed, slot_x(ann));
+  }
+  ASSERT_LT(ticks, 100);
+  EXPECT_EQ(pushed, base_x + 6) << "the recoil";
+  std::vector<int> after;
+  for (int t = 0; t < 10; ++t) {
+    AdvanceSlice(s.bat.root);
+    after.push_back(slot_x(ann));
+  }
+  EXPECT_EQ(after, std::vector<int>(10, base_x)) << "the ticks after the end";
+  EXPECT_EQ(ann.flinch, 0);
+}
+
+// A list that ends right after its hit reaction leaves no recoil behind:
+// not during the ticks after it, nor in the next attack's list.
+TEST(AttackPlayback, AListEndingMidRecoilLeavesTheTargetHome) {
+  DemoGame game;
+  Scene s(kLoneSlime);
+  BattleSlot& ann = s.bslot[0];
+  const int base_x = ann.base_x;
+  AttackData work;
+  load_attack_data(work, kStrike);
+  s.bat.acting = 4;
+  for (bool recoil : {true, false}) {
+    SCOPED_TRACE(recoil ? "the recoiling list" : "the next list");
+    s.bat.atk.id = kBite;
+    s.bat.atk.phase = -1;
+    if (recoil) {
+      anim_velocity(0, 2, 0, 3);
+      anim_setframe(0, 5);
+      anim_flinch(0);
+    } else {
+      anim_wait(8);
+    }
+    anim_end();
+    reverse_op_list();
+    // As the battle loop does it: the player only while the list lasts.
+    std::vector<int> at;
+    for (int t = 0; t < 12; ++t) {
+      if (s.bat.atk.id >= 0) tick(s, work);
+      else AdvanceSlice(s.bat.root);
+      at.push_back(slot_x(ann));
+    }
+    EXPECT_EQ(at, std::vector<int>(12, base_x));
+    EXPECT_EQ(s.bat.atk.id, -1);
+    EXPECT_EQ(slot_frame(ann), 0) << "the recoil frame is gone";
   }
 }
 

@@ -139,6 +139,7 @@ TEST(BattleLossReplay, TheSlimeBitesAnnDownAndTheScriptGoesOnWithNothingWon) {
   // Bites from 20 to 14, 8 and 2; the fourth leaves her at 0 and the battle
   // ends with it.
   ASSERT_EQ(rises.size(), 3u);
+  std::vector<int> stood_at;   // where Ann stands before each bite
   for (const Rise& r : rises) {
     SCOPED_TRACE(r.first);
     ASSERT_EQ(int(r.at.size()), kHarmTicks);
@@ -168,8 +169,12 @@ TEST(BattleLossReplay, TheSlimeBitesAnnDownAndTheScriptGoesOnWithNothingWon) {
       return -1;
     };
     const int stood = ann_left(before);
+    stood_at.push_back(stood);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(ann_left(shots[size_t(r.first + k)]), stood + 2 * (k + 1)) << k;
   }
+  // Each bite leaves her where she stood before the first: home, her menu
+  // open all the while.
+  EXPECT_EQ(stood_at, std::vector<int>(3, stood_at[0]));
 }
 
 TEST(BattleLossReplay, WithoutAutosnapEachHitStillLeavesACheckpointImage) {
