@@ -153,9 +153,33 @@ TEST_F(DebugKeyRun, QuickSaveWritesSlotZeroAndQuickLoadComesBackWithoutAFade) {
   const std::vector<int> x = traced("x");
   EXPECT_GT(*std::max_element(x.begin(), x.end()), 4) << log;
   EXPECT_NE(log.find("Loading save slot quick0"), std::string::npos) << log;
-  // (Only the leader's own tile may differ: it may face another way.)
-  const Box returned = changed_box(frames[size_t(prompt - 2)], frames.back());
+  // Only the leader's own tile may differ, and only by its walk frame: a
+  // save keeps its picture, palette and facing but not the step of its walk
+  // (the demo's second frame is the first one a pixel to the right).
+  const RgbPicture& saved_map = frames[size_t(prompt - 2)];
+  const Box returned = changed_box(saved_map, frames.back());
   EXPECT_TRUE(returned.inside(80, 80, 100, 100)) << returned;
+  int shift = -1;
+  for (int y = 81; y < 100; ++y) {
+    // The row of the leader's tile from the grass at its third column on.
+    auto sprite_row = [y](const RgbPicture& p, int& first) {
+      std::vector<uint32_t> row;
+      first = -1;
+      for (int x = 82; x < 100; ++x)
+        if (p.at(x, y) != p.at(82, y)) {
+          if (first < 0) first = x;
+          row.push_back(p.at(x, y));
+        }
+      return row;
+    };
+    int before_x = 0, after_x = 0;
+    const std::vector<uint32_t> before = sprite_row(saved_map, before_x), after = sprite_row(frames.back(), after_x);
+    EXPECT_EQ(after, before) << "row " << y;
+    if (before.empty()) continue;
+    if (shift < 0) shift = after_x - before_x;
+    EXPECT_EQ(after_x - before_x, shift) << "row " << y;
+  }
+  EXPECT_TRUE(shift == 0 || shift == 1) << shift;
   // No frame of the load is dark: there is no fade.
   for (size_t i = size_t(kStart + 80); i < frames.size(); ++i) {
     int lit = 0;

@@ -314,6 +314,27 @@ TEST_F(Upgrader, SecondRunChangesNothing) {
   }
 }
 
+// The highest tag (word 56) is counted from the tag names' lump, whatever the
+// general data said: a game without the lump has the one record of tag 0.
+TEST_F(Upgrader, HighestTagFollowsTheTagNamesLump) {
+  struct Case {
+    int records;   // -1: no lump
+    int16_t highest;
+  };
+  for (const Case c : {Case{6, 5}, Case{3, 2}, Case{-1, 0}}) {
+    SCOPED_TRACE(c.records);
+    fixtures::GameData current = fixtures::lacking_lumps_game(true);
+    current.gen[56] = 5;
+    if (c.records >= 0) current.extra.push_back({"game.tmn", std::string(size_t(42 * c.records), '\0')});
+    fs::remove(lump("tmn"));
+    install(current);
+    run();
+    EXPECT_EQ(gen[56], c.highest);
+    bload_array(lump("gen"), gen, "gen");
+    EXPECT_EQ(gen[56], c.highest) << "as saved";
+  }
+}
+
 // ---- Faults --------------------------------------------------------------------------
 
 TEST_F(Upgrader, UnwritableWorkingFolderIsFatalBeforeAnyChange) {
