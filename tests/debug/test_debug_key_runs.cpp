@@ -131,6 +131,9 @@ TEST_F(DebugKeyRun, TickRateAndPauseNoticesComeAndGoAndNothingElseChanges) {
 TEST_F(DebugKeyRun, QuickSaveWritesSlotZeroAndQuickLoadComesBackWithoutAFade) {
   KeyPlan plan;
   plan.tap(20, Enter);
+  // The leader turns left (the one-time NPC there keeps it on its tile), is
+  // saved so, walks off to the right and is loaded back.
+  plan.tap(kStart - 14, Left);
   plan.tap(kStart, F2).tap(kStart + 6, Enter);
   plan.hold(kStart + 40, kStart + 50, Right);
   plan.tap(kStart + 80, F3).tap(kStart + 86, Enter);
@@ -154,8 +157,9 @@ TEST_F(DebugKeyRun, QuickSaveWritesSlotZeroAndQuickLoadComesBackWithoutAFade) {
   EXPECT_GT(*std::max_element(x.begin(), x.end()), 4) << log;
   EXPECT_NE(log.find("Loading save slot quick0"), std::string::npos) << log;
   // Only the leader's own tile may differ, and only by its walk frame: a
-  // save keeps its picture, palette and facing but not the step of its walk
-  // (the demo's second frame is the first one a pixel to the right).
+  // save keeps its picture, palette and facing (left, not the new game's
+  // down) but not the step of its walk (the demo's second frame is the
+  // first one a pixel to the right).
   const RgbPicture& saved_map = frames[size_t(prompt - 2)];
   const Box returned = changed_box(saved_map, frames.back());
   EXPECT_TRUE(returned.inside(80, 80, 100, 100)) << returned;
@@ -180,6 +184,14 @@ TEST_F(DebugKeyRun, QuickSaveWritesSlotZeroAndQuickLoadComesBackWithoutAFade) {
     EXPECT_EQ(after_x - before_x, shift) << "row " << y;
   }
   EXPECT_TRUE(shift == 0 || shift == 1) << shift;
+  // It was saved facing left: the demo's facing mark is on the left half.
+  constexpr uint32_t kFacingMark = 0xFAA0C8;
+  int mark_right = -1;
+  for (int y = 80; y < 100; ++y)
+    for (int x = 80; x < 100; ++x)
+      if (saved_map.at(x, y) == kFacingMark) mark_right = std::max(mark_right, x);
+  EXPECT_GE(mark_right, 80);
+  EXPECT_LT(mark_right, 90);
   // No frame of the load is dark: there is no fade.
   for (size_t i = size_t(kStart + 80); i < frames.size(); ++i) {
     int lit = 0;
