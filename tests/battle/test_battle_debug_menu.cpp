@@ -9,7 +9,7 @@
 #include "battle/battle_debug_menu.h"
 #include "battle/needs_debug.h"
 #include "battle/support_battle.h"
-#include "battle/support_headless_screen.h"
+#include "support/headless_screen.h"
 #include "core/shared_misc.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"
@@ -42,7 +42,7 @@ class BattleDebugMenu : public ::testing::Test {
     for (int k : keys) headless_queue_press(k);
   }
   LogCapture log;
-  battle_test::HeadlessScreen screen;
+  test_support::HeadlessScreen screen;
   BattleState bat;
   BattleSlots bslot;
   Formation form;

@@ -10,18 +10,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "battle/support_snapshot_text.h"
 #include "fixtures/demo_game.h"
-#include "fixtures/input_recordings.h"
 #include "fixtures/lumps.h"
+#include "fixtures/new_game_script.h"
 #include "fixtures/script_assembler.h"
+#include "support/player_replay.h"
 #include "support/test_files.h"
 
-namespace fs = std::filesystem;
 using namespace fixtures::qs;
 using namespace battle_test;
 
@@ -50,11 +50,7 @@ std::vector<fixtures::Lump> losing_game(int formation) {
   trace_number(body, cmd(64, {n(1), n(0), n(0)}));
   trace_number(body, sub(cmd(269, {n(0)}), readglobal(n(11))));
   body.push_back(cmd(73));   // gameover
-  fixtures::ScriptSet set;
-  set.scripts.push_back({fixtures::demo_newgame_script, "new game", do_(std::move(body))});
-  set.scripts.push_back({fixtures::demo_eachstep_script, "each step", do_({}), 0, 0});
-  set.scripts.push_back({fixtures::demo_npc_script, "talk", do_({}), 0, 0});
-  for (fixtures::Lump& l : fixtures::script_game_lumps(set, "demo")) fixtures::lump_named(lumps, l.name).data = l.data;
+  fixtures::set_new_game_script(lumps, std::move(body));
   return lumps;
 }
 
@@ -62,33 +58,27 @@ std::vector<fixtures::Lump> losing_game(int formation) {
 // `again` (none when 0), then Esc every 8 ticks from tick `quit` on to leave
 // the title.
 std::string presses(int again, int quit) {
-  std::vector<fixtures::RecordedTick> ticks;
-  auto press = [&](int t, uint8_t key) {
-    ticks.push_back({t, 17, {{key, 7}}, ""});
-    ticks.push_back({t + 1, 17, {{key, 1}}, ""});
-    ticks.push_back({t + 2, 17, {{key, 0}}, ""});
-  };
-  press(20, kEnter);
-  if (again) press(again, kEnter);
-  for (int t = quit; t < quit + 200; t += 8) press(t, kEsc);
-  return fixtures::input_recording_bytes(ticks);
+  test_support::KeyRecording keys;
+  keys.press(20, kEnter);
+  if (again) keys.press(again, kEnter);
+  for (int t = quit; t < quit + 200; t += 8) keys.press(t, kEsc);
+  return keys.bytes();
 }
 
 struct Played {
+  std::optional<test_support::PlayerRun> run;   // its snapshots stay while it does
   int exit_code = 0;
   std::string log;
 };
 
 Played play(const fixtures::TempDir& dir, int formation, int again, int quit, bool snap_every_tick = true) {
   EXPECT_TRUE(fixtures::write_rpgdir(dir.at("lose.rpgdir"), losing_game(formation)));
-  fixtures::write_file_bytes(dir.at("R.qndkeys"), presses(again, quit));
-  fs::create_directories(dir.at("tmp"));
-  const CommandRun run = run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' timeout 90 '" +
-                                     std::getenv("QUENDARO_GAME") +
-                                     "' -autotest -runfast" + std::string(snap_every_tick ? " -autosnap 1" : "") +
-                                     " -replayinput R.qndkeys lose.rpgdir"
-                                     " </dev/null >out.txt 2>err.txt");
-  return {run.exit_code, read_file(dir.at("g_debug.txt")) + read_file(dir.at("err.txt"))};
+  Played p;
+  p.run.emplace(dir, test_support::PlayerRunOptions{
+                         .game = "lose.rpgdir", .keys = presses(again, quit), .autosnap = snap_every_tick ? 1 : 0});
+  p.exit_code = p.run->exit_code();
+  p.log = p.run->reports();
+  return p;
 }
 
 // The numbers traced after `marker`.

@@ -10,19 +10,19 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "battle/support_snapshot_text.h"
 #include "fixtures/demo_game.h"
 #include "fixtures/game_data.h"
-#include "fixtures/input_recordings.h"
 #include "fixtures/lumps.h"
+#include "fixtures/new_game_script.h"
 #include "fixtures/script_assembler.h"
+#include "support/player_replay.h"
 #include "support/test_files.h"
 
-namespace fs = std::filesystem;
 using namespace fixtures::qs;
 using fixtures::ScriptNode;
 using battle_test::find_text;
@@ -59,11 +59,7 @@ std::vector<fixtures::Lump> slime_game(Nodes before) {
     trace_number(body, since(11 + slot, cmd(269, {n(slot)})));
   }
   body.push_back(cmd(73));   // gameover
-  fixtures::ScriptSet set;
-  set.scripts.push_back({fixtures::demo_newgame_script, "new game", do_(std::move(body))});
-  set.scripts.push_back({fixtures::demo_eachstep_script, "each step", do_({}), 0, 0});
-  set.scripts.push_back({fixtures::demo_npc_script, "talk", do_({}), 0, 0});
-  for (fixtures::Lump& l : fixtures::script_game_lumps(set, "demo")) fixtures::lump_named(lumps, l.name).data = l.data;
+  fixtures::set_new_game_script(lumps, std::move(body));
   for (fixtures::Lump& l : lumps)
     if (l.name == "demo.gen") fixtures::set_bsave_word(l.data, kGenOptionBits, fixtures::bsave_word(l.data, kGenOptionBits) | (1 << 13));
   return lumps;
@@ -77,6 +73,7 @@ struct Traced {
 };
 
 struct Played {
+  std::optional<test_support::PlayerRun> run;   // its snapshots stay while it does
   int exit_code = 0;
   std::string log;
   bool found = false;
@@ -88,34 +85,24 @@ struct Played {
 // tick 600 (her later turns, the victory pages), then Esc to leave the
 // title that the game's end brings back.
 std::string presses(const std::vector<uint8_t>& menu) {
-  std::vector<fixtures::RecordedTick> ticks;
-  auto press = [&](int t, uint8_t key) {
-    ticks.push_back({t, 17, {{key, 7}}, ""});
-    ticks.push_back({t + 1, 17, {{key, 1}}, ""});
-    ticks.push_back({t + 2, 17, {{key, 0}}, ""});
-  };
-  press(20, kEnter);
+  test_support::KeyRecording keys;
+  keys.press(20, kEnter);
   int t = 150;
   for (uint8_t key : menu) {
-    press(t, key);
+    keys.press(t, key);
     t += 8;
   }
-  for (t += 16; t < 600; t += 8) press(t, kEnter);
-  for (; t < 800; t += 8) press(t, kEsc);
-  return fixtures::input_recording_bytes(ticks);
+  for (t += 16; t < 600; t += 8) keys.press(t, kEnter);
+  for (; t < 800; t += 8) keys.press(t, kEsc);
+  return keys.bytes();
 }
 
 Played play(const fixtures::TempDir& dir, const std::vector<fixtures::Lump>& lumps, const std::string& input) {
   Played p;
   EXPECT_TRUE(fixtures::write_rpgdir(dir.at("slime.rpgdir"), lumps));
-  fixtures::write_file_bytes(dir.at("R.qndkeys"), input);
-  fs::create_directories(dir.at("tmp"));
-  const CommandRun run = run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' timeout 60 '" +
-                                     std::getenv("QUENDARO_GAME") +
-                                     "' -autotest -runfast -autosnap 1 -replayinput R.qndkeys slime.rpgdir"
-                                     " </dev/null >out.txt 2>err.txt");
-  p.exit_code = run.exit_code;
-  p.log = read_file(dir.at("g_debug.txt")) + read_file(dir.at("err.txt"));
+  p.run.emplace(dir, test_support::PlayerRunOptions{.game = "slime.rpgdir", .keys = input, .autosnap = 1});
+  p.exit_code = p.run->exit_code();
+  p.log = p.run->reports();
   size_t at = p.log.find("TRACE: 4242");
   if (at == std::string::npos) return p;
   std::vector<int> values;

@@ -6,18 +6,18 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "fixtures/demo_game.h"
 #include "fixtures/game_data.h"
-#include "fixtures/input_recordings.h"
 #include "fixtures/lumps.h"
+#include "fixtures/new_game_script.h"
 #include "fixtures/script_assembler.h"
-#include "support/test_files.h"
+#include "support/player_replay.h"
 
-namespace fs = std::filesystem;
 using namespace fixtures::qs;
 using fixtures::ScriptNode;
 
@@ -39,24 +39,15 @@ std::vector<fixtures::Lump> game_with(Nodes fight) {
   trace_number(body, sub(cmd(249), readglobal(n(10))));
   trace_number(body, cmd(12, {n(20)}));
   body.push_back(cmd(73));   // gameover
-  fixtures::ScriptSet set;
-  set.scripts.push_back({fixtures::demo_newgame_script, "new game", do_(std::move(body))});
-  set.scripts.push_back({fixtures::demo_eachstep_script, "each step", do_({}), 0, 0});
-  set.scripts.push_back({fixtures::demo_npc_script, "talk", do_({}), 0, 0});
-  for (fixtures::Lump& l : fixtures::script_game_lumps(set, "demo")) fixtures::lump_named(lumps, l.name).data = l.data;
+  fixtures::set_new_game_script(lumps, std::move(body));
   return lumps;
 }
 
 // Enter pressed every 8 ticks from the title on until tick `last`, then Esc.
 std::string presses(int last) {
-  std::vector<fixtures::RecordedTick> ticks;
-  for (int t = 20; t < last + 200; t += 8) {
-    const uint8_t key = t <= last ? kEnter : kEsc;
-    ticks.push_back({t, 17, {{key, 7}}, ""});
-    ticks.push_back({t + 1, 17, {{key, 1}}, ""});
-    ticks.push_back({t + 2, 17, {{key, 0}}, ""});
-  }
-  return fixtures::input_recording_bytes(ticks);
+  test_support::KeyRecording keys;
+  for (int t = 20; t < last + 200; t += 8) keys.press(t, t <= last ? kEnter : kEsc);
+  return keys.bytes();
 }
 
 struct Played {
@@ -66,30 +57,16 @@ struct Played {
 
 Played play(const fixtures::TempDir& dir, const std::vector<fixtures::Lump>& lumps, const std::string& input) {
   EXPECT_TRUE(fixtures::write_rpgdir(dir.at("fight.rpgdir"), lumps));
-  std::string replay;
-  if (!input.empty()) {
-    fixtures::write_file_bytes(dir.at("R.qndkeys"), input);
-    replay = " -replayinput R.qndkeys";
-  }
-  fs::create_directories(dir.at("tmp"));
-  const CommandRun run = run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' timeout 60 '" +
-                                     std::getenv("QUENDARO_GAME") + "' -autotest -runfast" + replay +
-                                     " fight.rpgdir </dev/null >out.txt 2>err.txt");
-  return {run.exit_code, read_file(dir.at("g_debug.txt")) + read_file(dir.at("err.txt"))};
+  const test_support::PlayerRun run(dir, {.game = "fight.rpgdir", .keys = input});
+  return {run.exit_code(), run.reports()};
 }
 
 // The two numbers traced after 4242: money gained and the victory tag.
 std::vector<std::string> traced(const std::string& log) {
-  std::vector<std::string> values;
-  size_t at = log.find("TRACE: 4242");
-  if (at == std::string::npos) return values;
-  for (int i = 0; i < 2; ++i) {
-    at = log.find("TRACE: ", at + 1);
-    if (at == std::string::npos) break;
-    const size_t end = log.find_first_of("\r\n", at);
-    values.push_back(log.substr(at + 7, end - at - 7));
-  }
-  return values;
+  const std::vector<std::string> all = test_support::traces(log);
+  const auto marker = std::find(all.begin(), all.end(), "4242");
+  if (marker == all.end()) return {};
+  return std::vector<std::string>(marker + 1, marker + std::min<std::ptrdiff_t>(3, all.end() - marker));
 }
 
 TEST(BattleReplays, SteppingOntoTheFormationSetTileFightsTheGhost) {

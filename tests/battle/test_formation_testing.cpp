@@ -8,7 +8,7 @@
 
 #include "battle/battle_loop.h"
 #include "battle/formation_testing.h"
-#include "battle/support_headless_screen.h"
+#include "support/headless_screen.h"
 #include "core/debuglog.h"
 #include "core/needs_gamedata.h"
 #include "core/random.h"
@@ -174,7 +174,7 @@ class FormationTestingKeys : public FormationTesting {
     battle_formation_testing_menu(all ? -1 : 0);
     EXPECT_EQ(headless_queued_steps(), 0);
   }
-  battle_test::HeadlessScreen screen;
+  test_support::HeadlessScreen screen;
 };
 
 TEST_F(FormationTestingKeys, TheHeaderRowAndCancelLeaveWithoutABattle) {

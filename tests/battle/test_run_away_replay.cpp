@@ -8,18 +8,17 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "battle/support_snapshot_text.h"
 #include "fixtures/demo_game.h"
-#include "fixtures/input_recordings.h"
 #include "fixtures/lumps.h"
+#include "fixtures/new_game_script.h"
 #include "fixtures/script_assembler.h"
+#include "support/player_replay.h"
 #include "support/test_files.h"
 
-namespace fs = std::filesystem;
 using namespace fixtures::qs;
 using fixtures::ScriptNode;
 
@@ -47,46 +46,41 @@ std::vector<fixtures::Lump> running_game(int formation = 0) {
   trace_number(body, cmd(64, {n(0), n(0), n(0)}));   // HP left: Ann and Bo
   trace_number(body, cmd(64, {n(1), n(0), n(0)}));
   body.push_back(cmd(73));   // gameover
-  fixtures::ScriptSet set;
-  set.scripts.push_back({fixtures::demo_newgame_script, "new game", do_(std::move(body))});
-  set.scripts.push_back({fixtures::demo_eachstep_script, "each step", do_({}), 0, 0});
-  set.scripts.push_back({fixtures::demo_npc_script, "talk", do_({}), 0, 0});
-  for (fixtures::Lump& l : fixtures::script_game_lumps(set, "demo")) fixtures::lump_named(lumps, l.name).data = l.data;
+  fixtures::set_new_game_script(lumps, std::move(body));
   return lumps;
 }
 
-// Enter at the title, Esc held from tick 40 to `last` (a record each tick
-// of the battle's 55 ms, as a person holding the key would leave: the key
-// repeats once held for long enough), then Esc pressed every 8 ticks to
-// leave the title screen.
+// The run key (Esc) pressed at `from` and let go at `to`, with a record each
+// tick of the battle's 55 ms between, as a person holding the key would
+// leave: the key repeats once held for long enough.
+void hold_run_key(test_support::KeyRecording& keys, int from, int to) {
+  keys.key(from, kEsc, test_support::KeyRecording::kPressed)
+      .key(from + 1, kEsc, test_support::KeyRecording::kHeld)
+      .key(to, kEsc, test_support::KeyRecording::kUp)
+      .tick_length(from, to, 55);
+}
+
+// Enter at the title, Esc held from tick 40 to `last`, then Esc pressed
+// every 8 ticks to leave the title screen.
 std::string presses(int last) {
-  std::vector<fixtures::RecordedTick> ticks;
-  ticks.push_back({20, 17, {{kEnter, 7}}, ""});
-  ticks.push_back({21, 17, {{kEnter, 1}}, ""});
-  ticks.push_back({22, 17, {{kEnter, 0}}, ""});
-  ticks.push_back({40, 55, {{kEsc, 7}}, ""});
-  ticks.push_back({41, 55, {{kEsc, 1}}, ""});
-  for (int t = 42; t < last; ++t) ticks.push_back({t, 55, {}, ""});
-  ticks.push_back({last, 55, {{kEsc, 0}}, ""});
-  for (int t = last + 8; t < last + 200; t += 8) {
-    ticks.push_back({t, 17, {{kEsc, 7}}, ""});
-    ticks.push_back({t + 1, 17, {{kEsc, 1}}, ""});
-    ticks.push_back({t + 2, 17, {{kEsc, 0}}, ""});
-  }
-  return fixtures::input_recording_bytes(ticks);
+  test_support::KeyRecording keys;
+  keys.press(20, kEnter);
+  hold_run_key(keys, 40, last);
+  for (int t = last + 8; t < last + 200; t += 8) keys.press(t, kEsc);
+  return keys.bytes();
+}
+
+// The game played with the keys; a checkpoint every tick when asked.
+test_support::PlayerRun play(const fixtures::TempDir& dir, const std::string& keys, int autosnap = 0) {
+  return test_support::PlayerRun(dir, {.game = "run.rpgdir", .keys = keys, .autosnap = autosnap});
 }
 
 TEST(RunAwayReplay, HoldingTheRunKeyLeavesTheSlimeWithNothingGained) {
   fixtures::TempDir dir("qnd_run_replay");
   ASSERT_TRUE(fixtures::write_rpgdir(dir.at("run.rpgdir"), running_game()));
-  fixtures::write_file_bytes(dir.at("R.qndkeys"), presses(400));
-  fs::create_directories(dir.at("tmp"));
-  const CommandRun run = run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' timeout 60 '" +
-                                     std::getenv("QUENDARO_GAME") +
-                                     "' -autotest -runfast -replayinput R.qndkeys run.rpgdir"
-                                     " </dev/null >out.txt 2>err.txt");
-  const std::string log = read_file(dir.at("g_debug.txt"));
-  EXPECT_EQ(run.exit_code, 0) << log << read_file(dir.at("err.txt"));
+  const test_support::PlayerRun run = play(dir, presses(400));
+  const std::string& log = run.log;
+  EXPECT_EQ(run.exit_code(), 0) << run.reports();
   // Not won (0); no money, experience or Potion.
   const size_t start = log.find("TRACE: 4242");
   ASSERT_NE(start, std::string::npos) << log;
@@ -112,20 +106,12 @@ TEST(RunAwayReplay, HoldingTheRunKeyLeavesTheSlimeWithNothingGained) {
 // every 8 ticks from tick 100 (the heroes' turns and the victory pages) and
 // Esc every 8 ticks from tick 900 to leave the title.
 std::string brief_hold(int held) {
-  std::vector<fixtures::RecordedTick> ticks;
-  auto press = [&](int t, uint8_t key) {
-    ticks.push_back({t, 17, {{key, 7}}, ""});
-    ticks.push_back({t + 1, 17, {{key, 1}}, ""});
-    ticks.push_back({t + 2, 17, {{key, 0}}, ""});
-  };
-  press(20, kEnter);
-  ticks.push_back({40, 55, {{kEsc, 7}}, ""});
-  ticks.push_back({41, 55, {{kEsc, 1}}, ""});
-  for (int t = 42; t < 40 + held; ++t) ticks.push_back({t, 55, {}, ""});
-  ticks.push_back({40 + held, 55, {{kEsc, 0}}, ""});
-  for (int t = 100; t < 900; t += 8) press(t, kEnter);
-  for (int t = 900; t < 1100; t += 8) press(t, kEsc);
-  return fixtures::input_recording_bytes(ticks);
+  test_support::KeyRecording keys;
+  keys.press(20, kEnter);
+  hold_run_key(keys, 40, 40 + held);
+  for (int t = 100; t < 900; t += 8) keys.press(t, kEnter);
+  for (int t = 900; t < 1100; t += 8) keys.press(t, kEsc);
+  return keys.bytes();
 }
 
 TEST(RunAwayReplay, TheBlockerShowsCannotRunOnTheFourthHeldTickForTenTicks) {
@@ -140,14 +126,9 @@ TEST(RunAwayReplay, TheBlockerShowsCannotRunOnTheFourthHeldTickForTenTicks) {
     SCOPED_TRACE(c.held);
     fixtures::TempDir dir("qnd_run_blocked");
     ASSERT_TRUE(fixtures::write_rpgdir(dir.at("run.rpgdir"), running_game(3)));
-    fixtures::write_file_bytes(dir.at("R.qndkeys"), brief_hold(c.held));
-    fs::create_directories(dir.at("tmp"));
-    const CommandRun run = run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' timeout 90 '" +
-                                       std::getenv("QUENDARO_GAME") +
-                                       "' -autotest -runfast -autosnap 1 -replayinput R.qndkeys run.rpgdir"
-                                       " </dev/null >out.txt 2>err.txt");
-    const std::string log = read_file(dir.at("g_debug.txt"));
-    EXPECT_EQ(run.exit_code, 0) << log << read_file(dir.at("err.txt"));
+    const test_support::PlayerRun run = play(dir, brief_hold(c.held), 1);
+    const std::string& log = run.log;
+    EXPECT_EQ(run.exit_code(), 0) << run.reports();
     // The snapshots (one a tick) that show the alert, as runs of
     // consecutive ones.
     std::vector<std::pair<int, int>> runs;   // first snapshot, length

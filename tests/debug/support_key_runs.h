@@ -3,7 +3,6 @@
 // checkpoint pictures and log the run left.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/lumps.h"
+#include "support/checkpoints.h"
+#include "support/player_replay.h"
 #include "support/test_files.h"
 
 // Scancodes as a recording holds them (either Shift is 97).
@@ -20,26 +21,9 @@ constexpr uint8_t Esc = 1, Minus = 12, Equals = 13, Tab = 15, Enter = 28, Ctrl =
                   Right = 77, End = 79, Down = 80, Pause = 118, Space = 57;
 }
 
-// Key changes by tick; every tick gets a record so that held keys stay down.
-struct KeyPlan {
-  std::map<int, std::vector<std::pair<uint8_t, uint8_t>>> at;
-  KeyPlan& tap(int tick, uint8_t key);
-  // key held from `from` to `to`, another tapped at `tick` in between.
-  KeyPlan& chord(int from, int tick, int to, uint8_t held, uint8_t key);
-  KeyPlan& hold(int from, int to, uint8_t key);
-  // key tapped count times, every `every` ticks from tick; the tick after.
-  int taps(int tick, uint8_t key, int count, int every = 3);
-  std::string bytes(int last) const;
-};
-
-// A checkpoint as 0xRRGGBB pixels (8-bit ones through their palette).
-struct RgbPicture {
-  int w = 0, h = 0, bits = 0;
-  std::vector<uint32_t> px;
-  uint32_t at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
-  bool empty() const { return w == 0; }
-};
-RgbPicture load_rgb(const std::string& path);
+// Key changes by tick; the run gives every tick a record so that held keys
+// stay down.
+using KeyPlan = test_support::KeyRecording;
 
 // The smallest rectangle holding every pixel where a and b differ; w 0 when
 // they are the same (or of different sizes: then w is -1).

@@ -27,6 +27,7 @@
 #include "script/needs_menus.h"
 #include "script/script_errors.h"
 #include "support/headless_backend.h"
+#include "support/headless_screen.h"
 #include "support/log_capture.h"
 #include "support/test_files.h"
 #include "fixtures/lumps.h"
@@ -46,40 +47,9 @@ constexpr int kBackground = 3;
 class Prompts : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_backend_install();
-    reset_gfxstate_for_tests();
-    reset_presentation_state();
-    resolution = XYPair{320, 200};
-    vpage_bitdepth = 8;
-    vpage = 0;
-    dpage = 1;
     current_master_palette = -1;
-    setquitflag(false);
-    std::vector<int32_t> bits;
-    get_default_game_font(bits);
-    setfont(bits);
-    set_fallback_font(bits);
-    mode_setup();
-    // The player's default key bindings (Esc is Cancel, Enter is Use...).
-    for (int p = 0; p < 4; ++p) default_keybinds(real_input.keybinds[p], p + 1);
-    saved_speed = use_speed_control;
-    use_speed_control = 0;
-    saved_uilook = uilook;
-    saved_boxlook = boxlook;
-    default_master_palette(master_palette);
-    DefaultUIColors(master_palette, uilook, boxlook);
     setpal(master_palette);
     clear_page(vpage, kBackground);
-  }
-  void TearDown() override {
-    uilook = saved_uilook;
-    boxlook = saved_boxlook;
-    use_speed_control = saved_speed;
-    setquitflag(false);
-    gfx_entered = false;
-    reset_gfxstate_for_tests();
-    reset_font_module();
-    headless_backend_uninstall();
   }
   // Opening the prompt reads one tick of input, which no key should be in.
   static void open_tick() { headless_queue_step({}); }
@@ -92,10 +62,8 @@ class Prompts : public ::testing::Test {
       if (headless_pixel_rgb(x, y) != background) return true;
     return false;
   }
-  int32_t saved_speed = 0;
-  UIColors saved_uilook{};
-  BoxStyles saved_boxlook{};
   LogCapture log;
+  test_support::HeadlessScreen screen;
 };
 
 TEST_F(Prompts, KeysChooseOrCancel) {

@@ -16,10 +16,10 @@
 
 #include "fixtures/demo_game.h"
 #include "fixtures/game_data.h"
-#include "fixtures/input_recordings.h"
 #include "fixtures/lumps.h"
 #include "gfx/frame.h"
 #include "gfx/frame_files.h"
+#include "support/player_replay.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -29,54 +29,32 @@ namespace {
 constexpr uint8_t kEnterScancode = 28;
 constexpr uint8_t kEscScancode = 1;
 
-struct GameRun {
-  CommandRun run;
-  std::string log, err;
-};
+using GameRun = test_support::PlayerRun;
 
 // A key pressed at tick 20 (the title is up by then) and let go.
-std::string key_press_recording(uint8_t scancode) {
-  return fixtures::input_recording_bytes(
-      {{20, 17, {{scancode, 7}}, ""}, {21, 17, {{scancode, 1}}, ""}, {22, 17, {{scancode, 0}}, ""}});
-}
+std::string key_press_recording(uint8_t scancode) { return test_support::KeyRecording().press(20, scancode).bytes(); }
 
-std::string player() { return std::getenv("QUENDARO_GAME"); }
-
-std::string shell_env(const fixtures::TempDir& dir) {
-  return "cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' ";
-}
-
-GameRun finish(const fixtures::TempDir& dir, CommandRun run, const std::string& log_dir) {
-  GameRun r;
-  r.run = run;
-  r.log = read_file(log_dir + "/g_debug.txt");
-  r.err = read_file(dir.at("err.txt"));
-  return r;
-}
-
-// Runs the player to its own end.
-GameRun run_to_end(const fixtures::TempDir& dir, const std::string& args, const std::string& log_dir) {
-  fs::create_directories(dir.at("tmp"));
-  CommandRun run = run_command(shell_env(dir) + "'" + player() + "' " + args +
-                               " </dev/null >out.txt 2>err.txt");
-  return finish(dir, run, log_dir);
+// Runs the player on game (none when empty) with the recorded keys to its
+// own end; its log is read from log_dir.
+GameRun run_to_end(const fixtures::TempDir& dir, const std::string& game, const std::string& keys,
+                   const std::string& log_dir) {
+  test_support::PlayerRunOptions o;
+  o.game = game;
+  o.keys = keys;
+  o.log_folder = log_dir;
+  return GameRun(dir, o);
 }
 
 // Runs the player until `snaps` checkpoint screenshots exist (or 60 s
 // passed), then sends it SIGTERM as a window manager's close would.
-GameRun run_until_snapshots(const fixtures::TempDir& dir, const std::string& args, int snaps) {
-  fs::create_directories(dir.at("tmp"));
-  const std::string script =
-      "'" + player() + "' " + args + " </dev/null >out.txt 2>err.txt & pid=$!; "
-      "i=0; while [ $i -lt 3000 ] && kill -0 $pid 2>/dev/null; do "
-      "n=$(ls | grep -c '^checkpoint'); [ \"$n\" -ge " + std::to_string(snaps) + " ] && break; "
-      "sleep 0.02; i=$((i+1)); done; "
-      "kill -TERM $pid 2>/dev/null; "
-      "i=0; while [ $i -lt 300 ] && kill -0 $pid 2>/dev/null; do sleep 0.1; i=$((i+1)); done; "
-      "kill -KILL $pid 2>/dev/null; wait $pid";
-  fixtures::write_file_bytes(dir.at("run.sh"), script + "\n");
-  CommandRun run = run_command(shell_env(dir) + "bash run.sh");
-  return finish(dir, run, dir.path());
+GameRun run_until_snapshots(const fixtures::TempDir& dir, const std::string& game, const std::string& keys,
+                            int snaps) {
+  test_support::PlayerRunOptions o;
+  o.game = game;
+  o.keys = keys;
+  o.autosnap = 1;
+  o.until_checkpoints = snaps;
+  return GameRun(dir, o);
 }
 
 std::map<std::string, std::string> folder_contents(const std::string& folder) {
@@ -100,13 +78,12 @@ class DemoRun : public ::testing::TestWithParam<std::string> {
 // the game starts the party; the close request ends the run through the
 // exit routine and the temporary folder goes.
 TEST_P(DemoRun, EnterOnTheTitleStartsTheGameOnMapZeroAtTheStartingPosition) {
-  fixtures::write_file_bytes(dir.at("R.qndkeys"), key_press_recording(kEnterScancode));
-  GameRun r = run_until_snapshots(dir, "-autotest -runfast -autosnap 1 -replayinput R.qndkeys '" + game() + "'", 150);
+  GameRun r = run_until_snapshots(dir, game(), key_press_recording(kEnterScancode), 150);
   EXPECT_NE(r.log.find("Cleaning up and terminating"), std::string::npos) << r.log;
   EXPECT_NE(r.log.find("End."), std::string::npos) << r.log;
   EXPECT_TRUE(tmp_is_empty(dir));
 
-  const std::vector<std::string> snaps = checkpoints(dir);
+  const std::vector<std::string> snaps = r.checkpoints();
   ASSERT_GE(snaps.size(), 100u) << r.log;
   EXPECT_EQ(fs::path(snaps[0]).filename(), "checkpoint00000.bmp");
 
@@ -164,8 +141,7 @@ TEST_P(DemoRun, EscOnTheTitleEndsWithZeroAndChangesNothing) {
   fs::create_directories(dir.at("tmp/game.123.tmp"));
   const std::map<std::string, std::string> before = folder_contents(dir.at("demo.rpgdir"));
   const std::string rpg_before = fixtures::read_file_bytes(dir.at("demo.rpg"));
-  fixtures::write_file_bytes(dir.at("R.qndkeys"), key_press_recording(kEscScancode));
-  GameRun r = run_to_end(dir, "-autotest -runfast -replayinput R.qndkeys '" + game() + "'", dir.path());
+  GameRun r = run_to_end(dir, game(), key_press_recording(kEscScancode), dir.path());
   EXPECT_EQ(r.run.exit_code, 0) << r.log << r.err;
   EXPECT_NE(r.log.find("...Quit the game."), std::string::npos) << r.log;
   EXPECT_NE(r.log.find("CLEAN "), std::string::npos) << r.log;
@@ -202,7 +178,7 @@ class BadGame : public ::testing::Test {
       EXPECT_TRUE(fixtures::write_lumped_file(path, lumps));
     else
       EXPECT_TRUE(fixtures::write_rpgdir(path, lumps));
-    return run_to_end(dir, "-autotest -runfast '" + path + "'", dir.path());
+    return run_to_end(dir, path, "", dir.path());
   }
   static std::string all(const GameRun& r) { return r.log + r.err; }
   std::vector<fixtures::Lump> lumps;
@@ -262,8 +238,7 @@ TEST_F(BadGame, AReadOnlyGameFolderIsPlayedFromItsCopy) {
     fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
     GTEST_SKIP() << "this user can write into read-only folders";
   }
-  fixtures::write_file_bytes(dir.at("R.qndkeys"), key_press_recording(kEscScancode));
-  GameRun r = run_to_end(dir, "-autotest -runfast -replayinput R.qndkeys '" + folder + "'", dir.at("sub"));
+  GameRun r = run_to_end(dir, folder, key_press_recording(kEscScancode), dir.at("sub"));
   fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(r.run.exit_code, 0) << all(r);
   EXPECT_NE(r.log.find(" not writeable"), std::string::npos) << r.log;
@@ -285,18 +260,9 @@ TEST(GameBrowserRun, WithoutAGameTheBrowserOpensAndEnterPlaysTheFirstTitle) {
   ten.long_name = "Game 10";
   ASSERT_TRUE(fixtures::write_game_rpg(dir.at("a_ten.rpg"), ten));
   ASSERT_TRUE(fixtures::write_game_rpg(dir.at("b_nine.rpg"), nine));
-  fixtures::write_file_bytes(
-      dir.at("R.qndkeys"),
-      fixtures::input_recording_bytes({{10, 17, {{kEnterScancode, 7}}, ""},
-                                       {11, 17, {{kEnterScancode, 1}}, ""},
-                                       {12, 17, {{kEnterScancode, 0}}, ""},
-                                       {80, 17, {{kEscScancode, 7}}, ""},
-                                       {81, 17, {{kEscScancode, 1}}, ""},
-                                       {82, 17, {{kEscScancode, 0}}, ""},
-                                       {140, 17, {{kEscScancode, 7}}, ""},
-                                       {141, 17, {{kEscScancode, 1}}, ""},
-                                       {142, 17, {{kEscScancode, 0}}, ""}}));
-  GameRun r = run_to_end(dir, "-autotest -runfast -replayinput R.qndkeys", dir.path());
+  const std::string keys =
+      test_support::KeyRecording().presses({{10, kEnterScancode}, {80, kEscScancode}, {140, kEscScancode}}).bytes();
+  GameRun r = run_to_end(dir, "", keys, dir.path());
   EXPECT_EQ(r.run.exit_code, 0) << r.log << r.err;
   EXPECT_NE(r.log.find("----Loading " + dir.at("b_nine.rpg") + "----"), std::string::npos) << r.log;
   EXPECT_NE(r.log.find("...Quit the game."), std::string::npos) << r.log;

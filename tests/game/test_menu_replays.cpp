@@ -6,18 +6,14 @@
 #include "support/checkpoints.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "fixtures/demo_game.h"
-#include "fixtures/input_recordings.h"
 #include "fixtures/lumps.h"
+#include "support/player_replay.h"
 #include "support/test_files.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -26,29 +22,15 @@ constexpr uint8_t kEsc = 1;
 constexpr uint8_t kDown = 80;
 constexpr uint8_t kLeft = 75;
 
-// A key pressed on tick t, held one tick, let go.
-void press(std::vector<fixtures::RecordedTick>& ticks, int t, uint8_t scancode) {
-  ticks.push_back({t, 17, {{scancode, 7}}, ""});
-  ticks.push_back({t + 1, 17, {{scancode, 1}}, ""});
-  ticks.push_back({t + 2, 17, {{scancode, 0}}, ""});
-}
-
-std::string player() { return std::getenv("QUENDARO_GAME"); }
-
-// Runs the player until `snaps` checkpoint screenshots exist, then closes it
-// as a window manager would.
-void run_until_snapshots(const fixtures::TempDir& dir, const std::string& args, int snaps) {
-  fs::create_directories(dir.at("tmp"));
-  const std::string script =
-      "'" + player() + "' " + args + " </dev/null >out.txt 2>err.txt & pid=$!; "
-      "i=0; while [ $i -lt 3000 ] && kill -0 $pid 2>/dev/null; do "
-      "n=$(ls | grep -c '^checkpoint'); [ \"$n\" -ge " + std::to_string(snaps) + " ] && break; "
-      "sleep 0.02; i=$((i+1)); done; "
-      "kill -TERM $pid 2>/dev/null; "
-      "i=0; while [ $i -lt 300 ] && kill -0 $pid 2>/dev/null; do sleep 0.1; i=$((i+1)); done; "
-      "kill -KILL $pid 2>/dev/null; wait $pid";
-  fixtures::write_file_bytes(dir.at("run.sh"), script + "\n");
-  run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' bash run.sh");
+// Plays the demo game with the keys until `snaps` checkpoint screenshots
+// exist, then closes it as a window manager would.
+test_support::PlayerRun play(const fixtures::TempDir& dir, const test_support::KeyRecording& keys, int snaps) {
+  test_support::PlayerRunOptions o;
+  o.game = "demo.rpg";
+  o.keys = keys.bytes();
+  o.autosnap = 1;
+  o.until_checkpoints = snaps;
+  return test_support::PlayerRun(dir, o);
 }
 
 struct Rect { int x = 0, y = 0, w = 0, h = 0; };
@@ -83,22 +65,21 @@ TEST(MenuReplays, TheMenuKeyOpensMenuZeroOverTheMapAndClosesIt) {
   const BoxEdges edges{r};
   ASSERT_TRUE(edges.shown_in(bmp)) << "the tool's own drawing of the box";
 
-  std::vector<fixtures::RecordedTick> ticks;
-  press(ticks, 20, kEnter);   // the title: into the game
-  press(ticks, 70, kEsc);     // on the map: the menu
-  press(ticks, 110, kEsc);    // and closed again
-  fixtures::write_file_bytes(dir.at("R.qndkeys"), fixtures::input_recording_bytes(ticks));
-  run_until_snapshots(dir, "-autotest -runfast -autosnap 1 -replayinput R.qndkeys demo.rpg", 160);
+  test_support::KeyRecording keys;
+  keys.press(20, kEnter);    // the title: into the game
+  keys.press(70, kEsc);      // on the map: the menu
+  keys.press(110, kEsc);     // and closed again
+  const test_support::PlayerRun run = play(dir, keys, 160);
 
-  const std::vector<std::string> snaps = checkpoints(dir);
-  ASSERT_GE(snaps.size(), 150u) << read_file(dir.at("g_debug.txt"));
+  const std::vector<std::string> snaps = run.checkpoints();
+  ASSERT_GE(snaps.size(), 150u) << run.log;
   int first_shown = -1, last_shown = -1;
   for (size_t i = 0; i < snaps.size(); ++i) {
     if (!edges.shown_in(load_bmp(snaps[i]))) continue;
     if (first_shown < 0) first_shown = int(i);
     last_shown = int(i);
   }
-  ASSERT_GE(first_shown, 0) << "menu 0 never appeared\n" << read_file(dir.at("g_debug.txt"));
+  ASSERT_GE(first_shown, 0) << "menu 0 never appeared\n" << run.log;
   EXPECT_GT(first_shown, 60) << "not before the key";
   EXPECT_LT(first_shown, 80);
   EXPECT_GT(last_shown, 100);
@@ -110,14 +91,13 @@ TEST(MenuReplays, TheMenuKeyOpensMenuZeroOverTheMapAndClosesIt) {
 TEST(MenuReplays, LeftOnTheVolumeRowEmptiesItsBar) {
   fixtures::TempDir dir{"qnd_menu_volume"};
   ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
-  std::vector<fixtures::RecordedTick> ticks;
-  press(ticks, 20, kEnter);
-  press(ticks, 60, kEsc);
-  for (int i = 0; i < 11; ++i) press(ticks, 70 + 4 * i, kDown);
-  for (int i = 0; i < 8; ++i) press(ticks, 120 + 4 * i, kLeft);
-  fixtures::write_file_bytes(dir.at("R.qndkeys"), fixtures::input_recording_bytes(ticks));
-  run_until_snapshots(dir, "-autotest -runfast -autosnap 1 -replayinput R.qndkeys demo.rpg", 175);
-  const std::vector<std::string> snaps = checkpoints(dir);
+  test_support::KeyRecording keys;
+  keys.press(20, kEnter);
+  keys.press(60, kEsc);
+  for (int i = 0; i < 11; ++i) keys.press(70 + 4 * i, kDown);
+  for (int i = 0; i < 8; ++i) keys.press(120 + 4 * i, kLeft);
+  const test_support::PlayerRun run = play(dir, keys, 175);
+  const std::vector<std::string> snaps = run.checkpoints();
   ASSERT_GE(snaps.size(), 170u);
 
   // Menu 0 sits at 112,2 and is 96 wide (menu-render, above): the level bar
@@ -160,30 +140,17 @@ TEST(MenuReplays, QuitWithLeftHeldQuitsAtTheFourteenthCheck) {
     SCOPED_TRACE(c.what);
     fixtures::TempDir dir{"qnd_menu_quit"};
     ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
-    std::vector<fixtures::RecordedTick> ticks;
-    press(ticks, 20, kEnter);
-    press(ticks, 60, kEsc);
-    for (int i = 0; i < 10; ++i) press(ticks, 70 + 4 * i, kDown);
-    press(ticks, 120, kEnter);   // the prompt opens
-    ticks.push_back({130, 17, {{kLeft, 7}}, ""});
-    for (int t = 131; t < 130 + c.held; ++t) ticks.push_back({t, 17, {{kLeft, 1}}, ""});
-    ticks.push_back({130 + c.held, 17, {{kLeft, 0}}, ""});
-    press(ticks, c.esc_at, kEsc);
-    press(ticks, 200, kEsc);
-    // One record a tick: keys changing on the same tick share it.
-    std::stable_sort(ticks.begin(), ticks.end(), [](const auto& a, const auto& b) { return a.tick < b.tick; });
-    std::vector<fixtures::RecordedTick> merged;
-    for (const fixtures::RecordedTick& t : ticks) {
-      if (!merged.empty() && merged.back().tick == t.tick)
-        merged.back().keys.insert(merged.back().keys.end(), t.keys.begin(), t.keys.end());
-      else
-        merged.push_back(t);
-    }
-    ticks = merged;
-    fixtures::write_file_bytes(dir.at("R.qndkeys"), fixtures::input_recording_bytes(ticks));
-    run_until_snapshots(dir, "-autotest -runfast -autosnap 1 -replayinput R.qndkeys demo.rpg", 220);
-    const std::vector<std::string> snaps = checkpoints(dir);
-    const std::string log = read_file(dir.at("g_debug.txt"));
+    test_support::KeyRecording keys;
+    keys.press(20, kEnter);
+    keys.press(60, kEsc);
+    for (int i = 0; i < 10; ++i) keys.press(70 + 4 * i, kDown);
+    keys.press(120, kEnter);   // the prompt opens
+    keys.hold(130, 130 + c.held, kLeft);
+    keys.press(c.esc_at, kEsc);
+    keys.press(200, kEsc);
+    const test_support::PlayerRun run = play(dir, keys, 220);
+    const std::vector<std::string> snaps = run.checkpoints();
+    const std::string& log = run.log;
     // Every loop's frames are snapped: the title before Enter, then the
     // map, the menu and the prompt. The title's picture coming back means
     // the game was left.

@@ -3,36 +3,26 @@
 // no run leaves its temporary folder behind.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "fixtures/input_recordings.h"
 #include "fixtures/lumps.h"
+#include "support/player_replay.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct PlayerRun {
-  CommandRun run;
-  std::string out, err, log;
-};
+using test_support::PlayerRun;
 
-// Runs the player in dir with its temporary folders in dir/tmp; stdout and
-// stderr are kept apart.
+// Runs the player in dir with its temporary folders in dir/tmp and only
+// these arguments; stdout and stderr are kept apart.
 PlayerRun run_player(const fixtures::TempDir& dir, const std::string& args) {
-  fs::create_directories(dir.at("tmp"));
-  PlayerRun r;
-  r.run = run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' '" +
-                      std::getenv("QUENDARO_GAME") + "' " + args +
-                      " </dev/null >out.txt 2>err.txt");
-  r.out = read_file(dir.at("out.txt"));
-  r.err = read_file(dir.at("err.txt"));
-  r.log = read_file(dir.at("g_debug.txt"));
-  return r;
+  test_support::PlayerRunOptions o;
+  o.options = args;
+  return PlayerRun(dir, o);
 }
 
 bool tmp_is_empty(const fixtures::TempDir& dir) { return fs::is_empty(dir.at("tmp")); }
@@ -83,10 +73,7 @@ TEST(PlayerRuns, ARunWithoutAGameLogsItsStartUpInOrderAndEnds) {
   fixtures::write_file_bytes(dir.at("quendaro_arguments.txt"), "-autosnap\n5\n");
   // The unrecognised argument's notice waits for a key (the first ESC); no
   // game named, the game browser opens, and the second ESC ends the run.
-  fixtures::write_file_bytes(dir.at("esc.qndkeys"),
-                             fixtures::input_recording_bytes({{5, 17, {{1, 7}}, ""}, {6, 17, {{1, 1}}, ""},
-                                                              {7, 17, {{1, 0}}, ""}, {12, 17, {{1, 7}}, ""},
-                                                              {13, 17, {{1, 1}}, ""}, {14, 17, {{1, 0}}, ""}}));
+  fixtures::write_file_bytes(dir.at("esc.qndkeys"), test_support::KeyRecording().presses({{5, 1}, {12, 1}}).bytes());
   PlayerRun r = run_player(dir, "-replayinput esc.qndkeys -scriptlog x");
   EXPECT_EQ(r.run.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("No game to play: name a .rpg file or a .rpgdir folder on the command line"),

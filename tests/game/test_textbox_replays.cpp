@@ -9,17 +9,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fixtures/demo_game.h"
-#include "fixtures/input_recordings.h"
 #include "fixtures/lumps.h"
+#include "fixtures/new_game_script.h"
 #include "fixtures/script_assembler.h"
-#include "support/test_files.h"
+#include "support/player_replay.h"
 
-namespace fs = std::filesystem;
 using namespace fixtures::qs;
 using fixtures::ScriptNode;
 
@@ -27,21 +25,11 @@ namespace {
 
 constexpr uint8_t kEnter = 28, kDown = 80;
 
-void press(std::vector<fixtures::RecordedTick>& ticks, int t, uint8_t scancode) {
-  ticks.push_back({t, 17, {{scancode, 7}}, ""});
-  ticks.push_back({t + 1, 17, {{scancode, 1}}, ""});
-  ticks.push_back({t + 2, 17, {{scancode, 0}}, ""});
-}
-
 // The demo game whose new game runs `body` (nothing else moves but the
 // pacer on row 9, below every box).
 std::vector<fixtures::Lump> game_starting_with(Nodes body) {
   std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();
-  fixtures::ScriptSet set;
-  set.scripts.push_back({fixtures::demo_newgame_script, "new game", do_(std::move(body))});
-  set.scripts.push_back({fixtures::demo_eachstep_script, "each step", do_({}), 0, 0});
-  set.scripts.push_back({fixtures::demo_npc_script, "talk", do_({}), 0, 0});
-  for (fixtures::Lump& l : fixtures::script_game_lumps(set, "demo")) fixtures::lump_named(lumps, l.name).data = l.data;
+  fixtures::set_new_game_script(lumps, std::move(body));
   return lumps;
 }
 
@@ -55,34 +43,16 @@ struct Played {
 // Enter at the title, then `keys`; the player runs until `snaps` checkpoint
 // screenshots exist and is closed as a window manager would.
 Played play(const fixtures::TempDir& dir, const std::vector<fixtures::Lump>& lumps,
-         std::vector<fixtures::RecordedTick> keys, int snaps) {
+            test_support::KeyRecording keys, int snaps) {
   EXPECT_TRUE(fixtures::write_rpgdir(dir.at("boxes.rpgdir"), lumps));
-  press(keys, 20, kEnter);
-  // The recording holds one record a tick, in tick order.
-  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.tick < b.tick; });
-  std::vector<fixtures::RecordedTick> merged;
-  for (const fixtures::RecordedTick& t : keys) {
-    if (!merged.empty() && merged.back().tick == t.tick)
-      merged.back().keys.insert(merged.back().keys.end(), t.keys.begin(), t.keys.end());
-    else
-      merged.push_back(t);
-  }
-  fixtures::write_file_bytes(dir.at("R.qndkeys"), fixtures::input_recording_bytes(merged));
-  fs::create_directories(dir.at("tmp"));
-  const std::string script =
-      "'" + std::string(std::getenv("QUENDARO_GAME")) +
-      "' -autotest -runfast -autosnap 1 -replayinput R.qndkeys boxes.rpgdir </dev/null >out.txt 2>err.txt & pid=$!; "
-      "i=0; while [ $i -lt 3000 ] && kill -0 $pid 2>/dev/null; do "
-      "n=$(ls | grep -c '^checkpoint'); [ \"$n\" -ge " + std::to_string(snaps) + " ] && break; "
-      "sleep 0.02; i=$((i+1)); done; kill -TERM $pid 2>/dev/null; "
-      "i=0; while [ $i -lt 300 ] && kill -0 $pid 2>/dev/null; do sleep 0.1; i=$((i+1)); done; "
-      "kill -KILL $pid 2>/dev/null; wait $pid";
-  fixtures::write_file_bytes(dir.at("run.sh"), script + "\n");
-  run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' bash run.sh");
-  Played run;
-  for (const std::string& s : checkpoints(dir)) run.frames.push_back(load_bmp(s));
-  run.log = read_file(dir.at("g_debug.txt"));
-  return run;
+  keys.press(20, kEnter);
+  test_support::PlayerRunOptions o;
+  o.game = "boxes.rpgdir";
+  o.keys = keys.bytes();
+  o.autosnap = 1;
+  o.until_checkpoints = snaps;
+  const test_support::PlayerRun run(dir, o);
+  return {run.frames(), run.log};
 }
 
 // Text line i of a box at the top of the screen: 8 pixels high at y 7 + 10i
@@ -153,9 +123,9 @@ TEST(TextboxReplays, TheChoiceDecidesWhetherTheNextMenuShowsItsHiddenItem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.choice);
     fixtures::TempDir dir{"qnd_box_choice"};
-    std::vector<fixtures::RecordedTick> keys;
-    if (c.down) press(keys, 60, kDown);
-    press(keys, 70, kEnter);
+    test_support::KeyRecording keys;
+    if (c.down) keys.press(60, kDown);
+    keys.press(70, kEnter);
     const Played run = play(dir, game_starting_with({showtextbox(fixtures::demo_choice_box)}), keys, 120);
     ASSERT_GE(run.frames.size(), 110u) << run.log;
     int first = -1, shown = 0, wrong = 0;
@@ -183,8 +153,8 @@ TEST(TextboxReplays, TheMoneyBoxGivesTwentyFive) {
   body.push_back(showtextbox(fixtures::demo_money_box));
   body.push_back(cmd(59));   // waitfortextbox
   trace_number(body, cmd(249));
-  std::vector<fixtures::RecordedTick> keys;
-  press(keys, 70, kEnter);
+  test_support::KeyRecording keys;
+  keys.press(70, kEnter);
   const Played run = play(dir, game_starting_with(std::move(body)), keys, 110);
   size_t at = run.log.find("TRACE: 4242");
   ASSERT_NE(at, std::string::npos) << run.log;

@@ -6,49 +6,20 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "fixtures/demo_game.h"
-#include "fixtures/input_recordings.h"
-#include "fixtures/lumps.h"
 #include "support/checkpoints.h"
-#include "support/test_files.h"
-
-namespace fs = std::filesystem;
+#include "support/player_replay.h"
+#include "support_demo_replay.h"
 
 namespace {
 
 constexpr uint8_t kEnter = 28, kSpace = 57, kUp = 72, kLeft = 75, kRight = 77, kDown = 80;
 constexpr uint8_t kHeroColour = 8, kBoatColour = 9, kFacingMark = 15, kGrass = 1, kHarmFlash = 5;
 constexpr int kScreenW = 320, kScreenH = 200;
-
-// Key changes by tick; every tick gets a record so that held keys stay down.
-struct Keys {
-  std::map<int, std::vector<std::pair<uint8_t, uint8_t>>> at;
-  Keys& tap(int tick, uint8_t key, int ticks = 1) {
-    at[tick].push_back({key, 7});
-    for (int t = tick + 1; t < tick + ticks; ++t) at[t].push_back({key, 1});
-    at[tick + ticks].push_back({key, 0});
-    return *this;
-  }
-  Keys& hold(int from, int to, uint8_t key) { return tap(from, key, to - from); }
-  std::string bytes(int last) const {
-    std::vector<fixtures::RecordedTick> recs;
-    for (int t = 0; t <= last; ++t) {
-      fixtures::RecordedTick r;
-      r.tick = t;
-      r.ms = 17;
-      if (auto it = at.find(t); it != at.end()) r.keys = it->second;
-      recs.push_back(r);
-    }
-    return fixtures::input_recording_bytes(recs);
-  }
-};
 
 struct Box {
   int x0 = 0, y0 = 0, x1 = -1, y1 = -1, count = 0;
@@ -72,36 +43,8 @@ std::optional<Box> find_colour(const Picture& p, uint8_t colour, int x0, int y0,
 
 int camera_for(int x, int map_pixels, int screen) { return std::clamp(x + 10 - screen / 2, 0, map_pixels - screen); }
 
-class Replay : public ::testing::Test {
+class Replay : public DemoReplay {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
-    fs::create_directories(dir.at("tmp"));
-  }
-  // Plays the keys until `snaps` screenshots exist and loads them.
-  void play(const Keys& keys, int snaps) {
-    fixtures::write_file_bytes(dir.at("R.qndkeys"), keys.bytes(snaps + 40));
-    const std::string player = std::getenv("QUENDARO_GAME");
-    const std::string script =
-        "'" + player + "' -autotest -runfast -autosnap 1 -replayinput R.qndkeys '" + dir.at("demo.rpgdir") +
-        "' </dev/null >out.txt 2>err.txt & pid=$!; "
-        "i=0; while [ $i -lt 3000 ] && kill -0 $pid 2>/dev/null; do "
-        "n=$(ls | grep -c '^checkpoint'); [ \"$n\" -ge " + std::to_string(snaps) + " ] && break; "
-        "sleep 0.02; i=$((i+1)); done; kill -TERM $pid 2>/dev/null; "
-        "i=0; while [ $i -lt 300 ] && kill -0 $pid 2>/dev/null; do sleep 0.1; i=$((i+1)); done; "
-        "kill -KILL $pid 2>/dev/null; wait $pid";
-    fixtures::write_file_bytes(dir.at("run.sh"), script + "\n");
-    run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' bash run.sh");
-    for (const std::string& s : checkpoints(dir)) frames.push_back(load_bmp(s));
-    log = read_file(dir.at("g_debug.txt"));
-    ASSERT_GE(int(frames.size()), snaps) << log;
-  }
-  Picture map_render(int map) {
-    const std::string out = dir.at("map" + std::to_string(map) + ".bmp");
-    run_command("'" + std::string(std::getenv("ENGINETOOL")) + "' map-render '" + dir.at("demo.rpgdir") + "' " +
-                std::to_string(map) + " '" + out + "' >/dev/null 2>&1");
-    return load_bmp(out);
-  }
   // The hero's body (walkabout set 0) in the band of screen rows y0..y0+20.
   std::optional<Box> hero_in_row(const Picture& p, int y0) const {
     return find_colour(p, kHeroColour, 0, y0 + 3, kScreenW, y0 + 20);
@@ -114,16 +57,13 @@ class Replay : public ::testing::Test {
     }
     return -1;
   }
-  fixtures::TempDir dir{"qnd_world_replay"};
-  std::vector<Picture> frames;
-  std::string log;
 };
 
 // Holding Right from the start (4, 4): 4 pixels a tick with the walk
 // frames, the camera centring the leader and then stopping at the map's
 // right edge, and a stop on (19, 4) before the wall tile at (20, 4).
 TEST_F(Replay, HoldingRightWalksFourPixelsATickWithTheCameraAndStopsBeforeTheWall) {
-  play(Keys().tap(20, kEnter).hold(60, 200, kRight), 230);
+  play(test_support::KeyRecording().tap(20, kEnter).hold(60, 200, kRight), 230);
   const int start_x = fixtures::demo_start_x * 20, y0 = fixtures::demo_start_y * 20;
   const int stop_x = (fixtures::demo_row_wall_x - 1) * 20, map_w = fixtures::demo_map0_wide * 20;
   const int first = first_frame_hero_leaves(20, y0, start_x + 5);
@@ -159,7 +99,7 @@ TEST_F(Replay, HoldingRightWalksFourPixelsATickWithTheCameraAndStopsBeforeTheWal
 // the frame of the step's end is filled with gmap(10); the chaser gets out
 // of its U and reaches the leader.
 TEST_F(Replay, TheDoorLeadsToMapOneWhereTheHarmTileFlashesAndTheChaserArrives) {
-  Keys keys;
+  test_support::KeyRecording keys;
   keys.tap(20, kEnter).hold(60, 200, kRight).tap(220, kDown).tap(230, kDown).tap(240, kDown).tap(252, kRight);
   keys.tap(264, kRight).tap(274, kDown);
   play(keys, 480);
@@ -206,7 +146,7 @@ TEST_F(Replay, TheDoorLeadsToMapOneWhereTheHarmTileFlashesAndTheChaserArrives) {
 // its use; the pushable one moves down a tile; Use turns the talker to
 // face the leader (its text box then stays up until it is advanced).
 TEST_F(Replay, NPCsPaceTurnVanishAndGetPushed) {
-  Keys keys;
+  test_support::KeyRecording keys;
   keys.tap(20, kEnter);
   keys.tap(60, kLeft).tap(70, kSpace);                                 // the one-time NPC at (3, 4)
   keys.tap(90, kDown).tap(100, kDown);                                 // to (4, 5), then push
@@ -266,7 +206,7 @@ TEST_F(Replay, NPCsPaceTurnVanishAndGetPushed) {
 // ride 10 pixels up with a shadow below; over the water the use key lets
 // it sink and rise again; on land it dismounts and the hero is back.
 TEST_F(Replay, TheBoatRisesRidesOverWaterAndDismountsOnlyOnLand) {
-  Keys keys;
+  test_support::KeyRecording keys;
   keys.tap(20, kEnter).hold(60, 200, kRight).tap(220, kLeft).tap(232, kDown).tap(245, kSpace);
   keys.tap(290, kUp).tap(300, kUp).tap(320, kSpace).tap(360, kDown).tap(380, kSpace);
   play(keys, 430);

@@ -5,19 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "backends/presentation.h"
 #include "backends/quit_request.h"
-#include "backends/resolution.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
-#include "gfx/font.h"
-#include "gfx/gfxio.h"
-#include "gfx/gfxstate.h"
 #include "gfx/palette.h"
 #include "menus/bitset_menu.h"
 #include "menus/support_input.h"
 #include "support/headless_backend.h"
+#include "support/headless_screen.h"
 
 namespace {
 
@@ -25,35 +21,8 @@ constexpr int kEsc = 1, kEnter = 28, kUp = 72, kDown = 80, kLeft = 75, kRight = 
 
 class Bitsets : public ::testing::Test {
  protected:
-  void SetUp() override {
-    headless_backend_install();
-    reset_gfxstate_for_tests();
-    reset_presentation_state();
-    resolution = XYPair{320, 200};
-    vpage_bitdepth = 8;
-    vpage = 0;
-    dpage = 1;
-    setquitflag(false);
-    std::vector<int32_t> font;
-    get_default_game_font(font);
-    setfont(font);
-    set_fallback_font(font);
-    mode_setup();
-    input_reset();
-    saved_speed = use_speed_control;
-    use_speed_control = 0;
-    saved_uilook = uilook;
-    default_master_palette(master_palette);
-    DefaultUIColors(master_palette, uilook, boxlook);
-  }
-  void TearDown() override {
-    uilook = saved_uilook;
-    use_speed_control = saved_speed;
-    gfx_entered = false;
-    reset_gfxstate_for_tests();
-    reset_font_module();
-    headless_backend_uninstall();
-  }
+  // Text input on as well.
+  void SetUp() override { input_reset(); }
   // Opening the editor reads one tick of input first.
   int run(const std::vector<int>& keys, int32_t& cursor, bool return_on_change = true) {
     headless_queue_step({});
@@ -63,8 +32,7 @@ class Bitsets : public ::testing::Test {
   std::vector<BitsetItem> items{{0, "!Inverted"}, {1, "Plain"}, {-1, "Heading"},
                                 {2, "##Secret"},  {3, "#One hash"}};
   std::vector<int32_t> bits = std::vector<int32_t>(2, 0);
-  int32_t saved_speed = 0;
-  UIColors saved_uilook{};
+  test_support::HeadlessScreen screen;
 };
 
 TEST_F(Bitsets, KeysSetClearAndToggle) {

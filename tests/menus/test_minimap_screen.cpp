@@ -5,23 +5,19 @@
 #include <array>
 #include <vector>
 
-#include "backends/presentation.h"
 #include "backends/quit_request.h"
-#include "backends/resolution.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "gamedata/maps/tilemap.h"
 #include "gamedata/maps/tilesetdata.h"
 #include "gamedata/needs_game.h"
-#include "gfx/font.h"
 #include "gfx/frame.h"
-#include "gfx/gfxio.h"
-#include "gfx/gfxstate.h"
 #include "gfx/palette.h"
 #include "menus/menu_activate.h"
 #include "menus/support_input.h"
 #include "support/headless_backend.h"
+#include "support/headless_screen.h"
 
 namespace {
 
@@ -31,25 +27,7 @@ constexpr uint8_t kTileColour = 40, kSelected = 77;
 class MinimapScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_backend_install();
-    reset_gfxstate_for_tests();
-    reset_presentation_state();
-    resolution = XYPair{320, 200};
-    vpage_bitdepth = 8;
-    vpage = 0;
-    dpage = 1;
-    setquitflag(false);
-    std::vector<int32_t> font;
-    get_default_game_font(font);
-    setfont(font);
-    set_fallback_font(font);
-    mode_setup();
     input_reset();
-    saved_speed_ = use_speed_control;
-    use_speed_control = 0;
-    saved_uilook_ = uilook;
-    default_master_palette(master_palette);
-    DefaultUIColors(master_palette, uilook, boxlook);
     uilook[3] = kSelected;
     saved_gen_ = gen;
     if (gen.size() < 500) gen.resize(500, 0);
@@ -73,19 +51,12 @@ class MinimapScreen : public ::testing::Test {
     maptilesets = saved_tilesets_;
     frame_unload(&tileset_.spr);
     gen = saved_gen_;
-    uilook = saved_uilook_;
-    use_speed_control = saved_speed_;
-    gfx_entered = false;
-    reset_gfxstate_for_tests();
-    reset_font_module();
-    headless_backend_uninstall();
   }
   TilesetData tileset_;
   std::array<TilesetData*, 16> saved_tilesets_{};
   std::vector<TileMap> saved_tiles_;
   std::vector<int32_t> saved_gen_;
-  int32_t saved_speed_ = 0;
-  UIColors saved_uilook_{};
+  test_support::HeadlessScreen screen_;
 };
 
 TEST_F(MinimapScreen, CentredMapWithABlinkingMarkerUntilAKey) {

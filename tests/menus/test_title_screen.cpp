@@ -4,20 +4,16 @@
 
 #include <vector>
 
-#include "backends/presentation.h"
-#include "backends/resolution.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "gamedata/general_settings.h"
-#include "gfx/font.h"
-#include "gfx/gfxio.h"
-#include "gfx/gfxstate.h"
 #include "gfx/palette.h"
 #include "menus/support_input.h"
 #include "menus/title_screen.h"
 #include "storage/reload.h"
 #include "support/headless_backend.h"
+#include "support/headless_screen.h"
 
 namespace {
 
@@ -27,24 +23,7 @@ constexpr uint8_t kMenuItem = 60, kText = 90;
 class TitleScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_backend_install();
-    reset_gfxstate_for_tests();
-    reset_presentation_state();
-    resolution = XYPair{320, 200};
-    vpage_bitdepth = 8;
-    vpage = 0;
-    dpage = 1;
-    std::vector<int32_t> font;
-    get_default_game_font(font);
-    setfont(font);
-    set_fallback_font(font);
-    mode_setup();
     input_reset();
-    saved_speed_ = use_speed_control;
-    use_speed_control = 0;
-    saved_uilook_ = uilook;
-    default_master_palette(master_palette);
-    DefaultUIColors(master_palette, uilook, boxlook);
     uilook[1] = kMenuItem;
     uilook[13] = kText;
     saved_gen_ = gen;
@@ -56,16 +35,9 @@ class TitleScreen : public ::testing::Test {
   void TearDown() override {
     close_general_reld();
     gen = saved_gen_;
-    uilook = saved_uilook_;
-    use_speed_control = saved_speed_;
-    gfx_entered = false;
-    reset_gfxstate_for_tests();
-    reset_font_module();
-    headless_backend_uninstall();
   }
   std::vector<int32_t> saved_gen_;
-  int32_t saved_speed_ = 0;
-  UIColors saved_uilook_{};
+  test_support::HeadlessScreen screen_;
 };
 
 TEST_F(TitleScreen, TheCaptionIsDrawnInTheTextColourAlongTheBottom) {

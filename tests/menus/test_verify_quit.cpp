@@ -8,15 +8,11 @@
 
 #include "backends/presentation.h"
 #include "backends/quit_request.h"
-#include "backends/resolution.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "gamedata/needs_game.h"
-#include "gfx/font.h"
 #include "gfx/frame.h"
-#include "gfx/gfxio.h"
-#include "gfx/gfxstate.h"
 #include "gfx/palette.h"
 #include "menus/menu_activate.h"
 #include "menus/needs_game.h"
@@ -24,6 +20,7 @@
 #include "slices/slice.h"
 #include "slices/slice_lookup_codes.h"
 #include "support/headless_backend.h"
+#include "support/headless_screen.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -33,26 +30,7 @@ constexpr int kEsc = 1, kEnter = 28, kLeft = 75, kRight = 77;
 class VerifyQuit : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_backend_install();
-    reset_gfxstate_for_tests();
-    reset_presentation_state();
-    resolution = XYPair{320, 200};
-    vpage_bitdepth = 8;
-    vpage = 0;
-    dpage = 1;
-    setquitflag(false);
-    std::vector<int32_t> font;
-    get_default_game_font(font);
-    setfont(font);
-    set_fallback_font(font);
-    mode_setup();
     input_reset();
-    saved_speed_control_ = use_speed_control;
-    use_speed_control = 0;
-    saved_uilook_ = uilook;
-    saved_boxlook_ = boxlook;
-    default_master_palette(master_palette);
-    DefaultUIColors(master_palette, uilook, boxlook);
     saved_gen_ = gen;
     if (gen.size() < 500) gen.resize(500, 0);
     saved_walker_ = herow[0];
@@ -70,13 +48,6 @@ class VerifyQuit : public ::testing::Test {
     DeleteSlice(&walkabout_, 0);
     quit_game_request = false;
     gen = saved_gen_;
-    uilook = saved_uilook_;
-    boxlook = saved_boxlook_;
-    use_speed_control = saved_speed_control_;
-    gfx_entered = false;
-    reset_gfxstate_for_tests();
-    reset_font_module();
-    headless_backend_uninstall();
   }
 
   // Holds key for `frames` ticks, lets go, then presses `then` (Esc ends
@@ -93,9 +64,7 @@ class VerifyQuit : public ::testing::Test {
   Slice* sprite_ = nullptr;
   HeroWalker saved_walker_;
   std::vector<int32_t> saved_gen_;
-  int32_t saved_speed_control_ = 0;
-  UIColors saved_uilook_{};
-  BoxStyles saved_boxlook_{};
+  test_support::HeadlessScreen screen_;
 };
 
 // On a 320-wide screen the box is 200 wide: limit 50, threshold 20.

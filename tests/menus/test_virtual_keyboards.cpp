@@ -22,6 +22,7 @@
 #include "gfx/gfxstate.h"
 #include "gfx/palette.h"
 #include "menus/support_input.h"
+#include "support/headless_screen.h"
 #include "menus/virtual_keyboards.h"
 #include "script/needs_backends.h"
 #include "slices/slice.h"
@@ -66,22 +67,7 @@ class InputWatchdog {
 class Keyboards : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_backend_install();
-    reset_gfxstate_for_tests();
-    reset_presentation_state();
-    resolution = XYPair{320, 200};
-    vpage_bitdepth = 8;
-    vpage = 0;
-    dpage = 1;
-    setquitflag(false);
-    std::vector<int32_t> bits;
-    get_default_game_font(bits);
-    setfont(bits);
-    set_fallback_font(bits);
-    mode_setup();
     input_reset();
-    saved_speed = use_speed_control;
-    use_speed_control = 0;
     screen = NewSlice(nullptr);
     screen->Width = 320;
     screen->Height = 200;
@@ -90,17 +76,11 @@ class Keyboards : public ::testing::Test {
   void TearDown() override {
     slice_tree_root = nullptr;
     DeleteSlice(&screen, 0);
-    use_speed_control = saved_speed;
-    setquitflag(false);
-    gfx_entered = false;
-    reset_gfxstate_for_tests();
-    reset_font_module();
-    headless_backend_uninstall();
   }
-  int32_t saved_speed = 0;
   Slice* screen = nullptr;
   LogCapture log;
   InputWatchdog watchdog;
+  test_support::HeadlessScreen display;
 };
 
 // Key centres by the built-in layout: 50 pixels of prompt, then rows of 37;

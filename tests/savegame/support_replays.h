@@ -1,32 +1,21 @@
 // The player replaying recorded keys headless on a save game of the test's
-// folder, with the user folders inside it, and what the run left: the lines
-// it traced and its checkpoint screenshots.
+// folder, with the user folders inside it, and where the menus' boxes stand
+// in its checkpoint screenshots.
 #pragma once
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "fixtures/lumps.h"
 #include "support/checkpoints.h"
-#include "support/test_files.h"
+#include "support/player_replay.h"
 
 // Scancodes of the keys the replays press.
 constexpr uint8_t kReplayEsc = 1, kReplayEnter = 28, kReplayUp = 72, kReplayDown = 80;
 
-// Presses of key at these ticks (down, held, up).
-std::string replay_presses(const std::vector<std::pair<int, uint8_t>>& at);
-
-// One run of game (a path) with the player's standard output kept; its error
-// output goes to "err.txt". Input is replayed when not empty; autosnap > 0
-// takes a checkpoint screenshot every that many ticks.
-CommandRun play_replay(const fixtures::TempDir& dir, const std::string& game, const std::string& input,
-                       int autosnap = 0);
-
-// The lines of text that hold " = " (what tracevalue printed).
-std::vector<std::string> traced_values(const std::string& text);
-// The texts of the debug log's "TRACE: " lines, in order.
-std::vector<std::string> traced_strings(const std::string& log);
+// A run of game (a path) with "-print" (tracevalue's lines on the standard
+// output) and the user folders inside the test's folder. Input is replayed
+// when not empty; autosnap > 0 takes a checkpoint screenshot every that many
+// ticks.
+test_support::PlayerRunOptions replay_options(const std::string& game, const std::string& keys, int autosnap = 0);
 
 // A box's rectangle on a 320 x 200 screenshot, and whether its outline is
 // there: one colour along the top and bottom edges and at the middle of the

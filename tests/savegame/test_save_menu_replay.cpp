@@ -8,6 +8,7 @@
 
 #include "fixtures/demo_game.h"
 #include "fixtures/lumps.h"
+#include "fixtures/new_game_script.h"
 #include "fixtures/save_demo_game.h"
 #include "fixtures/script_assembler.h"
 #include "support_replays.h"
@@ -24,11 +25,7 @@ bool write_save_menu_game(const std::string& path) {
   trace_number(body, cmd(170, {n(1)}));
   trace_number(body, cmd(167));
   body.push_back(cmd(73));
-  fixtures::ScriptSet set;
-  set.scripts.push_back({fixtures::demo_newgame_script, "new game", do_(std::move(body))});
-  set.scripts.push_back({fixtures::demo_eachstep_script, "each step", do_({}), 0, 0});
-  set.scripts.push_back({fixtures::demo_npc_script, "talk", do_({}), 0, 0});
-  for (fixtures::Lump& l : fixtures::script_game_lumps(set, "demo")) fixtures::lump_named(lumps, l.name).data = l.data;
+  fixtures::set_new_game_script(lumps, std::move(body));
   return fixtures::write_lumped_file(path, lumps);
 }
 
@@ -53,20 +50,19 @@ TEST(SaveMenuReplay, OpensOnTheLastSlotAndAsksBeforeReplacingIt) {
   ASSERT_TRUE(write_save_menu_game(dir.at("savemenu.rpg")));
   // Enter on the used slot: asked; Enter on "No": the menu stays; Enter:
   // asked again; Up onto "Yes" and Enter: saved.
-  const CommandRun run = play_replay(dir, dir.at("savemenu.rpg"),
-                                     replay_presses({{20, kReplayEnter},
-                                                     {30, kReplayEnter},
-                                                     {40, kReplayEnter},
-                                                     {50, kReplayUp},
-                                                     {60, kReplayEnter},
-                                                     {90, kReplayEsc}}),
-                                     1);
-  const std::string log = read_file(dir.at("g_debug.txt")) + read_file(dir.at("err.txt"));
-  EXPECT_EQ(run.exit_code, 0) << log;
-  EXPECT_EQ(traced_strings(log), (std::vector<std::string>{"2", "2"})) << "slot 2 chosen; the last slot saved";
+  const test_support::PlayerRun run(
+      dir, replay_options(dir.at("savemenu.rpg"),
+                          test_support::KeyRecording()
+                              .presses({{20, kReplayEnter}, {30, kReplayEnter}, {40, kReplayEnter},
+                                        {50, kReplayUp}, {60, kReplayEnter}, {90, kReplayEsc}})
+                              .bytes(),
+                          1));
+  const std::string log = run.reports();
+  EXPECT_EQ(run.exit_code(), 0) << log;
+  EXPECT_EQ(test_support::traces(log), (std::vector<std::string>{"2", "2"})) << "slot 2 chosen; the last slot saved";
 
   std::vector<State> states;
-  for (const std::string& snap : checkpoints(dir)) {
+  for (const std::string& snap : run.checkpoints()) {
     const State s = state_of(load_bmp(snap));
     if (states.empty() || states.back() != s) states.push_back(s);
   }

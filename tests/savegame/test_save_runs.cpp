@@ -18,6 +18,7 @@
 #include "fixtures/save_demo_game.h"
 #include "storage/reload.h"
 #include "support/test_files.h"
+#include "support_replays.h"
 
 namespace fs = std::filesystem;
 
@@ -25,21 +26,7 @@ namespace {
 
 std::string player() { return std::getenv("QUENDARO_GAME"); }
 
-CommandRun play(const fixtures::TempDir& dir, const std::string& game) {
-  fs::create_directories(dir.at("tmp"));
-  fs::create_directories(dir.at("cfg"));
-  return run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' HOME='" +
-                     dir.path() + "' XDG_CONFIG_HOME='" + dir.at("cfg") + "' timeout 120 '" + player() +
-                     "' -autotest -runfast -print '" + game + "' </dev/null 2>err.txt");
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(" = ") != std::string::npos) lines.push_back(line);
-  return lines;
-}
+using test_support::traced_values;
 
 // The schema's own facts of a slot file, read here without the player's
 // readers: a few values of each node that the new-game script set.
@@ -70,11 +57,11 @@ TEST(SaveRuns, FirstRunSavesTheSecondLoadsAndTheLoadScriptSeesTheSameGame) {
   fixtures::TempDir dir("qnd_save_runs");
   ASSERT_TRUE(fixtures::write_save_demo_game(dir.path()));
   const std::string game = dir.at("savedemo.rpg");
-  const CommandRun first = play(dir, game);
-  const std::string err1 = read_file(dir.at("err.txt")) + read_file(dir.at("g_debug.txt"));
+  const test_support::PlayerRun first(dir, replay_options(game, ""));
+  const std::string err1 = first.err + first.log;
   const std::string slot = dir.at(std::string(fixtures::save_demo_name) + ".saves/0.rsav");
   ASSERT_TRUE(fs::exists(slot)) << first.out << err1;
-  const std::vector<std::string> saved = lines_of(first.out);
+  const std::vector<std::string> saved = traced_values(first.out);
   ASSERT_EQ(saved.size(), 1u) << first.out << err1;
   EXPECT_EQ(saved[0],
             "map = 0, x = 6, y = 5, gold = 125, g7 = 77, g50000 = -5, str0 = 2, tag5 = 1, "
@@ -84,9 +71,9 @@ TEST(SaveRuns, FirstRunSavesTheSecondLoadsAndTheLoadScriptSeesTheSameGame) {
                 ", potions = 3")
       << err1;
 
-  const CommandRun second = play(dir, game);
-  const std::string err2 = read_file(dir.at("err.txt")) + read_file(dir.at("g_debug.txt"));
-  const std::vector<std::string> loaded = lines_of(second.out);
+  const test_support::PlayerRun second(dir, replay_options(game, ""));
+  const std::string err2 = second.err + second.log;
+  const std::vector<std::string> loaded = traced_values(second.out);
   ASSERT_EQ(loaded.size(), 2u) << second.out << err2;
   EXPECT_EQ(loaded[0], saved[0]);
   EXPECT_EQ(loaded[1], "slot = 0, a = 7, b = 9, last = 1");

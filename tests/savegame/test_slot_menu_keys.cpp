@@ -6,21 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "backends/input_state.h"
-#include "backends/input_update.h"
-#include "backends/mouse.h"
-#include "backends/presentation.h"
 #include "backends/quit_request.h"
-#include "backends/resolution.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
-#include "gfx/font.h"
-#include "gfx/gfxio.h"
-#include "gfx/gfxstate.h"
 #include "gfx/palette.h"
 #include "game/main_loop_requests.h"
 #include "menus/menu_state.h"
@@ -29,6 +22,7 @@
 #include "savegame/save_slots.h"
 #include "savegame/slot_menu.h"
 #include "support/headless_backend.h"
+#include "support/headless_screen.h"
 #include "support_save_game.h"
 #include "support_slot_files.h"
 
@@ -42,27 +36,7 @@ class SlotMenuKeys : public SaveGameTest {
  protected:
   void SetUp() override {
     SaveGameTest::SetUp();
-    headless_backend_install();
-    reset_gfxstate_for_tests();
-    reset_presentation_state();
-    resolution = XYPair{320, 200};
-    vpage_bitdepth = 8;
-    vpage = 0;
-    dpage = 1;
-    setquitflag(false);
-    std::vector<int32_t> font;
-    get_default_game_font(font);
-    setfont(font);
-    set_fallback_font(font);
-    mode_setup();
-    saved_speed = use_speed_control;
-    use_speed_control = 0;
-    saved_uilook = uilook;
-    default_master_palette(master_palette);
-    DefaultUIColors(master_palette, uilook, boxlook);
-    reset_input_state();
-    reset_mouse_state();
-    for (int p = 0; p < 4; ++p) default_keybinds(real_input.keybinds[p], p + 1);
+    screen_.emplace();
     SlotFile f;
     f.heroes = {{0, 0, "Ann", 3}};
     ASSERT_TRUE(write_slot_file(save_slot_file(1), f));
@@ -70,12 +44,7 @@ class SlotMenuKeys : public SaveGameTest {
   void TearDown() override {
     engine_screen_count = 0;
     load_request = 0;
-    uilook = saved_uilook;
-    use_speed_control = saved_speed;
-    gfx_entered = false;
-    reset_gfxstate_for_tests();
-    reset_font_module();
-    headless_backend_uninstall();
+    screen_.reset();
     SaveGameTest::TearDown();
   }
   int run(const std::vector<int>& keys, bool loading, bool at_title) {
@@ -83,8 +52,7 @@ class SlotMenuKeys : public SaveGameTest {
     for (int k : keys) headless_queue_press(k);
     return slot_menu(loading, at_title, false);
   }
-  int32_t saved_speed = 0;
-  UIColors saved_uilook{};
+  std::optional<test_support::HeadlessScreen> screen_;
 };
 
 TEST_F(SlotMenuKeys, LoadingPicksAUsedSlotOnly) {

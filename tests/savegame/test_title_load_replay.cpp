@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,10 +67,6 @@ bool has_text(const Picture& p, int x, int y, int w, int h) {
   return false;
 }
 
-void remove_checkpoints(const fixtures::TempDir& dir) {
-  for (const std::string& snap : checkpoints(dir)) fs::remove(snap);
-}
-
 class TitleLoadReplay : public ::testing::Test {
  protected:
   // The first run, once for every test: no used slot yet.
@@ -77,9 +74,12 @@ class TitleLoadReplay : public ::testing::Test {
     first = std::make_unique<FirstRun>();
     fixtures::TempDir& d = first->dir;
     ASSERT_TRUE(write_menu_game(d.at("menu.rpg")));
-    first->run = play_replay(d, d.at("menu.rpg"),
-                             replay_presses({{40, kReplayEsc}, {60, kReplayEsc}, {80, kReplayEsc}}), 1);
-    first->traced = traced_values(first->run.out);
+    first->run.emplace(d, replay_options(d.at("menu.rpg"),
+                                         test_support::KeyRecording()
+                                             .presses({{40, kReplayEsc}, {60, kReplayEsc}, {80, kReplayEsc}})
+                                             .bytes(),
+                                         1));
+    first->traced = test_support::traced_values(first->run->out);
     first->snaps = checkpoints(d).size();
     first->states = menu_states(d);
     first->save = read_file(d.at(std::string(fixtures::save_demo_name) + ".saves/0.rsav"));
@@ -87,22 +87,22 @@ class TitleLoadReplay : public ::testing::Test {
   static void TearDownTestSuite() { first.reset(); }
 
   void SetUp() override {
-    ASSERT_FALSE(first->save.empty()) << first->run.out;
+    ASSERT_FALSE(first->save.empty()) << first->run->out;
     ASSERT_TRUE(write_menu_game(dir.at("menu.rpg")));
     fs::create_directories(saves());
   }
   std::string saves() const { return dir.at(std::string(fixtures::save_demo_name) + ".saves/"); }
   void use_slot(int slot) { write_file(saves() + std::to_string(slot) + ".rsav", first->save); }
-  CommandRun play(const std::vector<std::pair<int, uint8_t>>& keys) {
-    remove_checkpoints(dir);
-    CommandRun r = play_replay(dir, dir.at("menu.rpg"), replay_presses(keys), 1);
-    log = read_file(dir.at("g_debug.txt")) + read_file(dir.at("err.txt"));
-    return r;
+  const test_support::PlayerRun& play(const std::vector<std::pair<int, uint8_t>>& keys) {
+    run_.reset();
+    run_.emplace(dir, replay_options(dir.at("menu.rpg"), test_support::KeyRecording().presses(keys).bytes(), 1));
+    log = run_->reports();
+    return *run_;
   }
 
   struct FirstRun {
     fixtures::TempDir dir{"qnd_title_first"};
-    CommandRun run;
+    std::optional<test_support::PlayerRun> run;
     std::vector<std::string> traced;
     size_t snaps = 0;
     std::vector<int> states;
@@ -110,14 +110,15 @@ class TitleLoadReplay : public ::testing::Test {
   };
   static std::unique_ptr<FirstRun> first;
   fixtures::TempDir dir{"qnd_title_load"};
+  std::optional<test_support::PlayerRun> run_;
   std::string log;
 };
 
 std::unique_ptr<TitleLoadReplay::FirstRun> TitleLoadReplay::first;
 
 TEST_F(TitleLoadReplay, NoUsedSlotStartsANewGameWithoutAMenuFrame) {
-  EXPECT_EQ(first->run.exit_code, 0) << first->run.out;
-  ASSERT_FALSE(first->traced.empty()) << first->run.out;
+  EXPECT_EQ(first->run->exit_code(), 0) << first->run->out;
+  ASSERT_FALSE(first->traced.empty()) << first->run->out;
   EXPECT_EQ(first->traced[0].substr(0, 8), "map = 0,") << "the new-game script ran";
   EXPECT_GT(first->snaps, 3u);
   // The game first; the menu only once it had saved slot 1 and ended (the
@@ -128,9 +129,9 @@ TEST_F(TitleLoadReplay, NoUsedSlotStartsANewGameWithoutAMenuFrame) {
 TEST_F(TitleLoadReplay, TheMenuShowsItsRowsAndDownAndEnterLoadTheSecondSlot) {
   use_slot(0);
   use_slot(1);
-  const CommandRun run = play({{20, kReplayDown}, {28, kReplayEnter}, {60, kReplayEsc}, {80, kReplayEsc}});
-  EXPECT_EQ(run.exit_code, 0) << log;
-  const std::vector<std::string> loaded = traced_values(run.out);
+  const test_support::PlayerRun& run = play({{20, kReplayDown}, {28, kReplayEnter}, {60, kReplayEsc}, {80, kReplayEsc}});
+  EXPECT_EQ(run.exit_code(), 0) << log;
+  const std::vector<std::string> loaded = test_support::traced_values(run.out);
   ASSERT_EQ(loaded.size(), 2u) << run.out << log;
   EXPECT_EQ(loaded[0], first->traced[0]) << "the saved game came back";
   EXPECT_EQ(loaded[1].substr(0, 10), "slot = 1, ") << loaded[1];
@@ -157,9 +158,9 @@ TEST_F(TitleLoadReplay, TheMenuShowsItsRowsAndDownAndEnterLoadTheSecondSlot) {
 
 TEST_F(TitleLoadReplay, NewGameStartsOne) {
   use_slot(1);   // only the second slot: the new-game script starts afresh
-  const CommandRun run = play({{20, kReplayUp}, {28, kReplayEnter}, {60, kReplayEsc}, {80, kReplayEsc}});
-  EXPECT_EQ(run.exit_code, 0) << log;
-  const std::vector<std::string> traced = traced_values(run.out);
+  const test_support::PlayerRun& run = play({{20, kReplayUp}, {28, kReplayEnter}, {60, kReplayEsc}, {80, kReplayEsc}});
+  EXPECT_EQ(run.exit_code(), 0) << log;
+  const std::vector<std::string> traced = test_support::traced_values(run.out);
   ASSERT_EQ(traced.size(), 1u) << run.out << log;
   EXPECT_EQ(traced[0], first->traced[0]);
   EXPECT_EQ(menu_states(dir), (std::vector<int>{kNoMenu, 0, -1, kNoMenu, 0})) << log;
@@ -168,9 +169,9 @@ TEST_F(TitleLoadReplay, NewGameStartsOne) {
 
 TEST_F(TitleLoadReplay, EscQuitsFromTheMenu) {
   use_slot(0);
-  const CommandRun run = play({{20, kReplayEsc}});
-  EXPECT_EQ(run.exit_code, 0) << log;
-  EXPECT_TRUE(traced_values(run.out).empty()) << run.out;
+  const test_support::PlayerRun& run = play({{20, kReplayEsc}});
+  EXPECT_EQ(run.exit_code(), 0) << log;
+  EXPECT_TRUE(test_support::traced_values(run.out).empty()) << run.out;
   EXPECT_EQ(menu_states(dir), (std::vector<int>{kNoMenu, 0})) << "the menu, and nothing after it";
 }
 

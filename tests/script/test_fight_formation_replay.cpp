@@ -5,20 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fixtures/demo_game.h"
-#include "fixtures/input_recordings.h"
 #include "fixtures/lumps.h"
+#include "fixtures/new_game_script.h"
 #include "fixtures/script_assembler.h"
-#include "gfx/frame.h"
-#include "gfx/frame_files.h"
-#include "support/test_files.h"
+#include "support/checkpoints.h"
+#include "support/player_replay.h"
 
-namespace fs = std::filesystem;
 using namespace fixtures::qs;
 using fixtures::ScriptNode;
 
@@ -46,51 +42,31 @@ std::vector<fixtures::Lump> ghost_game() {
   trace_number(body, since(13, cmd(82, {n(0)})));
   trace_number(body, since(14, cmd(12, {n(20)})));
   body.push_back(cmd(73));   // gameover
-  fixtures::ScriptSet set;
-  set.scripts.push_back({fixtures::demo_newgame_script, "new game", do_(std::move(body))});
-  set.scripts.push_back({fixtures::demo_eachstep_script, "each step", do_({}), 0, 0});
-  set.scripts.push_back({fixtures::demo_npc_script, "talk", do_({}), 0, 0});
-  for (fixtures::Lump& l : fixtures::script_game_lumps(set, "demo")) fixtures::lump_named(lumps, l.name).data = l.data;
+  fixtures::set_new_game_script(lumps, std::move(body));
   return lumps;
 }
 
 // Enter pressed every 8 ticks from the title on until tick `last`, then Esc.
 std::string presses(int last) {
-  std::vector<fixtures::RecordedTick> ticks;
-  for (int t = 20; t < last + 200; t += 8) {
-    const uint8_t key = t <= last ? kEnter : kEsc;
-    ticks.push_back({t, 17, {{key, 7}}, ""});
-    ticks.push_back({t + 1, 17, {{key, 1}}, ""});
-    ticks.push_back({t + 2, 17, {{key, 0}}, ""});
-  }
-  return fixtures::input_recording_bytes(ticks);
+  test_support::KeyRecording keys;
+  for (int t = 20; t < last + 200; t += 8) keys.press(t, t <= last ? kEnter : kEsc);
+  return keys.bytes();
 }
 
 // The checkpoint shots that show the battle field: dark sky over grass.
-int battle_field_shots(const fixtures::TempDir& dir) {
+int battle_field_shots(const test_support::PlayerRun& run) {
   int shots = 0;
-  for (const auto& e : fs::directory_iterator(dir.path())) {
-    if (e.path().filename().string().rfind("checkpoint", 0) != 0) continue;
-    Frame* f = frame_import_bmp_raw(e.path().string());
-    if (!f) continue;
-    auto at = [&](int x, int y) { return int(f->image[size_t(y) * size_t(f->pitch) + size_t(x)]); };
-    if (f->w >= 320 && f->h >= 200 && at(5, 5) == 10 && at(5, 150) == 1) ++shots;
-    frame_unload(&f);
-  }
+  for (const Picture& p : run.frames())
+    if (p.w >= 320 && p.h >= 200 && p.at(5, 5) == 10 && p.at(5, 150) == 1) ++shots;
   return shots;
 }
 
 TEST(FightFormationReplay, TheNewGameScriptFightsTheGhostAndTracesItsRewards) {
   fixtures::TempDir dir("qnd_fight_replay");
   ASSERT_TRUE(fixtures::write_rpgdir(dir.at("ghost.rpgdir"), ghost_game()));
-  fixtures::write_file_bytes(dir.at("R.qndkeys"), presses(400));
-  fs::create_directories(dir.at("tmp"));
-  const CommandRun run = run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' timeout 60 '" +
-                                     std::getenv("QUENDARO_GAME") +
-                                     "' -autotest -runfast -autosnap 1 -replayinput R.qndkeys ghost.rpgdir"
-                                     " </dev/null >out.txt 2>err.txt");
-  const std::string log = read_file(dir.at("g_debug.txt"));
-  EXPECT_EQ(run.exit_code, 0) << log << read_file(dir.at("err.txt"));
+  const test_support::PlayerRun run(dir, {.game = "ghost.rpgdir", .keys = presses(400), .autosnap = 1});
+  const std::string& log = run.log;
+  EXPECT_EQ(run.exit_code(), 0) << run.reports();
   // Won (1), money +7, 5 experience for each of the two heroes, one more
   // Potion, and the victory tag now on.
   const size_t start = log.find("TRACE: 4242");
@@ -105,7 +81,7 @@ TEST(FightFormationReplay, TheNewGameScriptFightsTheGhostAndTracesItsRewards) {
   }
   // The game was over after the first battle: the title came back.
   EXPECT_NE(log.find("TRACE: 4242", at), std::string::npos);
-  EXPECT_GT(battle_field_shots(dir), 0);
+  EXPECT_GT(battle_field_shots(run), 0);
 }
 
 }  // namespace

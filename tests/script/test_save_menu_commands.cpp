@@ -5,15 +5,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "backends/input_state.h"
-#include "backends/input_update.h"
-#include "backends/mouse.h"
-#include "backends/presentation.h"
 #include "backends/quit_request.h"
-#include "backends/resolution.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
@@ -21,9 +17,6 @@
 #include "fixtures/lumps.h"
 #include "game/game_state.h"
 #include "game/main_loop_requests.h"
-#include "gfx/font.h"
-#include "gfx/gfxio.h"
-#include "gfx/gfxstate.h"
 #include "gfx/palette.h"
 #include "savegame/save_slots.h"
 #include "script/command_table.h"
@@ -31,6 +24,7 @@
 #include "script/script_wait.h"
 #include "script/support_command_context.h"
 #include "support/headless_backend.h"
+#include "support/headless_screen.h"
 
 namespace fs = std::filesystem;
 
@@ -52,35 +46,10 @@ class SaveMenuCommands : public ::testing::Test {
     load_request = 0;
     leave_game_request = false;
     player_chose_quit = false;
-    headless_backend_install();
-    reset_gfxstate_for_tests();
-    reset_presentation_state();
-    resolution = XYPair{320, 200};
-    vpage_bitdepth = 8;
-    vpage = 0;
-    dpage = 1;
-    setquitflag(false);
-    std::vector<int32_t> font;
-    get_default_game_font(font);
-    setfont(font);
-    set_fallback_font(font);
-    mode_setup();
-    saved_speed = use_speed_control;
-    use_speed_control = 0;
-    saved_uilook = uilook;
-    default_master_palette(master_palette);
-    DefaultUIColors(master_palette, uilook, boxlook);
-    reset_input_state();
-    reset_mouse_state();
-    for (int p = 0; p < 4; ++p) default_keybinds(real_input.keybinds[p], p + 1);
+    screen_.emplace();
   }
   void TearDown() override {
-    uilook = saved_uilook;
-    use_speed_control = saved_speed;
-    gfx_entered = false;
-    reset_gfxstate_for_tests();
-    reset_font_module();
-    headless_backend_uninstall();
+    screen_.reset();
     game_lump_prefix = saved_prefix;
     savedir.clear();
     old_savefile.clear();
@@ -105,8 +74,7 @@ class SaveMenuCommands : public ::testing::Test {
   }
   fixtures::TempDir dir{"qnd_save_menu_cmds"};
   std::string saved_prefix;
-  int32_t saved_speed = 0;
-  UIColors saved_uilook{};
+  std::optional<test_support::HeadlessScreen> screen_;
 };
 
 TEST_F(SaveMenuCommands, SaveMenusReturnTheSlotAndSaveAsAsked) {

@@ -6,17 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "fixtures/demo_game.h"
-#include "fixtures/input_recordings.h"
 #include "fixtures/lumps.h"
 #include "support/checkpoints.h"
+#include "support/player_replay.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -37,37 +35,21 @@ class Recording {
  public:
   int tick = 20;
   void press(uint8_t key, int gap = 6) {
-    for (uint8_t k : with_virtual(key)) {
-      at(tick, k, 7);
-      at(tick + 1, k, 1);
-      at(tick + 2, k, 0);
-    }
+    for (uint8_t k : with_virtual(key)) keys_.press(tick, k);
     tick += gap;
   }
   void chord(uint8_t modifier, uint8_t key, int gap = 10) {
-    for (uint8_t m : with_virtual(modifier)) {
-      at(tick, m, 7);
-      at(tick + 1, m, 1);
-      at(tick + 3, m, 0);
-    }
-    at(tick + 1, key, 7);
-    at(tick + 2, key, 1);
-    at(tick + 3, key, 0);
+    for (uint8_t m : with_virtual(modifier)) keys_.key(tick, m, 7).key(tick + 1, m, 1).key(tick + 3, m, 0);
+    keys_.key(tick + 1, key, 7).key(tick + 2, key, 1).key(tick + 3, key, 0);
     tick += gap;
   }
   void type(const std::string& text, int gap = 6) {
-    texts[tick] = text;
+    keys_.text(tick, text);
     tick += gap;
   }
   std::string bytes() {
-    keys[tick];   // a last, empty record keeps the replay going to the end
-    std::vector<fixtures::RecordedTick> records;
-    for (auto& [t, k] : keys) records.push_back({t, 17, k, texts.count(t) ? texts[t] : ""});
-    for (auto& [t, text] : texts)
-      if (!keys.count(t)) records.push_back({t, 17, {}, text});
-    std::sort(records.begin(), records.end(),
-              [](const auto& a, const auto& b) { return a.tick < b.tick; });
-    return fixtures::input_recording_bytes(records);
+    keys_.mark(tick);   // a last, empty record keeps the replay going to the end
+    return keys_.bytes();
   }
 
  private:
@@ -76,26 +58,14 @@ class Recording {
     if (key == kLShift) return {kLShift, kShift};
     return {key};
   }
-  void at(int t, uint8_t key, uint8_t bits) { keys[t].push_back({key, bits}); }
-  std::map<int, std::vector<std::pair<uint8_t, uint8_t>>> keys;
-  std::map<int, std::string> texts;
+  test_support::KeyRecording keys_;
 };
 
-// Runs the player until `snaps` checkpoint screenshots exist, then closes it
-// as a window manager would.
-void run_until_snapshots(const fixtures::TempDir& dir, const std::string& args, int snaps) {
-  fs::create_directories(dir.at("tmp"));
-  const std::string script =
-      "'" + std::string(std::getenv("QUENDARO_GAME")) + "' " + args +
-      " </dev/null >out.txt 2>err.txt & pid=$!; "
-      "i=0; while [ $i -lt 3000 ] && kill -0 $pid 2>/dev/null; do "
-      "n=$(ls | grep -c '^checkpoint'); [ \"$n\" -ge " + std::to_string(snaps) + " ] && break; "
-      "sleep 0.02; i=$((i+1)); done; "
-      "kill -TERM $pid 2>/dev/null; "
-      "i=0; while [ $i -lt 300 ] && kill -0 $pid 2>/dev/null; do sleep 0.1; i=$((i+1)); done; "
-      "kill -KILL $pid 2>/dev/null; wait $pid";
-  fixtures::write_file_bytes(dir.at("run.sh"), script + "\n");
-  run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' bash run.sh");
+// Plays the demo game with the recording until `snaps` checkpoint
+// screenshots exist, then closes it as a window manager would.
+test_support::PlayerRun play(const fixtures::TempDir& dir, Recording& r, int snaps) {
+  return test_support::PlayerRun(
+      dir, {.game = "demo.rpg", .keys = r.bytes(), .autosnap = 1, .until_checkpoints = snaps});
 }
 
 // The pixels of an 8-bit checkpoint, row by row; empty when it does not read.
@@ -186,10 +156,8 @@ TEST(EditorReplay, F8OnTheItemScreenEditsExportsAndSavesItsTree) {
   r.press(kEsc, 15);       // leaving asks to save over edited.slice: Yes
   r.press(kEnter, 20);
   r.tick += 20;
-  fixtures::write_file_bytes(dir.at("R.qndkeys"), r.bytes());
-  run_until_snapshots(dir, "-autotest -runfast -autosnap 1 -replayinput R.qndkeys demo.rpg",
-                      r.tick - 40);
-  const std::string log = read_file(dir.at("g_debug.txt"));
+  const test_support::PlayerRun run = play(dir, r, r.tick - 40);
+  const std::string& log = run.log;
   EXPECT_NE(log.find("notification: Can't delete special/protected slices!"), std::string::npos)
       << log;
   EXPECT_EQ(log.find("no one to answer"), std::string::npos) << "the recording answers";
@@ -213,7 +181,7 @@ TEST(EditorReplay, F8OnTheItemScreenEditsExportsAndSavesItsTree) {
   // slices, changing only by the marching ants from tick to tick, and four
   // F4 presses, eight ticks apart, each changing the picture wholesale (no
   // menu background, no slices, no menu, all again).
-  const std::vector<std::string> snaps = checkpoints(dir);
+  const std::vector<std::string> snaps = run.checkpoints();
   ASSERT_GE(snaps.size(), size_t(first_f4 - 150));
   std::vector<std::vector<uint8_t>> pics;
   for (const std::string& s : snaps) pics.push_back(pixels(s));
@@ -267,11 +235,9 @@ TEST(EditorReplay, TheSpritesetRowPicksARecordInTheWalkaboutBrowser) {
   r.press(kEnter, 15);
   r.press(kEsc, 20);
   r.tick += 10;
-  fixtures::write_file_bytes(dir.at("R.qndkeys"), r.bytes());
-  run_until_snapshots(dir, "-autotest -runfast -autosnap 1 -replayinput R.qndkeys demo.rpg",
-                      r.tick - 40);
+  const test_support::PlayerRun run = play(dir, r, r.tick - 40);
 
-  ASSERT_TRUE(fs::exists(dir.at("edited.slice"))) << read_file(dir.at("g_debug.txt"));
+  ASSERT_TRUE(fs::exists(dir.at("edited.slice"))) << run.log;
   // The record as stored (slice-dump, without the game, clamps it to the
   // sets it knows).
   const CommandRun doc = run_enginetool(dir.path(), "reld-dump edited.slice");
@@ -285,7 +251,7 @@ TEST(EditorReplay, TheSpritesetRowPicksARecordInTheWalkaboutBrowser) {
   // wholesale changes; the browser is the one screen where the changes stay
   // inside one plank but for a single move of the cursor.
   std::vector<std::vector<uint8_t>> pics;
-  for (const std::string& s : checkpoints(dir)) pics.push_back(pixels(s));
+  for (const std::string& s : run.checkpoints()) pics.push_back(pixels(s));
   std::vector<std::vector<Changed>> screens(1);
   for (size_t k = 1; k < pics.size(); ++k) {
     const Changed c = changed_area(pics[k - 1], pics[k]);
@@ -357,11 +323,9 @@ TEST(EditorReplay, TheRectangleDetailRowsColourBorderResetAndAVariable) {
   r.press(kEnter, 15);
   r.press(kEsc, 20);
   r.tick += 10;
-  fixtures::write_file_bytes(dir.at("R.qndkeys"), r.bytes());
-  run_until_snapshots(dir, "-autotest -runfast -autosnap 1 -replayinput R.qndkeys demo.rpg",
-                      r.tick - 40);
+  const test_support::PlayerRun run = play(dir, r, r.tick - 40);
 
-  const std::string log = read_file(dir.at("g_debug.txt"));
+  const std::string& log = run.log;
   ASSERT_TRUE(fs::exists(dir.at("edited.slice"))) << log;
   EXPECT_EQ(log.find("no one to answer"), std::string::npos) << "the recording answers";
   const CommandRun dump = run_enginetool(dir.path(), "slice-dump edited.slice");

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 
 #include "gfx/frame_files.h"
 #include "gfx/frame.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -20,10 +22,41 @@ Picture load_bmp(const std::string& path) {
   return p;
 }
 
-std::vector<std::string> checkpoints(const fixtures::TempDir& dir) {
+RgbPicture load_rgb(const std::string& path) {
+  const std::string b = read_file(path);
+  auto u32 = [&](size_t o) {
+    return uint32_t(uint8_t(b[o])) | uint32_t(uint8_t(b[o + 1])) << 8 | uint32_t(uint8_t(b[o + 2])) << 16 |
+           uint32_t(uint8_t(b[o + 3])) << 24;
+  };
+  RgbPicture p;
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return p;
+  const size_t data = u32(10), header = u32(14);
+  const int w = int(u32(18)), h = int(int32_t(u32(22))), bits = int(uint8_t(b[28]));
+  if (w <= 0 || h <= 0 || (bits != 8 && bits != 24 && bits != 32)) return p;
+  const size_t stride = (size_t(w) * size_t(bits) / 8 + 3) / 4 * 4;
+  if (b.size() < data + stride * size_t(h)) return p;
+  p.w = w;
+  p.h = h;
+  p.bits = bits;
+  p.px.resize(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y) {
+    const size_t row = data + stride * size_t(h - 1 - y);
+    for (int x = 0; x < w; ++x) {
+      size_t o = row + size_t(x) * size_t(bits / 8);
+      if (bits == 8) o = 14 + header + 4 * size_t(uint8_t(b[row + size_t(x)]));
+      p.px[size_t(y) * size_t(w) + size_t(x)] = u32(o) & 0xFFFFFF;
+    }
+  }
+  return p;
+}
+
+std::vector<std::string> checkpoints(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir.path()))
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
     if (e.path().filename().string().rfind("checkpoint", 0) == 0) names.push_back(e.path().string());
   std::sort(names.begin(), names.end());
   return names;
 }
+
+std::vector<std::string> checkpoints(const fixtures::TempDir& dir) { return checkpoints(dir.path()); }

@@ -1,4 +1,4 @@
-#include "battle/support_headless_screen.h"
+#include "support/headless_screen.h"
 
 #include <vector>
 
@@ -17,7 +17,7 @@
 #include "gfx/palette.h"
 #include "support/headless_backend.h"
 
-namespace battle_test {
+namespace test_support {
 
 namespace {
 int32_t saved_speed = 0;
@@ -61,4 +61,4 @@ HeadlessScreen::~HeadlessScreen() {
   headless_backend_uninstall();
 }
 
-}  // namespace battle_test
+}  // namespace test_support
