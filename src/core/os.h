@@ -165,6 +165,11 @@ void touchfile(const std::string& filename);
 bool os_fsync_file(std::FILE* fh);
 // Flushes a folder's entries (a rename into it) to the disk; false on failure.
 bool os_fsync_dir(const std::string& dir);
+// Flushes the stream and asks the system to start writing length bytes from
+// offset to the disk without waiting for them. Only a head start for a later
+// os_fsync_file, which still must be called: false where the system has no
+// such request or it failed, and nothing is lost then.
+bool os_start_writeback(std::FILE* fh, uint64_t offset, uint64_t length);
 
 // An append-only file kept open (the debug log): every os_append_write is
 // one unbuffered write, so what it wrote is in the file when it returns,

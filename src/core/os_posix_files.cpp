@@ -182,6 +182,18 @@ bool os_fsync_file(std::FILE* fh) {
   return fsync(fileno(fh)) == 0;
 }
 
+bool os_start_writeback(std::FILE* fh, uint64_t offset, uint64_t length) {
+  if (!fh || std::fflush(fh) != 0) return false;
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+  return sync_file_range(fileno(fh), static_cast<off_t>(offset), static_cast<off_t>(length),
+                         SYNC_FILE_RANGE_WRITE) == 0;
+#else
+  (void)offset;
+  (void)length;
+  return false;
+#endif
+}
+
 bool os_fsync_dir(const std::string& dir) {
   const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;

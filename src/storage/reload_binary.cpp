@@ -176,8 +176,108 @@ struct Pending {
   int64_t children;    // still to read
 };
 
+// The most a node's fields take before a string's bytes: size, name,
+// type, an eight-byte value or a string's length, and the child count.
+constexpr size_t kLongestFields = 4 + kMaxVarintBytes + 1 + 8 + kMaxVarintBytes;
+
+// A varint from bytes known to be there; false for one longer than ten bytes.
+inline bool take_varint(const uint8_t*& p, int64_t& value) {
+  uint8_t b = *p++;
+  const bool negative = b & 0x40;
+  uint64_t magnitude = b & 0x3F;
+  if (b & 0x80) {
+    int shift = 6;
+    int count = 1;
+    do {
+      if (count++ == kMaxVarintBytes) return false;
+      b = *p++;
+      if (shift < 64) magnitude |= static_cast<uint64_t>(b & 0x7F) << shift;
+      shift += 7;
+    } while (b & 0x80);
+  }
+  value = static_cast<int64_t>(negative ? ~magnitude : magnitude);
+  return true;
+}
+
+inline uint64_t take_le(const uint8_t*& p, int bytes) {
+  uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; i--) v = (v << 8) | p[i];
+  p += bytes;
+  return v;
+}
+
+// The common case of read_node_fields: all of the node's fields are in the
+// window and sound. Nothing is touched unless it is, and the slow path then
+// reads the node again and reports what is wrong.
+Node* read_node_fields_fast(Reader& r, Pending& out) {
+  io::InFile* vf = r.vf;
+  const uint8_t* const start = io::peek(vf, kLongestFields);
+  if (!start) return nullptr;
+  Doc* doc = r.doc;
+  const uint8_t* const window_end = vf->window.data() + vf->window.size();
+  const uint8_t* p = start;
+  const uint64_t size = take_le(p, 4);
+  const uint64_t fields_at = io::tell(vf) + 4;
+  const uint64_t limit = std::min(fields_at + size, io::size(vf));
+  int64_t name;
+  if (!take_varint(p, name)) return nullptr;
+  const int16_t index = static_cast<int16_t>(name);
+  if (index < 0 || index >= static_cast<int>(doc->names.size())) return nullptr;
+  const uint8_t code = *p++;
+  int64_t num = 0;
+  const uint8_t* text = nullptr;
+  int64_t length = 0;
+  switch (code) {
+    case 0: break;
+    case 1: num = static_cast<int8_t>(take_le(p, 1)); break;
+    case 2: num = static_cast<int16_t>(take_le(p, 2)); break;
+    case 3: num = static_cast<int32_t>(take_le(p, 4)); break;
+    case 4: num = static_cast<int64_t>(take_le(p, 8)); break;
+    case 5: num = static_cast<int64_t>(take_le(p, 8)); break;
+    case 6: {
+      if (!take_varint(p, length)) return nullptr;
+      const uint64_t at = fields_at + static_cast<uint64_t>(p - start - 4);
+      if (length < 0 || at > limit || static_cast<uint64_t>(length) > limit - at) return nullptr;
+      if (static_cast<size_t>(window_end - p) < static_cast<size_t>(length) + kMaxVarintBytes) return nullptr;
+      text = p;
+      p += length;
+      break;
+    }
+    default: return nullptr;
+  }
+  int64_t count;
+  if (!take_varint(p, count)) return nullptr;
+  const uint64_t end = fields_at + static_cast<uint64_t>(p - start - 4);
+  if (count < 0 || (end < limit ? static_cast<uint64_t>(count) > limit - end : count > 0)) return nullptr;
+
+  Node* node = new_node(doc, index);
+  if (code == 5) {
+    double v;
+    std::memcpy(&v, &num, sizeof v);
+    node->nodeType = rltFloat;
+    node->flo = v;
+  } else if (code == 6) {
+    char* bytes = static_cast<char*>(doc->heap.allocate(static_cast<size_t>(length) + 1, 1));
+    std::memcpy(bytes, text, static_cast<size_t>(length));
+    bytes[length] = 0;
+    node->nodeType = rltString;
+    node->str = bytes;
+    node->strSize = static_cast<uint32_t>(length);
+  } else if (code != 0) {
+    node->nodeType = rltInt;
+    node->num = num;
+  }
+  io::seek(vf, end);
+  out.node = node;
+  out.start = fields_at;
+  out.size = size;
+  out.children = count;
+  return node;
+}
+
 // Reads a node's size, name, value and child count; null when corrupt.
 Node* read_node_fields(Reader& r, Pending& out) {
+  if (Node* node = read_node_fields_fast(r, out)) return node;
   Doc* doc = r.doc;
   out.size = r.read_le(4);
   out.start = io::tell(r.vf);
@@ -234,17 +334,20 @@ Node* load_node(Reader& r, bool full, int depth) {
     io::seek(r.vf, top.start + top.size);
     return top.node;
   }
+  // A node is complete when its last child is: what it took must be its size.
+  auto size_is_right = [&](const Pending& done) {
+    const uint64_t consumed = io::tell(r.vf) - done.start;
+    if (consumed == done.size) return true;
+    r.corrupt = true;
+    read_error(doc->name + " corrupt? GOSH-diddly-DARN-it! Why did we read " +
+               std::to_string(consumed) + " bytes instead of " + std::to_string(done.size));
+    return false;
+  };
   std::vector<Pending> stack{top};
   while (!stack.empty()) {
     Pending& at = stack.back();
     if (at.children == 0) {
-      uint64_t consumed = io::tell(r.vf) - at.start;
-      if (consumed != at.size) {
-        r.corrupt = true;
-        read_error(doc->name + " corrupt? GOSH-diddly-DARN-it! Why did we read " +
-                   std::to_string(consumed) + " bytes instead of " + std::to_string(at.size));
-        break;
-      }
+      if (!size_is_right(at)) break;
       stack.pop_back();
       continue;
     }
@@ -258,6 +361,11 @@ Node* load_node(Reader& r, bool full, int depth) {
     if (!read_node_fields(r, child)) break;
     // Linked at once, so freeing the top node frees everything read so far.
     link_last(parent, child.node);
+    // A leaf is complete at once (most nodes are leaves).
+    if (child.children == 0) {
+      if (!size_is_right(child)) break;
+      continue;
+    }
     stack.push_back(child);
   }
   if (!stack.empty()) {
@@ -270,14 +378,31 @@ Node* load_node(Reader& r, bool full, int depth) {
 // ---------------------------------------------------------------------------
 // Writer
 
-// The whole file is built in one buffer that grows by doubling. Its blocks
-// come from the chunks documents use, so saving one document after another
-// writes into pages that are already there rather than faulting in new ones.
+// The file is built in one buffer that grows by doubling. Its blocks come
+// from the chunks documents use, so saving one document after another writes
+// into pages that are already there rather than faulting in new ones. A large
+// document streams: once the buffer holds kDrainAt bytes, the finished part
+// of it (everything before the earliest node still open, but the first size
+// fields) goes to the temporary file and the buffer starts again, so the
+// disk writes while the rest is made and the buffer stays small.
 struct Writer {
+  static constexpr size_t kDrainAt = size_t(1) << 20;
+
   uint8_t* out = nullptr;
   size_t capacity = 0;
   size_t used = 0;
+  uint64_t base = 0;     // file offset of out[0]
   bool failed = false;   // no memory: the save fails rather than the program
+
+  // Where a streamed save goes; tried once, when the buffer first fills.
+  std::string stream_path;
+  bool stream_tried = false;
+  io::StreamedReplace stream;
+  struct LatePatch {
+    uint64_t at;
+    uint32_t value;
+  };
+  std::vector<LatePatch> late;   // size fields already in the file
 
   Writer() = default;
   Writer(const Writer&) = delete;
@@ -286,7 +411,7 @@ struct Writer {
     if (out) chunk_source()->deallocate(out, capacity, 1);
   }
 
-  size_t size() const { return used; }
+  uint64_t size() const { return base + used; }
   uint8_t* room(size_t n) {
     if (used + n > capacity && !failed) grow(n);
     if (failed) {
@@ -321,9 +446,34 @@ struct Writer {
     uint8_t* p = room(static_cast<size_t>(bytes));
     for (int i = 0; i < bytes; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
   }
-  void patch_le32(size_t at, uint32_t v) {
-    if (failed || at + 4 > used) return;   // only after a failed growth
-    for (int i = 0; i < 4; i++) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  void patch_le32(uint64_t at, uint32_t v) {
+    if (failed) return;
+    if (at < base) {
+      late.push_back({at, v});
+      return;
+    }
+    const size_t i = static_cast<size_t>(at - base);
+    if (i + 4 > used) return;   // only after a failed growth
+    for (int k = 0; k < 4; k++) out[i + k] = static_cast<uint8_t>(v >> (8 * k));
+  }
+  // Called with the file offset before which nothing changes any more but
+  // the late patches.
+  void maybe_drain(uint64_t final_end) {
+    if (used < kDrainAt || failed) return;
+    if (!stream_tried) {
+      stream_tried = true;
+      if (!stream_path.empty()) stream.open(stream_path);
+    }
+    // Without the stream (it could not be made) everything stays here and
+    // the whole buffer is written at the end, which reports the failure.
+    if (!stream.is_open() || final_end - base < kDrainAt / 2) return;
+    const size_t n = static_cast<size_t>(final_end - base);
+    const bool first = base == 0;
+    stream.append({out, n});
+    std::memmove(out, out + n, used - n);
+    used -= n;
+    base += n;
+    if (first) stream.partly_written();
   }
   void varint(int64_t value) {
     bool negative = value < 0;
@@ -345,6 +495,19 @@ struct Writer {
     if (n) std::memcpy(room(n), data, n);
   }
   std::span<const uint8_t> contents() const { return {out, used}; }
+
+  // Writes the file: the rest of the stream and its late patches when it
+  // streamed, else the whole buffer at once.
+  io::WriteResult replace(const std::string& path, const std::string& temp) {
+    if (!stream.is_open()) return io::replace_file(path, temp, contents());
+    stream.append(contents());
+    for (const LatePatch& p : late) {
+      uint8_t field[4];
+      for (int k = 0; k < 4; k++) field[k] = static_cast<uint8_t>(p.value >> (8 * k));
+      stream.patch(p.at, field);
+    }
+    return stream.finish(path);
+  }
 };
 
 // Field writers into room already reserved.
@@ -365,30 +528,35 @@ inline void put_varint(uint8_t*& p, int64_t value) {
   *p++ = b;
 }
 
-// Writes a node's size placeholder, name, value and child count; false when
-// the node cannot be written (the save then stops).
-bool write_node_fields(Writer& w, Node* node, size_t& size_at, size_t& start) {
+// Why a node cannot be written (the save then stops); false when it can.
+__attribute__((noinline)) bool unwritable(Node* node) {
   if (!node) {
     debug_at_level(errShowBug, "RELOAD.SERIALIZEBIN: null node ptr");
-    return false;
+    return true;
   }
   // A subtree that cannot be read from the lazy file stops the save, so the
   // old file is kept rather than replaced by a document without it.
-  if ((node->flags & nfNotLoaded) && !LoadChildren(node, true)) return false;
+  if ((node->flags & nfNotLoaded) && !LoadChildren(node, true)) return true;
   if (node->namenum < 0) {
     debug_at_level(errShowBug, "RELOAD.SERIALIZEBIN: node without valid name index");
-    return false;
+    return true;
   }
+  return false;
+}
+
+// Writes a node's size field, name, value and child count and sets size_at
+// to the file offset of its size field. A node without children is complete
+// then and its size is written at once; for the others the caller patches
+// it. False when the node cannot be written.
+inline bool write_node_fields(Writer& w, Node* node, uint64_t& size_at) {
+  if ((!node || (node->flags & nfNotLoaded) || node->namenum < 0) && unwritable(node)) return false;
   // Room for the longest form of every field at once, then the fields go
   // straight into it and what was not needed is handed back.
-  constexpr size_t kLongestFields = 4 + kMaxVarintBytes + 1 + 8 + kMaxVarintBytes;
   const bool is_string = node->nodeType == rltString;
   const size_t reserved = kLongestFields + (is_string ? kMaxVarintBytes + size_t(node->strSize) : 0);
   uint8_t* const base = w.room(reserved);
-  uint8_t* p = base;
+  uint8_t* p = base + 4;
   size_at = w.failed ? 0 : w.size() - reserved;   // failed: nothing is patched
-  put_le(p, 0, 4);
-  start = size_at + 4;
   put_varint(p, node->namenum);
   switch (node->nodeType) {
     case rltInt: {
@@ -419,35 +587,43 @@ bool write_node_fields(Writer& w, Node* node, size_t& size_at, size_t& start) {
     default: *p++ = 0; break;
   }
   put_varint(p, node->numChildren);
-  w.unreserve(reserved - static_cast<size_t>(p - base));
+  const size_t length = static_cast<size_t>(p - base);
+  // Children follow and the size is patched when they are out.
+  uint64_t own = node->children ? 0 : length - 4;
+  uint8_t* size_field = base;
+  put_le(size_field, own, 4);
+  w.unreserve(reserved - length);
   return true;
 }
 
 // The node writer, over the subtree without recursion (trees built in memory
-// have no depth bound); each size field is patched once its children are out.
+// have no depth bound); each size field of a node with children is patched
+// once they are out.
 bool write_node(Writer& w, Node* top) {
   struct Open {
     Node* next_child;
-    size_t size_at, start;
+    uint64_t size_at;
   };
   std::vector<Open> stack;
-  Open first{};
-  if (!write_node_fields(w, top, first.size_at, first.start)) return false;
-  first.next_child = top->children;
-  stack.push_back(first);
+  uint64_t top_at = 0;
+  if (!write_node_fields(w, top, top_at)) return false;
+  if (!top->children) return true;
+  stack.push_back({top->children, top_at});
   while (!stack.empty()) {
     Open& at = stack.back();
     if (!at.next_child) {
-      w.patch_le32(at.size_at, static_cast<uint32_t>(w.size() - at.start));
+      w.patch_le32(at.size_at, static_cast<uint32_t>(w.size() - at.size_at - 4));
       stack.pop_back();
       continue;
     }
     Node* child = at.next_child;
     at.next_child = child->nextSib;
-    Open open{};
-    if (!write_node_fields(w, child, open.size_at, open.start)) return false;
-    open.next_child = child->children;
-    stack.push_back(open);
+    uint64_t child_at = 0;
+    if (!write_node_fields(w, child, child_at)) return false;
+    if (child->children) stack.push_back({child->children, child_at});
+    // Everything before the earliest node still open below the top is
+    // final; the top's own size field is patched late.
+    if (w.used >= Writer::kDrainAt) w.maybe_drain(stack.size() >= 2 ? stack[1].size_at : w.size());
   }
   return true;
 }
@@ -586,7 +762,9 @@ bool SerializeBin(const std::string& filename, Doc* doc) {
     }
   }
 
+  const std::string temp = filename + ".tmp";
   Writer w;
+  w.stream_path = temp;
   w.bytes("RELD", 4);
   w.le(1, 1);
   w.le(kHeaderSize, 4);
@@ -610,8 +788,7 @@ bool SerializeBin(const std::string& filename, Doc* doc) {
     doc->lazy = false;
   }
 
-  std::string temp = filename + ".tmp";
-  switch (io::replace_file(filename, temp, w.contents())) {
+  switch (w.replace(filename, temp)) {
     case io::WriteResult::ok:
       log_if_slow("RELOAD.SERIALIZEBIN", filename, started);
       return true;

@@ -85,10 +85,23 @@ struct Doc {
 
 // An unattached null node with the given table entry as its name.
 inline Node* new_node(Doc* doc, int name_index) {
-  Node* node = new (doc->nodes.take()) Node{};   // every field zero
-  node->doc = doc;
-  node->namenum = static_cast<int16_t>(name_index);
+  // Every field set once, one by one: a zeroing of the whole record first
+  // costs more than the stores, and a load makes millions of nodes.
+  Node* node = static_cast<Node*>(doc->nodes.take());
   node->name = doc->names[name_index >= 0 ? name_index : 0];
+  node->namenum = static_cast<int16_t>(name_index);
+  node->nodeType = rltNull;
+  node->num = 0;
+  node->strSize = 0;
+  node->numChildren = 0;
+  node->children = nullptr;
+  node->lastChild = nullptr;
+  node->doc = doc;
+  node->parent = nullptr;
+  node->nextSib = nullptr;
+  node->prevSib = nullptr;
+  node->flags = 0;
+  node->fileLoc = 0;
   return node;
 }
 // Appends an unattached child of the same document without any checks.

@@ -79,36 +79,97 @@ size_t read_slow(InFile* f, void* buffer, size_t count) {
 
 void (*replace_file_stage_hook)(int stage) = nullptr;
 
-WriteResult replace_file(const std::string& path, const std::string& temp_path,
-                         std::span<const uint8_t> bytes) {
+namespace {
+// Started towards the disk in runs of at least this many bytes: fewer
+// requests, and each still lets the disk work while the next run is made.
+constexpr uint64_t kWritebackRun = uint64_t(1) << 20;
+}  // namespace
+
+StreamedReplace::~StreamedReplace() { discard(); }
+
+void StreamedReplace::discard() {
+  if (!fh_) return;
+  std::fclose(fh_);
+  fh_ = nullptr;
+  std::error_code ec;
+  std::filesystem::remove(temp_path_, ec);
+}
+
+bool StreamedReplace::open(const std::string& temp_path) {
+  discard();
+  temp_path_ = temp_path;
+  written_ = writeback_from_ = 0;
+  ok_ = true;
   std::error_code ec;
   std::filesystem::remove(temp_path, ec);
-  std::FILE* fh = std::fopen(temp_path.c_str(), "wb");
-  if (!fh) return WriteResult::open_failed;
-  const size_t half = bytes.size() / 2;
-  bool ok = std::fwrite(bytes.data(), 1, half, fh) == half;
-  if (replace_file_stage_hook) {
-    std::fflush(fh);
-    replace_file_stage_hook(1);
+  fh_ = std::fopen(temp_path.c_str(), "wb");
+  if (!fh_) return false;
+  // Pieces are large: each goes to the system in one write, with no copy
+  // through the stream's buffer.
+  std::setvbuf(fh_, nullptr, _IONBF, 0);
+  return true;
+}
+
+void StreamedReplace::append(std::span<const uint8_t> bytes) {
+  if (!fh_ || !ok_ || bytes.empty()) return;
+  ok_ = std::fwrite(bytes.data(), 1, bytes.size(), fh_) == bytes.size();
+  written_ += bytes.size();
+  if (ok_ && written_ - writeback_from_ >= kWritebackRun) {
+    // Only a head start: the sync in finish covers the whole file anyway.
+    os_start_writeback(fh_, writeback_from_, written_ - writeback_from_);
+    writeback_from_ = written_;
   }
-  ok = ok && std::fwrite(bytes.data() + half, 1, bytes.size() - half, fh) == bytes.size() - half;
+}
+
+void StreamedReplace::patch(uint64_t at, std::span<const uint8_t> bytes) {
+  if (!fh_ || !ok_) return;
+  if (at + bytes.size() > written_) {
+    ok_ = false;
+    return;
+  }
+  ok_ = std::fseek(fh_, static_cast<long>(at), SEEK_SET) == 0 &&
+        std::fwrite(bytes.data(), 1, bytes.size(), fh_) == bytes.size() &&
+        std::fseek(fh_, 0, SEEK_END) == 0;
+}
+
+void StreamedReplace::partly_written() {
+  if (!fh_ || !replace_file_stage_hook) return;
+  std::fflush(fh_);
+  replace_file_stage_hook(1);
+}
+
+WriteResult StreamedReplace::finish(const std::string& path) {
+  if (!fh_) return WriteResult::open_failed;
   // Synced before the rename, so a crash leaves either the old document or
   // the whole new one under the name, never a torn file.
-  ok = os_fsync_file(fh) && ok;
-  ok = (std::fclose(fh) == 0) && ok;
+  bool ok = os_fsync_file(fh_) && ok_ && !std::ferror(fh_);
+  ok = (std::fclose(fh_) == 0) && ok;
+  fh_ = nullptr;
+  std::error_code ec;
   if (!ok) {
-    std::filesystem::remove(temp_path, ec);
+    std::filesystem::remove(temp_path_, ec);
     return WriteResult::write_failed;
   }
   if (replace_file_stage_hook) replace_file_stage_hook(2);
   // The rename replaces whatever is at the path, a link included, without
   // following it.
-  std::filesystem::rename(temp_path, path, ec);
+  std::filesystem::rename(temp_path_, path, ec);
   if (ec) {
-    std::filesystem::remove(temp_path, ec);
+    std::filesystem::remove(temp_path_, ec);
     return WriteResult::rename_failed;
   }
   return WriteResult::ok;
+}
+
+WriteResult replace_file(const std::string& path, const std::string& temp_path,
+                         std::span<const uint8_t> bytes) {
+  StreamedReplace out;
+  if (!out.open(temp_path)) return WriteResult::open_failed;
+  const size_t half = bytes.size() / 2;
+  out.append(bytes.first(half));
+  out.partly_written();
+  out.append(bytes.subspan(half));
+  return out.finish(path);
 }
 
 }  // namespace Reload::io

@@ -85,13 +85,48 @@ inline const uint8_t* peek(const InFile* f, size_t count) {
 
 enum class WriteResult { ok, open_failed, write_failed, rename_failed };
 
-// Writes bytes to temp_path (replacing a stale one), flushes it to the disk
-// and renames it over path in one step. The old file at path is never
-// removed first; on any failure it stays as it was and temp_path is removed.
-// A test's look into replace_file: called with 1 once half the bytes are in
-// the temporary file, and with 2 when it is complete and synced, just before
-// the rename. Null in the player.
+// A test's look into a file's replacement: called with 1 once part of the
+// bytes (half, for replace_file) are in the temporary file, and with 2 when
+// it is complete and synced, just before the rename. Null in the player.
 extern void (*replace_file_stage_hook)(int stage);
+
+// Replaces a file by bytes that arrive in order, in pieces, while the rest
+// are still being made: each piece goes into the temporary file at once and
+// is started on its way to the disk, so the sync before the rename only
+// waits for the last ones. Bytes already appended may be patched until
+// finish. The old file at the path is never removed first; on any failure
+// (or when the object goes unfinished) it stays as it was and the temporary
+// file is removed.
+class StreamedReplace {
+ public:
+  StreamedReplace() = default;
+  StreamedReplace(const StreamedReplace&) = delete;
+  StreamedReplace& operator=(const StreamedReplace&) = delete;
+  ~StreamedReplace();
+
+  // Makes temp_path afresh (a stale one is replaced); false when it cannot.
+  bool open(const std::string& temp_path);
+  bool is_open() const { return fh_ != nullptr; }
+  // A failed write drops what follows; finish reports it.
+  void append(std::span<const uint8_t> bytes);
+  void patch(uint64_t at, std::span<const uint8_t> bytes);
+  // Calls the stage hook with 1 (the file holds part of the bytes).
+  void partly_written();
+  uint64_t size() const { return written_; }
+  // Syncs the whole file, closes it and renames it over path.
+  WriteResult finish(const std::string& path);
+
+ private:
+  void discard();
+  std::FILE* fh_ = nullptr;
+  std::string temp_path_;
+  uint64_t written_ = 0;
+  uint64_t writeback_from_ = 0;   // bytes before this were started to the disk
+  bool ok_ = true;
+};
+
+// Writes bytes to temp_path, flushes it to the disk and renames it over path
+// in one step, as StreamedReplace does with one piece.
 WriteResult replace_file(const std::string& path, const std::string& temp_path,
                          std::span<const uint8_t> bytes);
 
