@@ -14,6 +14,7 @@
 #include "game/world_map.h"
 #include "game/world_seams.h"
 #include "game/world_walls.h"
+#include "gamedata/maps/map_lumps.h"
 #include "gamedata/maps/npc_defs.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/needs_game.h"
@@ -30,10 +31,6 @@ constexpr int kDefPathObstruction = 18;
 constexpr int32_t kActivationTouch = 1;
 constexpr int32_t kPathLimit = 1000;
 
-int32_t gmap_at(int index) {
-  return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
-}
-
 int32_t npc_speed(const NPCDef& def) {
   const int32_t s = def.words[npcd_speed];
   return s == 3 ? 10 : s;
@@ -49,17 +46,6 @@ void advance_frame(NPCInst& n) {
 void start_step(NPCInst& n, int d) {
   n.dir = d & 3;
   step_vector(n.dir, n.xgo, n.ygo);
-}
-
-void walk_component(int32_t& go, int32_t& pos, int32_t speed) {
-  const int32_t s = std::min(std::abs(go), speed);
-  if (go > 0) {
-    go -= s;
-    pos -= s;
-  } else if (go < 0) {
-    go += s;
-    pos += s;
-  }
 }
 
 bool step_blocked_dir(const NPCInst& n, const NPCDef& def, int d, int* why = nullptr) {
