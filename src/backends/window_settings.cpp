@@ -215,9 +215,14 @@ void set_safe_zone_margin(int step) {
 
 // ---- Page depth ----------------------------------------------------------------------------
 
-void switch_to_32bit_vpages() {
-  if (vpage_bitdepth == 32) return;
-  vpage_bitdepth = 32;
+namespace {
+
+// Moves the video pages to a new depth: a view is made again on the page it
+// shows, any other page (but the exempt ones) is changed by `convert`.
+template <typename Convert>
+void set_vpage_depth(int depth, Convert convert) {
+  if (vpage_bitdepth == depth) return;
+  vpage_bitdepth = depth;
   for (size_t i = 0; i < vpages.size(); ++i) {
     Frame* f = vpages[i];
     if (!f || is_exempt(f)) continue;
@@ -225,20 +230,18 @@ void switch_to_32bit_vpages() {
       frame_assign(&vpages[i], compat_page_view());
       continue;
     }
-    frame_convert_to_32bit(f, draw_palette);
+    convert(f);
   }
 }
 
+}  // namespace
+
+void switch_to_32bit_vpages() {
+  set_vpage_depth(32, [](Frame* f) { frame_convert_to_32bit(f, draw_palette); });
+}
+
 void switch_to_8bit_vpages() {
-  if (vpage_bitdepth == 8) return;
-  vpage_bitdepth = 8;
-  for (size_t i = 0; i < vpages.size(); ++i) {
-    Frame* f = vpages[i];
-    if (!f || is_exempt(f)) continue;
-    if (is_view(f)) {
-      frame_assign(&vpages[i], compat_page_view());
-      continue;
-    }
+  set_vpage_depth(8, [](Frame* f) {
     frame_drop_surface(f);
     if (f->surf) {
       const RGBcolor c = draw_palette[uilook[0] & 255];
@@ -247,7 +250,7 @@ void switch_to_8bit_vpages() {
     } else {
       frame_clear(f, uilook[0]);
     }
-  }
+  });
 }
 
 // ---- The game's window settings -------------------------------------------------------------

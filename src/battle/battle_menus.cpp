@@ -8,6 +8,7 @@
 #include "battle/battle_menudef.h"
 #include "battle/battle_spell_list.h"
 #include "battle/enemy_ai.h"
+#include "battle/hero_targeting.h"
 #include "battle/later_steps.h"
 #include "battle/targets.h"
 #include "battle/attack_effects.h"
@@ -62,13 +63,7 @@ void use_entry(BattleState& bat, BattleSlots& bslot, const BattleHeroDefs* herod
       refresh_battle_item_planks(bat);
       break;
     case battleMenuSkip:
-      H.attack = 0;
-      H.ready_meter = 0;
-      H.ready = false;
-      if (bat.enemy_turn == h) bat.enemy_turn = 3;
-      bat.hero_turn = -1;
-      bat.targ.mode = 0;
-      bat.targ.hit_dead = false;
+      finish_turn(bat, bslot, h);
       break;
     default: break;
   }

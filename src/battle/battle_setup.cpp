@@ -41,17 +41,6 @@ constexpr int kUIDamage = 38;
 
 int element_count() { return std::clamp(gen_word(kGenElements), 0, 64); }
 
-void new_slot_slices(BattleSlot& s, BattleState& bat, int spritetype, int record, int pal) {
-  if (s.container) DeleteSlice(&s.container, 0);
-  s.container = NewSlice(bat.layer);
-  SpriteSliceData dat;
-  s.sprite = NewSpriteSlice(s.container, dat);
-  ChangeSpriteSlice(s.sprite, spritetype, record, pal, 0);
-  LoadSpriteSliceImage(s.sprite, false);
-  s.container->Width = s.sprite->Width;
-  s.container->Height = s.sprite->Height;
-}
-
 void set_meters(BattleSlot& s) {
   auto meter = [](int32_t v, int32_t m) {
     return std::clamp(double(v) / std::max(1, m), 0.0, 1.0) * 100.0;

@@ -62,3 +62,15 @@ void update_combatant_sprites(BattleState& bat, BattleSlots& bslot) {
     if (s.airborne) s.container->Visible = 0;
   }
 }
+
+void new_slot_slices(BattleSlot& s, BattleState& bat, int spritetype, int record, int pal) {
+  if (s.container) DeleteSlice(&s.container, 0);
+  s.sprite = nullptr;   // it went with its container
+  s.container = NewSlice(bat.layer);
+  SpriteSliceData dat;
+  s.sprite = NewSpriteSlice(s.container, dat);
+  ChangeSpriteSlice(s.sprite, spritetype, record, pal, 0);
+  LoadSpriteSliceImage(s.sprite, false);
+  s.container->Width = s.sprite->Width;
+  s.container->Height = s.sprite->Height;
+}

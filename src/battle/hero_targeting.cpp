@@ -66,18 +66,6 @@ void spend_turn_delays(const BattleState& bat, int attacker) {
   if (bat.turn.mode == 0) lose_turn_delay(attacker);
 }
 
-// The end of a confirmed choice: the hero's turn is over.
-void finish_turn(BattleState& bat, BattleSlots& bslot, int who) {
-  BattleSlot& h = bslot[size_t(who)];
-  h.attack = 0;
-  h.ready_meter = 0;
-  h.ready = false;
-  if (bat.enemy_turn == who) bat.enemy_turn = 3;
-  bat.hero_turn = -1;
-  bat.targ.mode = 0;
-  bat.targ.hit_dead = false;
-}
-
 // The last shown combatant whose box holds the mouse, -1 none.
 int slot_under_mouse(const BattleSlots& bslot, const MouseInfo& m) {
   int found = -1;
@@ -310,3 +298,14 @@ void confirm_hero_targets(BattleState& bat, BattleSlots& bslot) {
 }
 
 void hero_targeting_step(BattleState& bat, BattleSlots& bslot) { hero_targeting_tick(bat, bslot); }
+
+void finish_turn(BattleState& bat, BattleSlots& bslot, int who) {
+  BattleSlot& h = bslot[size_t(who)];
+  h.attack = 0;
+  h.ready_meter = 0;
+  h.ready = false;
+  if (bat.enemy_turn == who) bat.enemy_turn = 3;
+  bat.hero_turn = -1;
+  bat.targ.mode = 0;
+  bat.targ.hit_dead = false;
+}

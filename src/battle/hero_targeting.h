@@ -30,3 +30,6 @@ int targets_in_direction(std::array<bool, kCombatants>& in_cone, int d, bool ver
 // Queues the aimed attack at the selected slots and the pointer's, and ends
 // hero_turn's turn.
 void confirm_hero_targets(BattleState& bat, BattleSlots& bslot);
+// The end of a confirmed (or skipped) choice: the turn of slot `who` is over,
+// its attack and ready meter cleared, and aiming left.
+void finish_turn(BattleState& bat, BattleSlots& bslot, int who);

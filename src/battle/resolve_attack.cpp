@@ -6,6 +6,7 @@
 #include <string>
 
 #include "battle/attack_chains.h"
+#include "battle/battle_slices.h"
 #include "battle/attack_effects.h"
 #include "gamedata/attack_fields.h"
 #include "battle/attack_ops.h"
@@ -30,18 +31,6 @@ namespace {
 constexpr int kGenElements = 89;
 constexpr int kMaxReplacements = 100;
 constexpr int kMaxHits = 20;
-
-void new_attack_slices(BattleSlot& s, BattleState& bat, int spritetype, int picture, int palette) {
-  if (s.container) DeleteSlice(&s.container, 0);
-  s.sprite = nullptr;
-  s.container = NewSlice(bat.layer);
-  SpriteSliceData dat;
-  s.sprite = NewSpriteSlice(s.container, dat);
-  ChangeSpriteSlice(s.sprite, spritetype, picture, palette, 0);
-  LoadSpriteSliceImage(s.sprite, false);
-  s.container->Width = s.sprite->Width;
-  s.container->Height = s.sprite->Height;
-}
 
 // Step 2: true when resolution goes on with the (possibly replaced) attack.
 bool follow_instead_chain(AttackData& attack, BattleState& bat, BattleSlots& bslot) {
@@ -82,7 +71,7 @@ void set_weapon(const AttackData& attack, BattleState& bat, BattleSlots& bslot, 
     for (int k = 0; k < 4; ++k) handles[size_t(k)] = atk::weapon_handle(attack, k);
   }
   bslot[24].hand_points = handles;
-  new_attack_slices(bslot[24], bat, 5, picture, palette);
+  new_slot_slices(bslot[24], bat, 5, picture, palette);
 }
 
 }  // namespace
@@ -131,7 +120,7 @@ void resolve_attack(AttackData& attack, BattleState& bat, BattleSlots& bslot, Fo
     bat.atk.id = -1;
     return;
   }
-  for (int s = 12; s <= 23; ++s) new_attack_slices(bslot[size_t(s)], bat, 6, atk::picture(attack), atk::palette(attack));
+  for (int s = 12; s <= 23; ++s) new_slot_slices(bslot[size_t(s)], bat, 6, atk::picture(attack), atk::palette(attack));
   bat.atk.costs_paid = false;
   bat.atk.summoned = false;
   TargetList& targets = bat.atk.targets;

@@ -32,37 +32,29 @@ void give_menu(BattleState& bat, BattleSlots& bslot, int slot) {
   bat.menu_mode = 0;
 }
 
+// One register's turn: its harm (negative heals) lands every call, or, when
+// accumulating, once the slot's speed has built up past the threshold.
+void fire_register(BattleState& bat, BattleSlots& bslot, Formation& form, int i, bool accumulate,
+                   int32_t step, int32_t& acc, int32_t amount, int32_t colour) {
+  if (accumulate) {
+    acc += step;
+    if (acc <= kRegisterFires) return;
+    acc = 0;
+  }
+  harm_by_register(random_vary_percent(amount, 20), i, bslot, colour);
+  trigger_death_fade(i, bslot);
+  check_battle_outcome(-1, bat, bslot, form);
+}
+
 void poison_and_regen(BattleState& bat, BattleSlots& bslot, Formation& form, int i, bool accumulate) {
   BattleSlot& s = bslot[size_t(i)];
   const int32_t step = std::max(s.stat.cur[statSpeed], kMinStep);
-  if (register_active(s, statPoison)) {
-    bool fire = true;
-    if (accumulate) {
-      s.poison_acc += step;
-      fire = s.poison_acc > kRegisterFires;
-      if (fire) s.poison_acc = 0;
-    }
-    if (fire) {
-      harm_by_register(random_vary_percent(s.stat.max[statPoison] - s.stat.cur[statPoison], 20), i, bslot,
-                       uilook[kUIPoison]);
-      trigger_death_fade(i, bslot);
-      check_battle_outcome(-1, bat, bslot, form);
-    }
-  }
-  if (register_active(s, statRegen)) {
-    bool fire = true;
-    if (accumulate) {
-      s.regen_acc += step;
-      fire = s.regen_acc > kRegisterFires;
-      if (fire) s.regen_acc = 0;
-    }
-    if (fire) {
-      harm_by_register(random_vary_percent(s.stat.cur[statRegen] - s.stat.max[statRegen], 20), i, bslot,
-                       uilook[kUIRegen]);
-      trigger_death_fade(i, bslot);
-      check_battle_outcome(-1, bat, bslot, form);
-    }
-  }
+  if (register_active(s, statPoison))
+    fire_register(bat, bslot, form, i, accumulate, step, s.poison_acc,
+                  s.stat.max[statPoison] - s.stat.cur[statPoison], uilook[kUIPoison]);
+  if (register_active(s, statRegen))
+    fire_register(bat, bslot, form, i, accumulate, step, s.regen_acc,
+                  s.stat.cur[statRegen] - s.stat.max[statRegen], uilook[kUIRegen]);
 }
 
 bool menu_pauses_meters(const BattleState& bat, const BattleSlots& bslot) {

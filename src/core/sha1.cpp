@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/sha_blocks.h"
+#include "core/sha_stream.h"
 
 namespace {
 
@@ -27,10 +27,7 @@ inline uint32_t rol(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 void transform(uint32_t state[5], const uint8_t block[64]) {
   uint32_t w[16];
-  for (int i = 0; i < 16; i++) {
-    w[i] = uint32_t(block[4 * i]) << 24 | uint32_t(block[4 * i + 1]) << 16 |
-           uint32_t(block[4 * i + 2]) << 8 | uint32_t(block[4 * i + 3]);
-  }
+  for (int i = 0; i < 16; i++) w[i] = sha_blocks::load_be32(block + 4 * i);
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
   for (int i = 0; i < 16; i++) SHA1_STEP((b & c) | (~b & d), 0x5A827999u, w[i]);
   for (int i = 16; i < 20; i++) SHA1_STEP((b & c) | (~b & d), 0x5A827999u, SHA1_W(i));
@@ -77,41 +74,19 @@ void SHA1_Init(SHA1_CTX* ctx) {
 }
 
 void SHA1_Update(SHA1_CTX* ctx, const void* bytes, size_t length) {
-  const uint8_t* p = static_cast<const uint8_t*>(bytes);
-  size_t have = buffered_bytes(ctx);
+  const size_t have = buffered_bytes(ctx);
   add_bit_count(ctx, length);
-  if (have) {
-    size_t take = 64 - have < length ? 64 - have : length;
-    std::memcpy(ctx->buffer + have, p, take);
-    p += take;
-    length -= take;
-    if (have + take < 64) return;
-    sha_blocks::sha1_active()(ctx->state, ctx->buffer, 1);
-  }
-  // Whole blocks straight from the caller's memory: no copy on the fast path.
-  if (length >= 64) {
-    sha_blocks::sha1_active()(ctx->state, p, length / 64);
-    p += length / 64 * 64;
-    length %= 64;
-  }
-  if (length) std::memcpy(ctx->buffer, p, length);
+  sha_blocks::absorb(ctx->state, ctx->buffer, have, static_cast<const uint8_t*>(bytes), length,
+                     sha_blocks::sha1_active());
 }
 
 void SHA1_Final(uint8_t digest[20], SHA1_CTX* ctx) {
-  uint8_t length_be[8];
-  for (int i = 0; i < 4; i++) {
-    length_be[i] = uint8_t(ctx->count[1] >> (24 - 8 * i));
-    length_be[4 + i] = uint8_t(ctx->count[0] >> (24 - 8 * i));
-  }
-  static const uint8_t pad[64] = {0x80};
-  size_t have = buffered_bytes(ctx);
-  size_t pad_len = have < 56 ? 56 - have : 120 - have;
-  SHA1_Update(ctx, pad, pad_len);
-  SHA1_Update(ctx, length_be, 8);
-  for (int i = 0; i < 20; i++) digest[i] = uint8_t(ctx->state[i >> 2] >> (24 - 8 * (i & 3)));
-  // A context may have held secret-derived data; leave nothing behind.
-  volatile uint8_t* wipe = reinterpret_cast<volatile uint8_t*>(ctx);
-  for (size_t i = 0; i < sizeof *ctx; i++) wipe[i] = 0;
+  uint8_t tail[72];
+  const size_t tail_len =
+      sha_blocks::final_padding(uint64_t(ctx->count[1]) << 32 | ctx->count[0], tail);
+  SHA1_Update(ctx, tail, tail_len);
+  sha_blocks::store_be32(ctx->state, 5, digest);
+  sha_blocks::wipe(ctx, sizeof *ctx);
 }
 
 void sha1_bytes(const void* bytes, size_t length, uint8_t digest[20]) {
@@ -121,12 +96,4 @@ void sha1_bytes(const void* bytes, size_t length, uint8_t digest[20]) {
   SHA1_Final(digest, &ctx);
 }
 
-std::string sha1_hex(const uint8_t digest[20]) {
-  static const char hex[] = "0123456789abcdef";
-  std::string out(40, '0');
-  for (int i = 0; i < 20; i++) {
-    out[2 * i] = hex[digest[i] >> 4];
-    out[2 * i + 1] = hex[digest[i] & 15];
-  }
-  return out;
-}
+std::string sha1_hex(const uint8_t digest[20]) { return sha_blocks::hex_digits(digest, 20); }

@@ -21,6 +21,16 @@ bool cpu_has_sha() {
 
 #define SHA_TARGET __attribute__((target("sha,ssse3,sse4.1")))
 
+SHA_TARGET inline __m128i load128(const void* p) {
+  return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+
+// Four message words, byte-swapped by `mask` into the order the
+// instructions take.
+SHA_TARGET inline __m128i load_words(const uint8_t* p, __m128i mask) {
+  return _mm_shuffle_epi8(load128(p), mask);
+}
+
 // One group of four SHA-1 rounds. The message schedule rotates through four
 // registers; steps that prepare words past round 79 only touch registers
 // that are not read again.
@@ -34,15 +44,15 @@ bool cpu_has_sha() {
 
 SHA_TARGET void sha1_shani(uint32_t state[5], const uint8_t* data, size_t count) {
   const __m128i mask = _mm_set_epi64x(0x0001020304050607ll, 0x08090a0b0c0d0e0fll);
-  __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
+  __m128i abcd = _mm_shuffle_epi32(load128(state), 0x1B);
   __m128i e0 = _mm_set_epi32(int(state[4]), 0, 0, 0);
   for (; count; --count, data += 64) {
     const __m128i abcd_save = abcd, e0_save = e0;
     __m128i e1;
-    __m128i m0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), mask);
-    __m128i m1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16)), mask);
-    __m128i m2 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 32)), mask);
-    __m128i m3 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 48)), mask);
+    __m128i m0 = load_words(data, mask);
+    __m128i m1 = load_words(data + 16, mask);
+    __m128i m2 = load_words(data + 32, mask);
+    __m128i m3 = load_words(data + 48, mask);
     // Rounds 0-15 take the block's words as they are.
     e0 = _mm_add_epi32(e0, m0);
     e1 = abcd;
@@ -88,23 +98,16 @@ SHA_TARGET void sha1_shani(uint32_t state[5], const uint8_t* data, size_t count)
 
 #undef SHA1_GROUP
 
-alignas(16) constexpr uint32_t kSha256Round[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
-    0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
-    0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
-    0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
-    0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
-    0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
-    0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
-    0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
-    0xc67178f2};
+// Message words 4g..4g+3 plus their round constants.
+SHA_TARGET inline __m128i with_round_constants(__m128i m, int g) {
+  return _mm_add_epi32(m, _mm_load_si128(reinterpret_cast<const __m128i*>(kSha256Round + 4 * g)));
+}
 
 // One group of four SHA-256 rounds on message register m (words 4g..4g+3),
 // preparing the schedule's later words in the others.
 #define SHA256_GROUP(g, m, m1, m3)                                                             \
   {                                                                                            \
-    __m128i k = _mm_add_epi32(m, _mm_load_si128(reinterpret_cast<const __m128i*>(kSha256Round + 4 * (g)))); \
+    __m128i k = with_round_constants(m, g);                                                    \
     cdgh = _mm_sha256rnds2_epu32(cdgh, abef, k);                                               \
     m1 = _mm_sha256msg2_epu32(_mm_add_epi32(m1, _mm_alignr_epi8(m, m3, 4)), m);                \
     abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(k, 0x0E));                      \
@@ -113,20 +116,20 @@ alignas(16) constexpr uint32_t kSha256Round[64] = {
 
 SHA_TARGET void sha256_shani(uint32_t state[8], const uint8_t* data, size_t count) {
   const __m128i mask = _mm_set_epi64x(0x0c0d0e0f08090a0bll, 0x0405060700010203ll);
-  __m128i tmp = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xB1);
-  __m128i cdgh = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);
+  __m128i tmp = _mm_shuffle_epi32(load128(state), 0xB1);
+  __m128i cdgh = _mm_shuffle_epi32(load128(state + 4), 0x1B);
   __m128i abef = _mm_alignr_epi8(tmp, cdgh, 8);
   cdgh = _mm_blend_epi16(cdgh, tmp, 0xF0);
   for (; count; --count, data += 64) {
     const __m128i abef_save = abef, cdgh_save = cdgh;
-    __m128i m0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), mask);
-    __m128i m1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16)), mask);
-    __m128i m2 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 32)), mask);
-    __m128i m3 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 48)), mask);
+    __m128i m0 = load_words(data, mask);
+    __m128i m1 = load_words(data + 16, mask);
+    __m128i m2 = load_words(data + 32, mask);
+    __m128i m3 = load_words(data + 48, mask);
     // Rounds 0-11: the block's words; the schedule starts on them.
     for (int g = 0; g < 3; ++g) {
       const __m128i m = g == 0 ? m0 : g == 1 ? m1 : m2;
-      const __m128i k = _mm_add_epi32(m, _mm_load_si128(reinterpret_cast<const __m128i*>(kSha256Round + 4 * g)));
+      const __m128i k = with_round_constants(m, g);
       cdgh = _mm_sha256rnds2_epu32(cdgh, abef, k);
       abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(k, 0x0E));
     }

@@ -90,15 +90,29 @@ double date_serial(int year, int month, int day) {
   return double(days_from_civil(y, m, 1) + (int64_t(day) - 1) - kSerialEpoch);
 }
 
-double now_date_serial() {
-  std::time_t now = std::time(nullptr);
+namespace {
+
+std::tm local_now() {
+  const std::time_t now = std::time(nullptr);
   std::tm local{};
-  {
-    // std::localtime shares one result buffer.
-    static std::mutex localtime_mutex;
-    std::lock_guard lock(localtime_mutex);
-    if (const std::tm* t = std::localtime(&now)) local = *t;
-  }
+  // std::localtime shares one result buffer.
+  static std::mutex localtime_mutex;
+  std::lock_guard lock(localtime_mutex);
+  if (const std::tm* t = std::localtime(&now)) local = *t;
+  return local;
+}
+
+}  // namespace
+
+std::string local_time_text(const char* format) {
+  const std::tm local = local_now();
+  char text[64] = {};
+  std::strftime(text, sizeof text, format, &local);
+  return text;
+}
+
+double now_date_serial() {
+  const std::tm local = local_now();
   return date_serial(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
          (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
 }

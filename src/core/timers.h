@@ -30,6 +30,8 @@ int32_t days_since_datestr(const std::string& text);
 double date_serial(int year, int month, int day);
 // The current local date and time as a date serial.
 double now_date_serial();
+// The current local date and time in a strftime format.
+std::string local_time_text(const char* format);
 // "yyyy mmm dd hh:mm:ss" of a date serial, "0" for 0.
 std::string format_date(double datetime);
 // Milliseconds as "%h:%M:%S" (3725400 gives "1:02:05").

@@ -21,6 +21,14 @@ void take_over(TypedArray* dest_var, TypedArray* src_var) {
   *src_var = nullptr;
 }
 
+// dest's block with room for `extra` more elements (it may have moved);
+// null, and dest as it was, when there is no memory for it.
+void* grow_by(TypedArray* dest_var, int extra) {
+  void* grown = mem_resize(*dest_var, length_of(*dest_var) + extra);
+  if (grown) *dest_var = grown;
+  return grown;
+}
+
 }  // namespace
 
 void array_assign(TypedArray* dest_var, TypedArray* src_var) {
@@ -79,9 +87,8 @@ void* array_extend(TypedArray* dest_var, TypedArray* src_var) {
   }
   const int dest_length = length_of(dest);
   const int src_length = length_of(src);
-  void* grown = mem_resize(dest, dest_length + src_length);
+  void* grown = grow_by(dest_var, src_length);
   if (!grown) return nullptr;
-  *dest_var = grown;
   // Extending an array by itself: its elements moved with the block.
   if (src == dest) src = grown;
   for (int i = 0; i < src_length; ++i)
@@ -109,9 +116,8 @@ void* array_extend_d(TypedArray* dest_var, TypedArray* src_var) {
   }
   const int dest_length = length_of(dest);
   const int src_length = length_of(src);
-  void* grown = mem_resize(dest, dest_length + src_length);
+  void* grown = grow_by(dest_var, src_length);
   if (!grown) return nullptr;
-  *dest_var = grown;
   move_elements(type, element_at(grown, dest_length), src, src_length);
   free_block_only(src);
   *src_var = nullptr;

@@ -21,6 +21,7 @@
 #include "game/world_map.h"
 #include "game/world_seams.h"
 #include "game/world_walls.h"
+#include "gamedata/maps/map_lumps.h"
 #include "gamedata/maps/npc_defs.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/needs_game.h"
@@ -40,21 +41,7 @@ constexpr int32_t kPathLimit = 1000;
 constexpr int32_t kMarkerLookup = -102100;
 constexpr int kOptionPushBug = 16;
 
-int32_t gmap_at(int index) {
-  return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
-}
-
 bool valid_npc(int i) { return i >= 0 && i < kMaxNPCInstances; }
-
-bool push_allows(int32_t p, int d) {
-  switch (d) {
-    case 0: return p == 1 || p == 2 || p == 4;
-    case 2: return p == 1 || p == 2 || p == 6;
-    case 3: return p == 1 || p == 3 || p == 7;
-    case 1: return p == 1 || p == 3 || p == 5;
-    default: return false;
-  }
-}
 
 XYPair npc_tile(const NPCInst& n) { return XYPair{n.x / kTileSize, n.y / kTileSize}; }
 

@@ -24,6 +24,7 @@
 #include "game/world_seams.h"
 #include "gamedata/formations.h"
 #include "gamedata/maps/doors.h"
+#include "gamedata/maps/map_lumps.h"
 #include "gamedata/maps/map_preparation.h"
 #include "gamedata/maps/npc_defs.h"
 #include "gamedata/maps/npc_instances.h"
@@ -41,21 +42,6 @@ constexpr int kGenDefaultEachStep = 216, kGenDefaultInsteadOfBattle = 218;
 constexpr int kOptionCaterpillar = 1, kOptionPushBug = 16, kOptionHarmAll = 28,
               kOptionAnimateStanding = 42, kOptionHarmCapped = 46;
 constexpr int32_t kActivationTouch = 1, kActivationStepOn = 2;
-
-int32_t gmap_at(int index) {
-  return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
-}
-
-// Whether pushability p lets a walker facing d push.
-bool push_allows(int32_t p, int d) {
-  switch (d) {
-    case 0: return p == 1 || p == 2 || p == 4;
-    case 2: return p == 1 || p == 2 || p == 6;
-    case 3: return p == 1 || p == 3 || p == 7;
-    case 1: return p == 1 || p == 3 || p == 5;
-    default: return false;
-  }
-}
 
 void push_npc(NPCInst& n, const NPCDef& def, int d) {
   if (n.xgo != 0 || n.ygo != 0) return;
@@ -107,17 +93,6 @@ void shift_history() {
     cats[i].x = cats[i - 1].x;
     cats[i].y = cats[i - 1].y;
     cats[i].dir = cats[i - 1].dir;
-  }
-}
-
-void walk_component(int32_t& go, int32_t& pos, int32_t speed) {
-  const int32_t s = std::min(std::abs(go), speed);
-  if (go > 0) {
-    go -= s;
-    pos -= s;
-  } else if (go < 0) {
-    go += s;
-    pos += s;
   }
 }
 

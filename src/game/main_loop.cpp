@@ -22,6 +22,7 @@
 #include "core/random.h"
 #include "game/needs_battle.h"
 #include "game/needs_menus.h"
+#include "gamedata/maps/map_lumps.h"
 #include "menus/needs_game.h"
 #include "game/needs_script.h"
 #include "game/commandline.h"
@@ -71,10 +72,6 @@ constexpr int kUIFadeoutLoadGame = 44;
 bool save_slots_used() { return count_used_save_slots() > 0; }
 
 bool suspended(int bit) { return readbit(gen, kGenSuspend, bit) != 0; }
-
-int32_t gmap_at(int index) {
-  return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
-}
 
 bool leader_standing() { return herow[0].xgo == 0 && herow[0].ygo == 0; }
 

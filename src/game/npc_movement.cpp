@@ -14,6 +14,7 @@
 #include "game/world_map.h"
 #include "game/world_seams.h"
 #include "game/world_walls.h"
+#include "gamedata/maps/map_lumps.h"
 #include "gamedata/maps/npc_defs.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/needs_game.h"
@@ -30,10 +31,6 @@ constexpr int kDefPathObstruction = 18;
 constexpr int32_t kActivationTouch = 1;
 constexpr int32_t kPathLimit = 1000;
 
-int32_t gmap_at(int index) {
-  return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
-}
-
 int32_t npc_speed(const NPCDef& def) {
   const int32_t s = def.words[npcd_speed];
   return s == 3 ? 10 : s;
@@ -49,17 +46,6 @@ void advance_frame(NPCInst& n) {
 void start_step(NPCInst& n, int d) {
   n.dir = d & 3;
   step_vector(n.dir, n.xgo, n.ygo);
-}
-
-void walk_component(int32_t& go, int32_t& pos, int32_t speed) {
-  const int32_t s = std::min(std::abs(go), speed);
-  if (go > 0) {
-    go -= s;
-    pos -= s;
-  } else if (go < 0) {
-    go += s;
-    pos += s;
-  }
 }
 
 bool step_blocked_dir(const NPCInst& n, const NPCDef& def, int d, int* why = nullptr) {
@@ -110,32 +96,29 @@ void npc_wander(NPCInst& n, const NPCDef&) {
   if (random_below(100) < chance) start_step(n, random_below(4));
 }
 
-void npc_chase_meander(NPCInst& n, const NPCDef&, bool away) {
-  int d;
-  const bool wraps = map_wraps();
-  if (random_below(100) < 50) {
-    const int32_t ly = cats[0].y, half = mapsizetiles.y * 10;
-    if (ly == n.y) {
-      d = random_below(4);
-    } else {
-      d = ly < n.y ? 0 : 2;
-      if (wraps) {
-        if (n.y < ly - half) d = 0;
-        else if (ly + half < n.y) d = 2;
-      }
-    }
-  } else {
-    const int32_t lx = cats[0].x, half = mapsizetiles.x * 10;
-    if (lx == n.x) {
-      d = random_below(4);
-    } else {
-      d = lx < n.x ? 3 : 1;
-      if (wraps) {
-        if (n.x < lx - half) d = 3;
-        else if (lx + half < n.x) d = 1;
-      }
-    }
+namespace {
+
+// Toward the leader along one axis (pixel positions, the map's size in tiles
+// on that axis): `less` when the leader lies at a smaller coordinate, `more`
+// at a larger one, turned round when the way across a wrapping map's edge is
+// shorter; any direction when both are on the same line.
+int chase_axis(int32_t leader, int32_t self, int32_t map_tiles, bool wraps, int less, int more) {
+  if (leader == self) return random_below(4);
+  const int32_t half = map_tiles * 10;
+  int d = leader < self ? less : more;
+  if (wraps) {
+    if (self < leader - half) d = less;
+    else if (leader + half < self) d = more;
   }
+  return d;
+}
+
+}  // namespace
+
+void npc_chase_meander(NPCInst& n, const NPCDef&, bool away) {
+  const bool wraps = map_wraps();
+  int d = random_below(100) < 50 ? chase_axis(cats[0].y, n.y, mapsizetiles.y, wraps, 0, 2)
+                                 : chase_axis(cats[0].x, n.x, mapsizetiles.x, wraps, 3, 1);
   if (away) d += 2;
   start_step(n, d);
 }

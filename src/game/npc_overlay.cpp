@@ -13,6 +13,7 @@
 #include "game/needs_debug.h"
 #include "game/world_map.h"
 #include "game/world_walls.h"
+#include "gamedata/maps/map_lumps.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/needs_game.h"
 #include "gfx/blit.h"
@@ -28,10 +29,6 @@ constexpr int kUIVisible = 13, kUIHidden = 5, kUIInstance = 15, kUIBox = 17;
 constexpr int kMaxDescribed = 1000;
 
 int32_t ui(int k) { return k >= 0 && k < static_cast<int>(uilook.size()) ? uilook[size_t(k)] : 0; }
-
-int32_t gmap_at(int index) {
-  return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
-}
 
 void print_chars(const std::string& text, int32_t x, int32_t y, int32_t colour, size_t most) {
   for (size_t i = 0; i < text.size() && i < most; ++i)

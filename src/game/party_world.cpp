@@ -14,6 +14,7 @@
 #include "game/walkabouts.h"
 #include "gamedata/hero_defs.h"
 #include "gamedata/maps/doors.h"
+#include "gamedata/maps/map_lumps.h"
 #include "gamedata/maps/map_slices.h"
 #include "gamedata/needs_game.h"
 #include "gfx/vpages.h"
@@ -26,10 +27,6 @@ constexpr int kGenDefaultAutorun = 219;
 constexpr int kGmapAutorun = 7;
 constexpr int kGmapAutorunArg = 8;
 constexpr int kGmapAfterBattle = 12;
-
-int32_t gmap_at(int index) {
-  return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
-}
 
 }  // namespace
 

@@ -6,7 +6,6 @@
 #include "game/needs_savegame.h"
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "core/os.h"
 #include "core/paths.h"
 #include "core/random.h"
+#include "core/timers.h"
 #include "core/version.h"
 #include "game/commandline.h"
 #include "game/global_nodes.h"
@@ -43,14 +43,7 @@ std::string with_slash(const std::string& dir) {
 }
 
 // "MM-DD-YYYY HH:MM:SS", local time.
-std::string start_date_text() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (std::tm* t = std::localtime(&now)) local = *t;
-  char text[32];
-  std::strftime(text, sizeof text, "%m-%d-%Y %H:%M:%S", &local);
-  return text;
-}
+std::string start_date_text() { return local_time_text("%m-%d-%Y %H:%M:%S"); }
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -23,14 +22,7 @@ constexpr int kNameDateDays = 14;
 std::FILE* keepalive = nullptr;
 std::string keepalive_path;
 
-std::string local_datetime_text() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (std::tm* t = std::localtime(&now)) local = *t;
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
+std::string local_datetime_text() { return local_time_text("%Y-%m-%d %H:%M:%S"); }
 
 bool all_digits(const std::string& s, size_t from, size_t count) {
   if (from + count > s.size()) return false;

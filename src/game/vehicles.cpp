@@ -24,6 +24,7 @@
 #include "game/world_seams.h"
 #include "game/world_walls.h"
 #include "gamedata/maps/doors.h"
+#include "gamedata/maps/map_lumps.h"
 #include "gamedata/maps/npc_defs.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/needs_game.h"
@@ -37,10 +38,6 @@ constexpr int kGmapNoMenu = 379;
 constexpr int kGenMenuSound = 173;
 constexpr int kSuspendDoors = 10;
 constexpr int kFlagStepOnNPCs = 2, kFlagDoors = 3, kFlagAhead = 6, kFlagOntoAhead = 7;
-
-int32_t gmap_at(int index) {
-  return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
-}
 
 NPCInst* vehicle_npc() {
   if (vstate.npc < 0 || vstate.npc >= kMaxNPCInstances) return nullptr;

@@ -13,6 +13,7 @@
 #include "game/caterpillar.h"
 #include "game/game_state.h"
 #include "game/map_screen.h"
+#include "gamedata/maps/map_lumps.h"
 #include "gamedata/maps/map_slices.h"
 #include "gamedata/maps/npc_defs.h"
 #include "gamedata/maps/npc_instances.h"
@@ -36,10 +37,6 @@ constexpr int kOptionCaterpillarShown = 1;
 constexpr int kOptionOldFrameIds = 61;
 constexpr int kFlagShowLeader = 4, kFlagShowParty = 5, kFlagNoShadow = 8;
 constexpr int kUIVehicleShadow = 17;
-
-int32_t gmap_at(int index) {
-  return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
-}
 
 Slice* new_walkabout_container(Slice* parent) {
   Slice* container = NewSliceByType(slContainer, parent, 0);

@@ -13,6 +13,7 @@
 #include "game/game_state.h"
 #include "game/vehicles.h"
 #include "game/world_seams.h"
+#include "gamedata/maps/map_lumps.h"
 #include "gamedata/maps/npc_defs.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/needs_game.h"
@@ -27,10 +28,6 @@ constexpr int kGmapHeroZone = 380, kGmapHeroAvoidZone = 381;
 constexpr int32_t kZoneLeaveThroughWalls = 10000;
 constexpr int kDefWallsAsEdges = 17, kDefZone = 15, kDefAvoidZone = 16;
 constexpr int32_t kActivationStepOn = 2;
-
-int32_t gmap_at(int index) {
-  return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
-}
 
 int32_t wrap_mod(int64_t v, int64_t m) {
   if (m <= 0) return int32_t(v);
@@ -102,6 +99,27 @@ void step_vector(int d, int32_t& xgo, int32_t& ygo) {
   // A step's components count toward the left and upward.
   xgo = -v.x;
   ygo = -v.y;
+}
+
+void walk_component(int32_t& go, int32_t& pos, int32_t speed) {
+  const int32_t s = std::min(std::abs(go), speed);
+  if (go > 0) {
+    go -= s;
+    pos -= s;
+  } else if (go < 0) {
+    go += s;
+    pos += s;
+  }
+}
+
+bool push_allows(int32_t p, int d) {
+  switch (d) {
+    case 0: return p == 1 || p == 2 || p == 4;
+    case 2: return p == 1 || p == 2 || p == 6;
+    case 3: return p == 1 || p == 3 || p == 7;
+    case 1: return p == 1 || p == 3 || p == 5;
+    default: return false;
+  }
 }
 
 bool check_wall_edge(int32_t x, int32_t y, int d, bool vehicle_test, bool outside_is_wall,

@@ -82,6 +82,11 @@ void move_xy_ahead2(int32_t& x, int32_t& y, int d, int32_t distance, int32_t uni
 bool is_step_start(int32_t component);
 // The step (xgo, ygo) of a one-tile step in direction d.
 void step_vector(int d, int32_t& xgo, int32_t& ygo);
+// One axis of a step in progress: at most speed pixels of what is left to
+// go, moved from go into the position.
+void walk_component(int32_t& go, int32_t& pos, int32_t speed);
+// Whether pushability p lets a walker facing d push.
+bool push_allows(int32_t p, int d);
 // The definition of an NPC instance (by |id|), null when its pool or
 // number is outside the loaded tables.
 const NPCDef* npc_def_of(const NPCInst& n);

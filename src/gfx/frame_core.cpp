@@ -57,6 +57,16 @@ uint8_t* frame_alloc_pixels(size_t n, bool clr) { return new_pixels(n, clr); }
 
 Frame* frame_new_records(int32_t n) { return new_records(n); }
 
+void frame_free_pixels(Frame* first) {
+  for (int32_t i = 0; i < first->arraylen; ++i) {
+    Frame& e = first[i];
+    std::free(e.image);
+    std::free(e.mask);
+    e.image = e.mask = nullptr;
+    if (e.surf) gfx_surfaceDestroy(&e.surf);
+  }
+}
+
 int64_t live_frame_record_count() { return live_records.load(); }
 
 Frame* frame_new(int32_t w, int32_t h, int32_t frames, bool clr, bool wantmask,
@@ -227,14 +237,8 @@ void frame_freemem(Frame* f) {
     free_records(f);
     return;
   }
-  for (int32_t i = 0; i < f->arraylen; ++i) {
-    Frame& e = f[i];
-    std::free(e.image);
-    std::free(e.mask);
-    e.image = e.mask = nullptr;
-    if (e.surf) gfx_surfaceDestroy(&e.surf);
-    e.refcount = FRAME_FREED_MARK;
-  }
+  frame_free_pixels(f);
+  for (int32_t i = 0; i < f->arraylen; ++i) f[i].refcount = FRAME_FREED_MARK;
   if (f->sprset) {
     spriteset_free(f->sprset);
     f->sprset = nullptr;

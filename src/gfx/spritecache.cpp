@@ -15,6 +15,7 @@
 #include "gfx/animation.h"
 #include "gfx/frame.h"
 #include "gfx/frame_links.h"
+#include "gfx/frame_util.h"
 #include "gfx/rgfx.h"
 #include "gfx/sprite_lumps.h"
 #include "gfx/spriteset.h"
@@ -55,18 +56,6 @@ void unlink_unused(SpriteCacheEntry* entry) {
   sprcacheB_used -= entry->cost;
 }
 
-// The pixel buffers of every element, leaving the records (which holders
-// point to) in place.
-void free_pixel_buffers(Frame* first) {
-  for (int32_t i = 0; i < first->arraylen; ++i) {
-    Frame& e = first[i];
-    std::free(e.image);
-    std::free(e.mask);
-    e.image = e.mask = nullptr;
-    if (e.surf) gfx_surfaceDestroy(&e.surf);
-  }
-}
-
 // The in-place half of sprite_update_cache: the holders of old see fresh's
 // images through the pointer they already have. fresh is consumed.
 void replace_in_place(Frame* old, Frame* fresh) {
@@ -88,7 +77,7 @@ void replace_in_place(Frame* old, Frame* fresh) {
   SpriteCacheEntry* entry = old->cacheentry;
   SpriteSet* sprset = old->sprset;
   old->sprset = nullptr;
-  free_pixel_buffers(old);
+  frame_free_pixels(old);
   for (int32_t i = 0; i < old->arraylen; ++i) {
     old[i] = fresh[i];
     // The buffers now belong to the old records.

@@ -57,6 +57,18 @@ std::string surface_describe(const Surface* surf) {
   return buf;
 }
 
+// A new Surface's size, layout and kind, with its one reference.
+void set_header(Surface* s, int32_t width, int32_t height, int32_t pitch, bool isview,
+                int32_t format, int32_t usage) {
+  s->width = width;
+  s->height = height;
+  s->pitch = pitch;
+  s->refcount = 1;
+  s->isview = isview ? 1 : 0;
+  s->format = format;
+  s->usage = usage;
+}
+
 }  // namespace
 
 int surfaceCreate_SW(int32_t width, int32_t height, int32_t format, int32_t usage,
@@ -85,13 +97,7 @@ int surfaceCreate_SW(int32_t width, int32_t height, int32_t format, int32_t usag
                                      "*" + std::to_string(height) + " Surface");
     return -1;
   }
-  surf->width = width;
-  surf->height = height;
-  surf->pitch = width;
-  surf->refcount = 1;
-  surf->isview = 0;
-  surf->format = format;
-  surf->usage = usage;
+  set_header(surf, width, height, width, false, format, usage);
   surf->pixels = pixels;
   registry_add(surf);
   *out = surf;
@@ -122,13 +128,9 @@ int surfaceCreateView_SW(Surface* src, int32_t x, int32_t y, int32_t width, int3
   x = std::min(x, src->width);
   y = std::min(y, src->height);
   Surface* view = new Surface;
-  view->width = std::max(0, std::min(width, src->width - x));
-  view->height = std::max(0, std::min(height, src->height - y));
-  view->pitch = src->pitch;
-  view->refcount = 1;
-  view->isview = 1;
-  view->format = src->format;
-  view->usage = src->usage;
+  set_header(view, std::max(0, std::min(width, src->width - x)),
+             std::max(0, std::min(height, src->height - y)), src->pitch, true, src->format,
+             src->usage);
   view->base_surf = src;
   src->refcount++;
   int64_t offset = x + int64_t{y} * src->pitch;
@@ -151,13 +153,7 @@ int surfaceCreatePixelsView(void* pixels, int32_t width, int32_t height, int32_t
     return -1;
   }
   Surface* surf = new Surface;
-  surf->width = width;
-  surf->height = height;
-  surf->pitch = pitch;
-  surf->refcount = 1;
-  surf->isview = 1;
-  surf->format = format;
-  surf->usage = SURFACE_USAGE_GRAPHICS;
+  set_header(surf, width, height, pitch, true, format, SURFACE_USAGE_GRAPHICS);
   surf->pixels = pixels;
   registry_add(surf);
   *out = surf;
@@ -176,13 +172,7 @@ int surfaceCreateFrameView_SW(Frame* frame, Surface** out) {
   }
   if (frame->surf) return surfaceCreateView_SW(frame->surf, 0, 0, frame->w, frame->h, out);
   Surface* surf = new Surface;
-  surf->width = frame->w;
-  surf->height = frame->h;
-  surf->pitch = frame->pitch;
-  surf->refcount = 1;
-  surf->isview = 1;
-  surf->format = SURFACE_8BIT;
-  surf->usage = SURFACE_USAGE_FRAMEVIEW;
+  set_header(surf, frame->w, frame->h, frame->pitch, true, SURFACE_8BIT, SURFACE_USAGE_FRAMEVIEW);
   surf->base_frame = frame_reference(frame);
   surf->pixels = frame->image;
   surf->mask = frame->mask;

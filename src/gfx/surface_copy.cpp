@@ -42,41 +42,38 @@ struct CopyArea {
   int sx, sy, dx, dy, w, h;
 };
 
+// Where a copy starts in a Surface and the first column and row past its
+// area: the whole Surface, or the rectangle (inclusive) cut to the Surface.
+void copy_bounds(const SurfaceRect* rect, const Surface* s, int& x, int& y, int& limx, int& limy) {
+  x = y = 0;
+  limx = s->width;
+  limy = s->height;
+  if (rect) {
+    x = rect->left;
+    y = rect->top;
+    limx = std::min(s->width - 1, rect->right) + 1;
+    limy = std::min(s->height - 1, rect->bottom) + 1;
+  }
+}
+
+// A start left of or above its Surface moves both starts on by the overhang.
+inline void pull_in(int& start, int& other) {
+  if (start < 0) {
+    other -= start;
+    start = 0;
+  }
+}
+
 // False when nothing overlaps.
 bool clip_copy(const SurfaceRect* srcrect, const Surface* src, const SurfaceRect* destrect,
                const Surface* dest, CopyArea& a) {
-  int slimx = src->width, slimy = src->height;
-  a.sx = a.sy = 0;
-  if (srcrect) {
-    a.sx = srcrect->left;
-    a.sy = srcrect->top;
-    slimx = std::min(src->width - 1, srcrect->right) + 1;
-    slimy = std::min(src->height - 1, srcrect->bottom) + 1;
-  }
-  int dlimx = dest->width, dlimy = dest->height;
-  a.dx = a.dy = 0;
-  if (destrect) {
-    a.dx = destrect->left;
-    a.dy = destrect->top;
-    dlimx = std::min(dest->width - 1, destrect->right) + 1;
-    dlimy = std::min(dest->height - 1, destrect->bottom) + 1;
-  }
-  if (a.dx < 0) {
-    a.sx -= a.dx;
-    a.dx = 0;
-  }
-  if (a.dy < 0) {
-    a.sy -= a.dy;
-    a.dy = 0;
-  }
-  if (a.sx < 0) {
-    a.dx -= a.sx;
-    a.sx = 0;
-  }
-  if (a.sy < 0) {
-    a.dy -= a.sy;
-    a.sy = 0;
-  }
+  int slimx, slimy, dlimx, dlimy;
+  copy_bounds(srcrect, src, a.sx, a.sy, slimx, slimy);
+  copy_bounds(destrect, dest, a.dx, a.dy, dlimx, dlimy);
+  pull_in(a.dx, a.sx);
+  pull_in(a.dy, a.sy);
+  pull_in(a.sx, a.dx);
+  pull_in(a.sy, a.dy);
   a.w = std::min(dlimx - a.dx, slimx - a.sx);
   a.h = std::min(dlimy - a.dy, slimy - a.sy);
   return a.w > 0 && a.h > 0;

@@ -40,16 +40,6 @@ int32_t& gen_word(int i) {
   return gen[size_t(i)];
 }
 
-// A character field: one code a word, words outside 1-255 left out.
-std::string old_text(const std::vector<int32_t>& rec, int at, int length) {
-  std::string text;
-  for (int i = 0; i < length; ++i) {
-    const int32_t w = rec[size_t(at + i)];
-    if (w >= 1 && w <= 255) text += char(w);
-  }
-  return text;
-}
-
 int32_t old_number(const std::vector<int32_t>& rec, int at, int length) {
   const std::string text = old_text(rec, at, length);
   int64_t value = 0;
@@ -315,4 +305,13 @@ void old_load_globals_only(int slot, int first, int last) {
     global_variables[size_t(g)] =
         int32_t(unsigned_word(b[size_t(at)]) | (unsigned_word(b[size_t(at + 1)]) << 16));
   }
+}
+
+std::string old_text(const std::vector<int32_t>& rec, int at, int length) {
+  std::string text;
+  for (int i = 0; i < length; ++i) {
+    const int32_t w = rec[size_t(at + i)];
+    if (w >= 1 && w <= 255) text += char(w);
+  }
+  return text;
 }

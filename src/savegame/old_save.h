@@ -12,6 +12,9 @@ constexpr int kOldSlotBytes = 60000;
 // A record of the old save file as 16-bit words (signed); words beyond the
 // file's end read as 0. Empty when the file cannot be read.
 std::vector<int32_t> read_old_record(const std::string& file, int record);
+// A character field of a record: one code a word, words outside 1-255 left
+// out.
+std::string old_text(const std::vector<int32_t>& rec, int at, int length);
 // Word 0 of the slot's first record; 0 when the file or slot is missing.
 int old_slot_version(int slot);
 // Writes 0 over the slot's version word when the file reaches that far.

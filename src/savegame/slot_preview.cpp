@@ -27,15 +27,6 @@ std::string time_part(int n, int one_id, const char* one, int many_id, const cha
   return std::to_string(n) + " " + unit + " ";
 }
 
-std::string old_text(const std::vector<int32_t>& rec, int at, int length) {
-  std::string text;
-  for (int i = 0; i < length; ++i) {
-    const int32_t w = rec[size_t(at + i)];
-    if (w >= 1 && w <= 255) text += char(w);
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string play_time_text(int days, int hours, int minutes) {

@@ -82,15 +82,6 @@ SliceEditField edited_field(Slice* slice, void* value) {
   return editedOther;
 }
 
-int page_w() {
-  Frame* f = vpage_frame(vpage);
-  return f ? f->w : get_resolution().w;
-}
-int page_h() {
-  Frame* f = vpage_frame(vpage);
-  return f ? f->h : get_resolution().h;
-}
-
 }  // namespace
 
 std::string slice_detail_percent_caption(const double* value) {
@@ -340,7 +331,8 @@ void slice_edit_detail(SliceEditState& editor, Slice* tree, Slice* slice) {
       }
     }
     int32_t ticks = get_tickcount();
-    drawhighlightbox(vpage, -2, ticks, 0, 0, page_w(), page_h());
+    const XYPair page = editor_page_size();
+    drawhighlightbox(vpage, -2, ticks, 0, 0, page.w, page.h);
     UpdateSliceVars(editor.editor_root, true);
     RefreshSliceScreenPos(slice);
     if (editor.hide_mode != 2) DrawSlice(editor.editor_root, vpage);

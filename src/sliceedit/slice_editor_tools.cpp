@@ -52,15 +52,6 @@ int32_t clamp32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-int page_w() {
-  Frame* f = vpage_frame(vpage);
-  return f ? f->w : get_resolution().w;
-}
-int page_h() {
-  Frame* f = vpage_frame(vpage);
-  return f ? f->h : get_resolution().h;
-}
-
 void fixup_pair(XYPair& target, Slice* slice, int which) {
   if (!slice || &target != reinterpret_cast<XYPair*>(&slice->Width)) return;
   slice_edit_fixup(slice, which == 0 ? editedWidth : editedHeight);
@@ -165,14 +156,15 @@ void slice_editor_drag_xy(XYPair& pos, XYPair* alt, Slice* slice, Slice* draw_ro
     setkeys(false);
     if (!slice_editor_drag_xy_tick(drag, pos, alt, slice, ants, helpkey)) break;
     int32_t ticks = get_tickcount();
-    drawhighlightbox(vpage, -2, ticks, 0, 0, page_w(), page_h());
+    const XYPair page = editor_page_size();
+    drawhighlightbox(vpage, -2, ticks, 0, 0, page.w, page.h);
     RefreshSliceTreeScreenPos(slice);
     DrawSlice(draw_root, vpage);
     if (ants) draw_slice_ants(slice, vpage);
     const XYPair& target = drag.alt_mode && alt ? *alt : pos;
     const std::string text = std::to_string(target.x) + "," + std::to_string(target.y) + "\n" + hint_line;
-    const XYPair size = textsize(text, page_w());
-    wrapped_text_draw(text, 0, page_h() - size.h, uilook[13], vpage, page_w(), true, 0);
+    const XYPair size = textsize(text, page.w);
+    wrapped_text_draw(text, 0, page.h - size.h, uilook[13], vpage, page.w, true, 0);
     setvispage(vpage);
     dowait();
   }
@@ -198,9 +190,10 @@ void preview_slice_animations(SliceEditState& state, Slice* slice) {
     UpdateSliceVars(animated, true);
     if (!paused) AdvanceSlice(animated);
     int32_t ticks = get_tickcount();
-    drawhighlightbox(vpage, -2, ticks, 0, 0, page_w(), page_h());
+    const XYPair page = editor_page_size();
+    drawhighlightbox(vpage, -2, ticks, 0, 0, page.w, page.h);
     DrawSlice(copy, vpage);
-    edgeprint("Enter/Esc/Click exit, P pause", 4, page_h() - 2 - 10, uilook[1], vpage);
+    edgeprint("Enter/Esc/Click exit, P pause", 4, page.h - 2 - 10, uilook[1], vpage);
     setvispage(vpage);
     dowait();
   }
@@ -217,4 +210,9 @@ bool toggle_32bit_color() {
     sliceedit_prompts.overlay_message("Switched to 32-bit color", 1.2);
   }
   return with_32bit_vpages();
+}
+
+XYPair editor_page_size() {
+  Frame* f = vpage_frame(vpage);
+  return f ? XYPair{f->w, f->h} : get_resolution();
 }

@@ -26,6 +26,9 @@ void preview_slice_animations(SliceEditState& state, Slice* slice);
 void slice_edit_fixup(Slice* slice, SliceEditField field);
 bool toggle_32bit_color();
 std::string ui_color_caption(int n);
+// The size of the page the editors draw on: the work page's, or the
+// resolution while there is none.
+XYPair editor_page_size();
 
 // The mover's per-tick state and step, for tests: the target pair, with
 // the drag's remembered values.

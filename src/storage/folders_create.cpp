@@ -1,8 +1,6 @@
 // Creating and deleting files and folders, and the run's temporary folder.
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -171,11 +169,7 @@ std::string create_temp_dir() {
   if (!isdir(base) && makedir(base) != 0)
     fatal_error("Temp directory " + base + " missing and unable to create it");
 
-  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  if (std::tm* t = std::localtime(&now)) local = *t;
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
+  const std::string stamp = local_time_text("%Y%m%d%H%M%S");
 
   // A fresh private folder every time: a name that is taken (by an earlier
   // run in the same second, or planted by someone else) is never adopted.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -156,6 +157,26 @@ TEST_F(Dates, DaysSinceDateText) {
     EXPECT_EQ(days_since_datestr("2024-01-01"), before - 1);
     break;
   }
+}
+
+// The local time text and the date serial read the same clock: the day in
+// "%Y-%m-%d" is the whole part of now's serial (read again when midnight
+// passed in between).
+TEST_F(Dates, LocalTimeTextIsToday) {
+  for (int tries = 0; tries < 3; tries++) {
+    const std::string today = local_time_text("%Y-%m-%d");
+    const double now = now_date_serial();
+    if (local_time_text("%Y-%m-%d") != today) continue;
+    ASSERT_EQ(today.size(), 10u);
+    const double day = date_serial(std::stoi(today.substr(0, 4)), std::stoi(today.substr(5, 2)),
+                                   std::stoi(today.substr(8, 2)));
+    EXPECT_EQ(std::floor(now), day);
+    break;
+  }
+  const std::string clock = local_time_text("%H:%M:%S");
+  ASSERT_EQ(clock.size(), 8u);
+  EXPECT_EQ(clock[2], ':');
+  EXPECT_EQ(local_time_text(""), "");
 }
 
 TEST_F(Dates, FormatsDatesAndDurations) {

@@ -3,6 +3,7 @@
 // vehicles.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,36 @@ TEST_F(Movement, NPCsOfSpeedZeroNeverStepAndStandStillNeverMoves) {
   EXPECT_EQ(w.y, 80);
   EXPECT_EQ(s.x, 120);
   EXPECT_GE(w.still_ticks, 200);
+}
+
+// A meandering chaser picks one axis at random and steps toward the leader
+// on it, an avoider away; on a wrapping map the way across the edge counts
+// when it is shorter.
+TEST_F(Movement, ChaseMeanderStepsTowardTheLeaderOnEitherAxis) {
+  struct Case {
+    bool wrap;
+    int32_t movetype;
+    std::set<int> dirs;
+  };
+  const Case cases[] = {
+      {false, 6, {0, 3}},   // leader up and left
+      {false, 7, {1, 2}},   // away: down and right
+      {true, 6, {1, 2}},    // across the edges the leader is nearer down and right
+  };
+  for (const Case& c : cases) {
+    make_map(10, 10, c.wrap);
+    party_at(0, 0);
+    def(0).words[npcd_movetype] = c.movetype;
+    reseed_random(3);
+    std::set<int> seen;
+    for (int t = 0; t < 40; ++t) {
+      NPCInst& n = place(0, 0, 8, 8);
+      n.xgo = n.ygo = 0;
+      npc_update();
+      seen.insert(n.dir);
+    }
+    EXPECT_EQ(seen, c.dirs) << "wrap " << c.wrap << " movetype " << c.movetype;
+  }
 }
 
 TEST_F(Movement, ChaseDirectClosesTheSmallerGapFirst) {

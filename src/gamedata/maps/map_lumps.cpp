@@ -21,6 +21,10 @@
 std::vector<int32_t> gmap;
 XYPair mapsizetiles;
 
+int32_t gmap_at(int index) {
+  return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
+}
+
 namespace {
 
 constexpr int kGmapKind = 4;      // the record-size kind of the general map data

@@ -7,6 +7,7 @@
 // pass map, the foe map, the zone map, the local NPC definitions or the NPC
 // instances) and marks that part as freshly loaded for the live reload.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "core/xypair.h"
@@ -15,6 +16,10 @@
 constexpr int kGmapNPCStateWord = 17;    // 0 not saved, 1 saved on leaving, 2 never read back
 constexpr int kGmapTileStateWord = 18;   // the same for tile layers, pass map and zones
 constexpr int kGmapWalkaboutLayerWord = 31;
+
+// Word `index` of the current map's general data; 0 past its end (a map
+// lump may be short) and for a negative index.
+int32_t gmap_at(int index);
 
 // The map's name from the ".mn" lump, or "" when its record cannot be read.
 std::string getmaptitle(int map);

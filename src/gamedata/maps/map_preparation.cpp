@@ -30,10 +30,6 @@ constexpr int kOptionCaterpillarShown = 1;
 constexpr int kGmapMusic = 1;
 constexpr int kGmapNameTicks = 4;
 
-int32_t gmap_at(int index) {
-  return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
-}
-
 void queue_music(int32_t song) {
   queued_music_change.countdown = 2;
   queued_music_change.song = song;

@@ -32,10 +32,6 @@ constexpr int kPartySlots = 41;
 constexpr int kCameraModeWord = 45;
 constexpr int kCameraPanning = 2;
 
-int32_t gmap_at(int index) {
-  return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
-}
-
 int layer_count() { return static_cast<int>(std::min<size_t>(maptiles.size(), kMapLayers)); }
 
 Slice* new_protected_layer(Slice* parent, int32_t lookup, uint8_t autosort) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "backends/heldkeys.h"
@@ -140,12 +139,7 @@ void cmd_milliseconds() {
 
 // A field of the local time text, read as a number.
 int32_t local_field(const char* format, size_t first, size_t length) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32] = {};
-  std::strftime(text, sizeof text, format, &local);
-  const std::string s(text);
+  const std::string s = local_time_text(format);
   if (first >= s.size()) return 0;
   return str2int(s.substr(first, length), 0);
 }
