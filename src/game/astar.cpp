@@ -31,7 +31,7 @@ using namespace astar_detail;
 
 constexpr int32_t kActivationStepOn = 2;
 constexpr int32_t kZoneLeaveThroughWalls = 10000;
-// Maps up to this many tiles get a flat table (12 bytes a tile, kept
+// Maps up to this many tiles get a flat table (8 bytes a tile, kept
 // between searches); larger ones a hash table of the tiles touched.
 constexpr int64_t kFlatTableTiles = int64_t(1) << 22;
 // Limits up to this use a LocalTable when the map is much larger.
@@ -113,6 +113,8 @@ class BitStepper {
         occupied_(occupied),
         pass_(passmap.data.data()),
         wide_(mapsizetiles.x),
+        wraps_(map_wraps()),
+        step_{size_t(-intptr_t(wide_)), 1, size_t(wide_), size_t(-1)},
         leader_index_(leader && on_map(rules.leader_tile) ? index(rules.leader_tile) : SIZE_MAX),
         leave_through_walls_(r_.walls && zone_recorded(kZoneLeaveThroughWalls)) {}
   // Whether a walker with these rules needs the zone tests.
@@ -129,7 +131,7 @@ class BitStepper {
     }
     for (int d = 0; d < 4; ++d) {
       // A neighbour off the map reads the tile itself; onmap drops the answer.
-      const size_t i = (onmap >> d) & 1 ? index(next[d]) : here;
+      const size_t i = !((onmap >> d) & 1) ? here : wraps_ ? index(next[d]) : here + step_[d];
       unsigned b = unsigned(i == leader_index_);
       if (walls_) b |= (pass_[i] >> ((d + 2) & 3)) & 1u;
       if (occupied_) b |= unsigned(occupied_[i >> 6] >> (i & 63)) & 1u;
@@ -165,6 +167,8 @@ class BitStepper {
   const uint64_t* occupied_;
   const uint8_t* pass_;
   int32_t wide_;
+  bool wraps_;
+  size_t step_[4];        // index differences to the neighbours, on a map that does not wrap
   size_t leader_index_;   // SIZE_MAX: the leader blocks no tile
   bool leave_through_walls_;
 };

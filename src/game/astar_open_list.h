@@ -61,19 +61,23 @@ class OpenList {
     heap_.clear();
   }
   bool empty() const { return heap_.empty(); }
+  // The keys are copied into the loops: a store into the heap could
+  // otherwise change a mask, as far as the compiler knows.
   void push(const Entry& value) {
+    const Keys keys = keys_;
     size_t i = heap_.size();
     heap_.push_back(value);
     Entry* h = heap_.data();
     while (i > 0) {
       const size_t parent = (i - 1) >> 1;
-      if (keys_.before_or_tied(h[parent], value)) break;
+      if (keys.before_or_tied(h[parent], value)) break;
       h[i] = h[parent];
       i = parent;
     }
     h[i] = value;
   }
   Entry pop() {
+    const Keys keys = keys_;
     Entry* h = heap_.data();
     const Entry top = h[0];
     const size_t n = heap_.size() - 1;
@@ -85,8 +89,8 @@ class OpenList {
         // Ties go to the right child; computed without a branch, as the
         // choice is a coin toss to the processor.
         const size_t right = child + 1;
-        const size_t k = child + size_t(right < n && keys_.before_or_tied(h[right], h[child]));
-        if (keys_.before_or_tied(last, h[k])) break;
+        const size_t k = child + size_t(right < n && keys.before_or_tied(h[right], h[child]));
+        if (keys.before_or_tied(last, h[k])) break;
         h[i] = h[k];
         i = k;
         child = 2 * k + 1;
@@ -99,7 +103,7 @@ class OpenList {
 
  private:
   std::vector<Entry>& heap_;
-  const Keys& keys_;
+  const Keys keys_;
 };
 
 }  // namespace astar_detail

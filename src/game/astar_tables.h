@@ -26,16 +26,17 @@ inline uint32_t cost_and_dir(int32_t cost, int dir) { return uint32_t(cost) | ui
 
 // FlatTable: one entry per tile of the map, reused between searches by
 // bumping the marks. A tile's mark and cost share one 64-bit word, read
-// together by the test every tried step makes.
+// together by the test every tried step makes; the parent is the neighbour
+// the step came from, so it needs no room of its own.
 class FlatTable {
  public:
   void reset(int32_t wide, int32_t high, int32_t) {
     wide_ = wide;
+    high_ = high;
     reciprocal_ = (uint64_t(1) << 63) / uint64_t(wide) + 1;
     const size_t n = size_t(wide) * size_t(high);
     if (node_.size() < n) {
       node_.assign(n, 0);
-      parent_.assign(n, -1);
       open_ = 0;
     }
     open_ += 2;
@@ -49,14 +50,23 @@ class FlatTable {
   uint32_t open_mark() const { return open_; }
   int32_t find(XYPair t) const { return t.y * wide_ + t.x; }
   uint32_t mark(int32_t slot) const { return uint32_t(node_[size_t(slot)]); }
-  void open(int32_t slot, XYPair, int32_t cost, int32_t parent, int dir) {
+  void open(int32_t slot, XYPair, int32_t cost, int32_t, int dir) {
     node_[size_t(slot)] = uint64_t(cost_and_dir(cost, dir)) << 32 | open_;
-    parent_[size_t(slot)] = parent;
   }
   void close(int32_t slot) { node_[size_t(slot)] += 1; }
   int32_t cost(int32_t slot) const { return int32_t(uint32_t(node_[size_t(slot)] >> 32) & kCostMask); }
   int came(int32_t slot) const { return int(node_[size_t(slot)] >> 62); }
-  int32_t parent(int32_t slot) const { return parent_[size_t(slot)]; }
+  // Asked of opened tiles other than the start.
+  int32_t parent(int32_t slot) const {
+    XYPair p = pos(slot);
+    switch (came(slot)) {   // one step back, across the edge only on a wrapping map
+      case 0: p.y = p.y + 1 < high_ ? p.y + 1 : 0; break;
+      case 1: p.x = p.x > 0 ? p.x - 1 : wide_ - 1; break;
+      case 2: p.y = p.y > 0 ? p.y - 1 : high_ - 1; break;
+      default: p.x = p.x + 1 < wide_ ? p.x + 1 : 0; break;
+    }
+    return find(p);
+  }
   XYPair pos(int32_t slot) const {
     // slot / wide_ by a multiplication: exact as slot and wide_ are below 2^22.
     const int32_t y = int32_t((unsigned __int128)uint32_t(slot) * reciprocal_ >> 63);
@@ -64,11 +74,10 @@ class FlatTable {
   }
 
  private:
-  int32_t wide_ = 0;
+  int32_t wide_ = 0, high_ = 0;
   uint64_t reciprocal_ = 0;   // 2^63 / wide_, rounded up
   uint32_t open_ = 0;
   std::vector<uint64_t> node_;   // mark | cost_and_dir << 32
-  std::vector<int32_t> parent_;
 };
 
 // LocalTable: for a search whose limit is small beside the map, an
