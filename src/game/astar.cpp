@@ -207,7 +207,9 @@ class Search {
   void run(Table& table, SearchTables& t, Stepper& step) {
     table.reset(size_.x, size_.y, pf_.search_limit);
     const int64_t tiles = int64_t(size_.x) * size_.y;
-    const int64_t most_cost = pf_.search_limit > 0 ? std::min<int64_t>(tiles, int64_t(pf_.search_limit) + 1) : tiles;
+    // At most limit tiles besides the start open, so no cost exceeds it.
+    const int64_t most_cost =
+        pf_.search_limit > 0 ? std::min<int64_t>(tiles, int64_t(pf_.search_limit) + 1) : tiles;
     const int64_t most_dx = wraps_ ? half_.x : size_.x - 1, most_dy = wraps_ ? half_.y : size_.y - 1;
     const uint64_t most_tiebreak = uint64_t(std::min<int64_t>(most_dx * most_dx + most_dy * most_dy, INT32_MAX));
     PackedKeys packed;
@@ -315,7 +317,7 @@ class Search {
   }
   // The tiles one step from t in directions 0 to 3 (move_xy_ahead with
   // unit 1); the result has bit d set when next[d] lies on the map.
-  unsigned neighbours(XYPair t, XYPair* next) const {
+  [[gnu::always_inline]] unsigned neighbours(XYPair t, XYPair* next) const {
     next[0] = XYPair{t.x, t.y - 1};
     next[1] = XYPair{t.x + 1, t.y};
     next[2] = XYPair{t.x, t.y + 1};

@@ -63,7 +63,7 @@ class OpenList {
   bool empty() const { return heap_.empty(); }
   // The keys are copied into the loops: a store into the heap could
   // otherwise change a mask, as far as the compiler knows.
-  void push(const Entry& value) {
+  [[gnu::always_inline]] void push(const Entry& value) {
     const Keys keys = keys_;
     size_t i = heap_.size();
     heap_.push_back(value);
@@ -76,7 +76,7 @@ class OpenList {
     }
     h[i] = value;
   }
-  Entry pop() {
+  [[gnu::always_inline]] Entry pop() {
     const Keys keys = keys_;
     Entry* h = heap_.data();
     const Entry top = h[0];
