@@ -7,13 +7,14 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
 
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/needs_gamedata.h"
+#include "game/astar_open_list.h"
+#include "game/astar_tables.h"
 #include "game/caterpillar.h"
 #include "game/needs_script.h"
 #include "game/world_walls.h"
@@ -26,211 +27,24 @@ const TypeTable type_table_AStarNode = record_type_table<AStarNode>("AStarNode")
 
 namespace {
 
+using namespace astar_detail;
+
 constexpr int32_t kActivationStepOn = 2;
 constexpr int32_t kZoneLeaveThroughWalls = 10000;
-// Maps up to this many tiles get a flat table (12 bytes and one bit a tile,
-// kept between searches); larger ones a hash table of the tiles touched.
+// Maps up to this many tiles get a flat table (8 bytes a tile, kept
+// between searches); larger ones a hash table of the tiles touched.
 constexpr int64_t kFlatTableTiles = int64_t(1) << 22;
 // Limits up to this use a LocalTable when the map is much larger.
 constexpr int32_t kLocalLimitMost = 1 << 16;
 
-// Three tables of the search state of the tiles a search reaches, all with
-// one interface: find gives a tile's slot (for a tile not reached yet, the
-// slot it would take), mark says whether the slot is open (the table's open
-// mark), closed (that plus 1) or not reached (anything else).
-//
-// FlatTable: one entry per tile of the map, reused between searches by
-// bumping the marks.
-class FlatTable {
- public:
-  void reset(int32_t wide, int32_t high, int32_t) {
-    wide_ = wide;
-    reciprocal_ = (uint64_t(1) << 63) / uint64_t(wide) + 1;
-    const size_t n = size_t(wide) * size_t(high);
-    if (marks_.size() < n) {
-      marks_.assign(n, 0);
-      cost_.assign(n, 0);
-      parent_.assign(n, -1);
-      open_ = 0;
-    }
-    open_ += 2;
-    if (open_ == 0) {   // the marks wrapped: start over
-      std::fill(marks_.begin(), marks_.end(), 0);
-      open_ = 2;
-    }
-  }
-  uint32_t open_mark() const { return open_; }
-  int32_t find(XYPair t) const { return t.y * wide_ + t.x; }
-  uint32_t mark(int32_t slot) const { return marks_[size_t(slot)]; }
-  void open(int32_t slot, XYPair, int32_t cost, int32_t parent) {
-    marks_[size_t(slot)] = open_;
-    cost_[size_t(slot)] = cost;
-    parent_[size_t(slot)] = parent;
-  }
-  void close(int32_t slot) { marks_[size_t(slot)] = open_ + 1; }
-  int32_t cost(int32_t slot) const { return cost_[size_t(slot)]; }
-  int32_t parent(int32_t slot) const { return parent_[size_t(slot)]; }
-  XYPair pos(int32_t slot) const {
-    // slot / wide_ by a multiplication: exact as slot and wide_ are below 2^22.
-    const int32_t y = int32_t((unsigned __int128)uint32_t(slot) * reciprocal_ >> 63);
-    return XYPair{slot - y * wide_, y};
-  }
-
- private:
-  int32_t wide_ = 0;
-  uint64_t reciprocal_ = 0;   // 2^63 / wide_, rounded up
-  uint32_t open_ = 0;
-  std::vector<uint32_t> marks_;   // apart from the rest: the test every tried step makes
-  std::vector<int32_t> cost_, parent_;
-};
-
-// LocalTable: for a search whose limit is small beside the map, an
-// open-addressing hash table of twice the tiles it may open, which stays in
-// the cache from one search to the next (a flat table's entries would be
-// spread over the whole map).
-class LocalTable {
- public:
-  // At most limit tiles besides the start are ever opened.
-  void reset(int32_t, int32_t, int32_t limit) {
-    size_t capacity = 64;
-    while (capacity < 2 * size_t(limit) + 4) capacity *= 2;
-    mask_ = capacity - 1;
-    shift_ = 64;
-    for (size_t c = capacity; c > 1; c >>= 1) --shift_;
-    if (entries_.size() < capacity) {
-      entries_.assign(capacity, Entry{});
-      open_ = 0;
-    }
-    open_ += 2;
-    if (open_ == 0) {
-      for (Entry& e : entries_) e.mark = 0;
-      open_ = 2;
-    }
-  }
-  uint32_t open_mark() const { return open_; }
-  int32_t find(XYPair t) const {
-    // Fibonacci hashing: the high bits of the product mix both coordinates.
-    size_t i = size_t(((uint64_t(uint32_t(t.x)) << 32 | uint32_t(t.y)) * 0x9E3779B97F4A7C15ull) >> shift_);
-    while (entries_[i].mark - open_ < 2) {
-      if (entries_[i].x == t.x && entries_[i].y == t.y) break;
-      i = (i + 1) & mask_;
-    }
-    return int32_t(i);
-  }
-  uint32_t mark(int32_t slot) const { return entries_[size_t(slot)].mark; }
-  void open(int32_t slot, XYPair t, int32_t cost, int32_t parent) {
-    entries_[size_t(slot)] = Entry{open_, cost, t.x, t.y, parent};
-  }
-  void close(int32_t slot) { entries_[size_t(slot)].mark = open_ + 1; }
-  int32_t cost(int32_t slot) const { return entries_[size_t(slot)].cost; }
-  int32_t parent(int32_t slot) const { return entries_[size_t(slot)].parent; }
-  XYPair pos(int32_t slot) const { return XYPair{entries_[size_t(slot)].x, entries_[size_t(slot)].y}; }
-
- private:
-  struct Entry {
-    uint32_t mark = 0;
-    int32_t cost = 0, x = 0, y = 0, parent = -1;
-  };
-  size_t mask_ = 0;
-  int shift_ = 64;
-  uint32_t open_ = 0;
-  std::vector<Entry> entries_;
-};
-
-// MapTable: on a map too large for a flat table, the tiles the search
-// touches.
-class MapTable {
- public:
-  void reset(int32_t wide, int32_t, int32_t) {
-    wide_ = wide;
-    slots_.clear();
-    entries_.clear();
-  }
-  uint32_t open_mark() const { return 2; }
-  int32_t find(XYPair t) {
-    const auto [it, added] = slots_.try_emplace(int64_t(t.y) * wide_ + t.x, int32_t(entries_.size()));
-    if (added) entries_.push_back(Entry{0, 0, -1, t});
-    return it->second;
-  }
-  uint32_t mark(int32_t slot) const { return entries_[size_t(slot)].mark; }
-  void open(int32_t slot, XYPair, int32_t cost, int32_t parent) {
-    Entry& e = entries_[size_t(slot)];
-    e.mark = 2;
-    e.cost = cost;
-    e.parent = parent;
-  }
-  void close(int32_t slot) { entries_[size_t(slot)].mark = 3; }
-  int32_t cost(int32_t slot) const { return entries_[size_t(slot)].cost; }
-  int32_t parent(int32_t slot) const { return entries_[size_t(slot)].parent; }
-  XYPair pos(int32_t slot) const { return entries_[size_t(slot)].pos; }
-
- private:
-  struct Entry {
-    uint32_t mark;
-    int32_t cost, parent;
-    XYPair pos;
-  };
-  int64_t wide_ = 0;
-  std::unordered_map<int64_t, int32_t> slots_;
-  std::vector<Entry> entries_;
-};
-
-// The open list: a binary heap of node copies, smallest cost sum first, then
-// smallest tie-break, sifted exactly as array_heappush and array_heappop sift
-// so that fully tied tiles come out in the same order.
-struct OpenEntry {
-  uint64_t key;   // cost sum << 32 | tie-break: one comparison orders both
-  int32_t slot;
-  int32_t cost_before;
-};
-
-class OpenList {
- public:
-  void clear() { heap_.clear(); }
-  bool empty() const { return heap_.empty(); }
-  void push(const OpenEntry& value) {
-    size_t i = heap_.size();
-    heap_.push_back(value);
-    while (i > 0) {
-      const size_t parent = (i - 1) >> 1;
-      if (heap_[parent].key <= value.key) break;
-      heap_[i] = heap_[parent];
-      i = parent;
-    }
-    heap_[i] = value;
-  }
-  OpenEntry pop() {
-    const OpenEntry top = heap_[0];
-    const size_t n = heap_.size() - 1;
-    const OpenEntry last = heap_[n];
-    size_t i = 0;
-    if (n > 1) {
-      size_t child = 1;
-      while (child < n) {
-        // Ties go to the right child; computed without a branch, as the
-        // choice is a coin toss to the processor.
-        const size_t right = child + 1;
-        const size_t k = child + size_t(right < n && heap_[right].key <= heap_[child].key);
-        if (last.key <= heap_[k].key) break;
-        heap_[i] = heap_[k];
-        i = k;
-        child = 2 * k + 1;
-      }
-    }
-    if (n >= 1) heap_[i] = last;
-    heap_.pop_back();
-    return top;
-  }
-
- private:
-  std::vector<OpenEntry> heap_;
-};
+bool on_map(XYPair t) { return t.x >= 0 && t.y >= 0 && t.x < mapsizetiles.x && t.y < mapsizetiles.y; }
 
 struct SearchTables {
   FlatTable flat;
   LocalTable local;
   MapTable map;
-  OpenList open;
+  std::vector<PackedKeys::Entry> packed_open;
+  std::vector<WideKeys::Entry> wide_open;
   std::vector<uint64_t> occupied;     // one bit a tile, all clear between searches
   std::vector<int64_t> marked;        // the bits set for the current search
 };
@@ -284,32 +98,54 @@ class OccupiedBits {
 // side effects, so their order does not change the search.
 //
 // BitStepper: the step test as bit tests (see StepRules), all in free(); the
-// pass map has the map's size. zone_cells: the zone map has it too, so that a
-// tile in no zone at all is known without asking CheckZoneAtTile.
+// pass map has the map's size. Zones: the walker has a zone to stay in or
+// to avoid, or zone 10000 lets it leave a tile through its walls; without
+// them no zone is ever asked about. zone_cells: the zone map has the map's
+// size, so that a tile in no zone at all is known without asking
+// CheckZoneAtTile.
+template <bool Zones>
 class BitStepper {
  public:
   BitStepper(const StepRules& rules, bool leader, const uint64_t* occupied, bool zone_cells)
-      : r_(rules), leader_(leader), zone_cells_(zone_cells), occupied_(occupied), pass_(passmap.data.data()),
-        wide_(mapsizetiles.x), leave_through_walls_(r_.walls && zone_recorded(kZoneLeaveThroughWalls)) {}
+      : r_(rules),
+        zone_cells_(zone_cells),
+        walls_(rules.walls),
+        occupied_(occupied),
+        pass_(passmap.data.data()),
+        wide_(mapsizetiles.x),
+        wraps_(map_wraps()),
+        step_{size_t(-intptr_t(wide_)), 1, size_t(wide_), size_t(-1)},
+        leader_index_(leader && on_map(rules.leader_tile) ? index(rules.leader_tile) : SIZE_MAX),
+        leave_through_walls_(r_.walls && zone_recorded(kZoneLeaveThroughWalls)) {}
+  // Whether a walker with these rules needs the zone tests.
+  static bool needs_zones(const StepRules& r) {
+    return r.zone > 0 || r.avoid > 0 || (r.walls && zone_recorded(kZoneLeaveThroughWalls));
+  }
   unsigned free(XYPair t, const XYPair* next, unsigned onmap) const {
+    const size_t here = index(t);
     unsigned blocked = 0;
-    if (r_.walls) {
-      blocked = pass_[index(t)] & 15u;
-      if (blocked && leave_through_walls_ && in_zone(kZoneLeaveThroughWalls, t)) blocked = 0;
+    if (walls_) {
+      blocked = pass_[here] & 15u;
+      if constexpr (Zones)
+        if (blocked && leave_through_walls_ && in_zone(kZoneLeaveThroughWalls, t)) blocked = 0;
     }
     for (int d = 0; d < 4; ++d) {
-      if (!((onmap >> d) & 1)) continue;
-      const XYPair n = next[d];
-      const size_t i = index(n);
-      unsigned b = 0;
-      if (r_.walls) b |= (pass_[i] >> ((d + 2) & 3)) & 1u;
+      // A neighbour off the map reads the tile itself; onmap drops the answer.
+      const size_t i = !((onmap >> d) & 1) ? here : wraps_ ? index(next[d]) : here + step_[d];
+      unsigned b = unsigned(i == leader_index_);
+      if (walls_) b |= (pass_[i] >> ((d + 2) & 3)) & 1u;
       if (occupied_) b |= unsigned(occupied_[i >> 6] >> (i & 63)) & 1u;
-      if (leader_) b |= unsigned(n == r_.leader_tile);
-      if (r_.zone > 0 && !b) b |= unsigned(!in_zone(r_.zone, n));
-      if (r_.avoid > 0 && !b) b |= unsigned(in_zone(r_.avoid, n));
       blocked |= b << d;
     }
-    return onmap & ~blocked;
+    unsigned todo = onmap & ~blocked;
+    if constexpr (Zones) {
+      for (unsigned left = todo; left; left &= left - 1) {
+        const int d = std::countr_zero(left);
+        if ((r_.zone > 0 && !in_zone(r_.zone, next[d])) || (r_.avoid > 0 && in_zone(r_.avoid, next[d])))
+          todo &= ~(1u << d);
+      }
+    }
+    return todo;
   }
   bool step_free(XYPair, int, XYPair) const { return true; }
 
@@ -327,10 +163,13 @@ class BitStepper {
     return false;
   }
   StepRules r_;
-  bool leader_, zone_cells_;
+  bool zone_cells_, walls_;
   const uint64_t* occupied_;
   const uint8_t* pass_;
   int32_t wide_;
+  bool wraps_;
+  size_t step_[4];        // index differences to the neighbours, on a map that does not wrap
+  size_t leader_index_;   // SIZE_MAX: the leader blocks no tile
   bool leave_through_walls_;
 };
 
@@ -359,35 +198,54 @@ class CallStepper {
 
 class Search {
  public:
-  explicit Search(AStarPathfinder& pf) : pf_(pf), wraps_(map_wraps()), size_(mapsizetiles) {}
+  explicit Search(AStarPathfinder& pf)
+      : pf_(pf), wraps_(map_wraps()), size_(mapsizetiles), half_(XYPair{size_.x / 2, size_.y / 2}) {}
 
+  // Resets the table and runs the search with the narrowest open-list
+  // entries that hold what it can reach.
   template <class Table, class Stepper>
-  void run(Table& table, OpenList& open, Stepper& step) {
+  void run(Table& table, SearchTables& t, Stepper& step) {
+    table.reset(size_.x, size_.y, pf_.search_limit);
+    const int64_t tiles = int64_t(size_.x) * size_.y;
+    // At most limit tiles besides the start open, so no cost exceeds it.
+    const int64_t most_cost =
+        pf_.search_limit > 0 ? std::min<int64_t>(tiles, int64_t(pf_.search_limit) + 1) : tiles;
+    const int64_t most_dx = wraps_ ? half_.x : size_.x - 1, most_dy = wraps_ ? half_.y : size_.y - 1;
+    const uint64_t most_tiebreak = uint64_t(std::min<int64_t>(most_dx * most_dx + most_dy * most_dy, INT32_MAX));
+    PackedKeys packed;
+    if (packed.fit(uint64_t(most_cost + most_dx + most_dy), most_tiebreak, uint64_t(table.capacity() - 1)))
+      search(table, OpenList<PackedKeys>(t.packed_open, packed), packed, step);
+    else
+      search(table, OpenList<WideKeys>(t.wide_open, WideKeys{}), WideKeys{}, step);
+  }
+
+ private:
+  template <class Table, class Keys, class Stepper>
+  void search(Table& table, OpenList<Keys>&& open, const Keys& keys, Stepper& step) {
     const int32_t limit = pf_.search_limit;
-    table.reset(size_.x, size_.y, limit);
-    open.clear();
     const uint32_t open_mark = table.open_mark(), closed_mark = open_mark + 1;
     const int64_t map_tiles = int64_t(size_.x) * size_.y;
+    const XYPair destination = pf_.destination;
 
-    int32_t current = table.find(pf_.start), here_cost = 0, here_tiebreak = 0, after = 0;
-    table.open(current, pf_.start, 0, -1);
-    estimate(pf_.start, after, here_tiebreak);
-    int32_t best = current, best_tiebreak = here_tiebreak;
+    const int32_t start = table.find(pf_.start);
+    table.open(start, pf_.start, 0, -1, 0);
+    int32_t current = start, here_cost = 0;
+    XYPair here = pf_.start;
+    uint32_t here_tiebreak = estimate(here).tiebreak;
+    int32_t best = current;
+    uint32_t best_tiebreak = here_tiebreak;
     int64_t iterations = 0, open_count = 0;
 
     for (;;) {
-      const XYPair here = table.pos(current);
-      if (here == pf_.destination) {
+      if (here == destination) {
         build_path(table, current);
         return;
       }
       XYPair next[4];
-      unsigned onmap = 0;
-      for (int d = 0; d < 4; ++d) {
-        next[d] = here;
-        onmap |= unsigned(neighbour(next[d], d)) << d;
-      }
-      for (unsigned todo = step.free(here, next, onmap); todo; todo &= todo - 1) {
+      unsigned todo = step.free(here, next, neighbours(here, next));
+      // The tile this one was reached from is closed: no need to look.
+      if (current != start) todo &= ~(1u << ((table.came(current) + 2) & 3));
+      for (; todo; todo &= todo - 1) {
         const int d = std::countr_zero(todo);
         const int32_t at = table.find(next[d]);
         const uint32_t mark = table.mark(at);
@@ -401,11 +259,9 @@ class Search {
         }
         if (!step.step_free(here, d, next[d])) continue;
         if (!is_open) ++open_count;
-        int32_t tiebreak = 0;
-        table.open(at, next[d], here_cost + 1, current);
-        estimate(next[d], after, tiebreak);
-        const uint64_t f = uint64_t(uint32_t(here_cost + 1)) + uint32_t(after);
-        open.push({f << 32 | uint32_t(tiebreak), at, here_cost + 1});
+        table.open(at, next[d], here_cost + 1, current, d);
+        const Estimate e = estimate(next[d]);
+        open.push(keys.make(uint32_t(here_cost + 1 + e.after), e.tiebreak, at));
       }
       if (table.mark(current) != open_mark) showbug("A*: open list corrupted");
       table.close(current);
@@ -420,11 +276,13 @@ class Search {
       // out first and closes the tile, so a copy of a closed tile is stale.
       current = -1;
       while (!open.empty()) {
-        const OpenEntry e = open.pop();
-        if (table.mark(e.slot) != open_mark) continue;
-        current = e.slot;
-        here_cost = e.cost_before;
-        here_tiebreak = int32_t(uint32_t(e.key));
+        const auto e = open.pop();
+        const int32_t slot = keys.slot(e);
+        if (table.mark(slot) != open_mark) continue;
+        current = slot;
+        here = table.pos(slot);
+        here_cost = table.cost(slot);
+        here_tiebreak = keys.tiebreak(e);
         --open_count;
         break;
       }
@@ -440,35 +298,39 @@ class Search {
     }
   }
 
- private:
-  // |dx| + |dy| and dx^2 + dy^2 to the destination, the shorter way round
-  // on a wrapping map.
-  void estimate(XYPair t, int32_t& after, int32_t& tiebreak) const {
-    int64_t dx = std::llabs(int64_t(pf_.destination.x) - t.x), dy = std::llabs(int64_t(pf_.destination.y) - t.y);
+  struct Estimate {
+    int32_t after;       // |dx| + |dy|
+    uint32_t tiebreak;   // dx^2 + dy^2
+  };
+  // The estimate to the destination, the shorter way round on a wrapping
+  // map. Both tiles are on the map, so the differences cannot overflow.
+  Estimate estimate(XYPair t) const {
+    int32_t dx = pf_.destination.x - t.x, dy = pf_.destination.y - t.y;
+    dx = dx < 0 ? -dx : dx;
+    dy = dy < 0 ? -dy : dy;
     if (wraps_) {
-      if (dx > size_.x / 2) dx = size_.x - dx;
-      if (dy > size_.y / 2) dy = size_.y - dy;
+      if (dx > half_.x) dx = size_.x - dx;
+      if (dy > half_.y) dy = size_.y - dy;
     }
-    after = int32_t(dx + dy);
-    tiebreak = int32_t(std::min<int64_t>(dx * dx + dy * dy, INT32_MAX));
+    const int64_t squares = int64_t(dx) * dx + int64_t(dy) * dy;
+    return Estimate{dx + dy, uint32_t(std::min<int64_t>(squares, INT32_MAX))};
   }
-  // The tile one step from t in direction d (move_xy_ahead with unit 1);
-  // false when it lies outside the map.
-  bool neighbour(XYPair& t, int d) const {
-    switch (d) {
-      case 0: --t.y; break;
-      case 1: ++t.x; break;
-      case 2: ++t.y; break;
-      default: --t.x; break;
-    }
+  // The tiles one step from t in directions 0 to 3 (move_xy_ahead with
+  // unit 1); the result has bit d set when next[d] lies on the map.
+  [[gnu::always_inline]] unsigned neighbours(XYPair t, XYPair* next) const {
+    next[0] = XYPair{t.x, t.y - 1};
+    next[1] = XYPair{t.x + 1, t.y};
+    next[2] = XYPair{t.x, t.y + 1};
+    next[3] = XYPair{t.x - 1, t.y};
     if (wraps_) {
-      if (t.x < 0) t.x += size_.x;
-      else if (t.x >= size_.x) t.x -= size_.x;
-      if (t.y < 0) t.y += size_.y;
-      else if (t.y >= size_.y) t.y -= size_.y;
-      return true;
+      if (t.y == 0) next[0].y = size_.y - 1;
+      if (t.x == size_.x - 1) next[1].x = 0;
+      if (t.y == size_.y - 1) next[2].y = 0;
+      if (t.x == 0) next[3].x = size_.x - 1;
+      return 15u;
     }
-    return t.x >= 0 && t.y >= 0 && t.x < size_.x && t.y < size_.y;
+    return unsigned(t.y > 0) | unsigned(t.x < size_.x - 1) << 1 | unsigned(t.y < size_.y - 1) << 2 |
+           unsigned(t.x > 0) << 3;
   }
   template <class Table>
   void build_path(Table& table, int32_t end) {
@@ -493,10 +355,8 @@ class Search {
 
   AStarPathfinder& pf_;
   bool wraps_;
-  XYPair size_;
+  XYPair size_, half_;
 };
-
-bool on_map(XYPair t) { return t.x >= 0 && t.y >= 0 && t.x < mapsizetiles.x && t.y < mapsizetiles.y; }
 
 }  // namespace
 
@@ -552,21 +412,29 @@ void AStarPathfinder::calculate(int npc_index, bool leader_blocks, bool hero_mod
   const bool local =
       search_limit > 0 && search_limit <= kLocalLimitMost && (!flat || int64_t(search_limit) * 64 < tiles);
   auto run = [&](auto& step) {
-    if (local) search.run(t.local, t.open, step);
-    else if (flat) search.run(t.flat, t.open, step);
-    else search.run(t.map, t.open, step);
+    if (local) search.run(t.local, t, step);
+    else if (flat) search.run(t.flat, t, step);
+    else search.run(t.map, t, step);
   };
   const bool bits = flat && !rules.per_tile_walls && passmap.wide == mapsizetiles.x &&
                     passmap.high == mapsizetiles.y && int64_t(passmap.data.size()) >= tiles;
   if (bits) {
-    const bool zones = zmap.wide == mapsizetiles.x && zmap.high == mapsizetiles.y;
+    const bool zone_cells = zmap.wide == mapsizetiles.x && zmap.high == mapsizetiles.y;
+    const bool leader = rules.leader && leader_blocks;
+    auto with_occupancy = [&](const uint64_t* occupied) {
+      if (BitStepper<true>::needs_zones(rules)) {
+        BitStepper<true> step(rules, leader, occupied, zone_cells);
+        run(step);
+      } else {
+        BitStepper<false> step(rules, leader, occupied, zone_cells);
+        run(step);
+      }
+    };
     if (walkers_occupy && rules.obstruction) {
       OccupiedBits occupied(t, size_t(tiles), exclude, skip_step_on);
-      BitStepper step(rules, rules.leader && leader_blocks, t.occupied.data(), zones);
-      run(step);
+      with_occupancy(t.occupied.data());
     } else {
-      BitStepper step(rules, rules.leader && leader_blocks, nullptr, zones);
-      run(step);
+      with_occupancy(nullptr);
     }
     return;
   }

@@ -322,10 +322,12 @@ TEST_F(AStar, EqualsThePlainSearchWithZonesWalkersTheLeaderAndLimits) {
   }
 }
 
-TEST_F(AStar, AMapTooLargeForTheFlatTableGivesTheSamePaths) {
+TEST_F(AStar, LargeMapsGiveTheSamePaths) {
   // Walls near the corner of a 200 x 200 map, where a search from (20, 20)
-  // to (70, 60) never reaches the map's edge: on a map of 4.2 million tiles
-  // with the same walls it must find the same paths.
+  // to (70, 60) never reaches the map's edge: on larger maps with the same
+  // walls it must find the same paths. 2048 x 2048 is the largest shape of
+  // the per-tile table, where an unlimited search's open-list entries no
+  // longer fit one word; 2100 x 2000 is past that table.
   std::mt19937 rng(99);
   std::vector<std::pair<XYPair, int>> walls;
   std::bernoulli_distribution wall(0.2);
@@ -334,7 +336,7 @@ TEST_F(AStar, AMapTooLargeForTheFlatTableGivesTheSamePaths) {
       for (int d = 0; d < 4; ++d)
         if (wall(rng)) walls.push_back({{x, y}, d});
   std::vector<std::vector<XYPair>> small_paths;
-  for (const XYPair size : {XYPair{200, 200}, XYPair{2100, 2000}}) {
+  for (const XYPair size : {XYPair{200, 200}, XYPair{2048, 2048}, XYPair{2100, 2000}}) {
     make_map(size.x, size.y);
     for (const auto& [t, d] : walls) wall_between(t.x, t.y, d);
     for (NPCInst& inst : npc) clear_npc_inst(inst);
