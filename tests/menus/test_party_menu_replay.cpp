@@ -1,7 +1,7 @@
 // The main menu's party screens in a replayed play of the demo game, read
-// back through the demo's report script: a setup NPC wounds Ann or hands
-// over a Sword, the menu's Spells or Equip screen is used and the reporter
-// traces the party.
+// back through the demo's report script and the run's screenshots: a setup
+// NPC wounds Ann or hands over Potions or a Sword, the menu's Items, Spells,
+// Equip or Status screen is used and the reporter traces the party.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
