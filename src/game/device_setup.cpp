@@ -79,12 +79,13 @@ void default_window_settings() {
 }  // namespace
 
 void load_engine_defaults() {
-  RGBcolor pal[256];
-  default_master_palette(pal);
-  DefaultUIColors(pal, uilook, boxlook);
+  // The master palette itself: the game browser, shown before any game is
+  // loaded, sets it after its first frame and picks its row colours from it.
+  default_master_palette(master_palette);
+  DefaultUIColors(master_palette, uilook, boxlook);
   get_default_game_font(game_font_bits);
   setfont(game_font_bits);
-  if (graphics_layer_up()) setpal(pal);
+  if (graphics_layer_up()) setpal(master_palette);
 }
 
 void make_fresh_working_folder() {

@@ -6,6 +6,7 @@
 
 #include "backends/keyqueries.h"
 #include "core/needs_backends.h"
+#include "menus/needs_debug.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "core/needs_menus.h"
@@ -138,7 +139,7 @@ std::string browse(int mode, std::string& default_path, const std::string& fmask
   while (true) {
     setwait(55);
     setkeys(true);
-    if (UpdateSliceTreeRootSize(false)) {
+    if (UpdateSliceTreeRootSize(true)) {   // taking the report clears it
       state.menu.size = list_size(state.is_game_browser);
       state.preview_area = {get_resolution().x - 322, get_resolution().y - 2};
       if (state.previewer) state.previewer->on_resize(state);
@@ -223,6 +224,7 @@ std::string browse(int mode, std::string& default_path, const std::string& fmask
     }
     draw_browser(entries, state, vpage);
     setvispage(vpage);
+    autosnap_checkpoint();
     if (fade_in && first_tick) setpal(master_palette);
     first_tick = false;
     dowait();

@@ -371,9 +371,11 @@ void buystuff_update_info(BuyStuffState& state, Node* ware) {
     add_info_line(state, getheroname(id, true), 0, true);
     const int32_t level = hire_level(ware);
     int32_t hp = atlevel_curve(level, def.stats_at_zero[0], def.stats_at_max[0]);
-    if (def.default_weapon > 0) {
+    // The definition holds the default weapon's item id (the party slot
+    // keeps it plus one).
+    if (def.default_weapon >= 0 && def.default_weapon <= gen[82]) {
       ItemDef weapon;
-      loaditemdata(weapon, def.default_weapon - 1);
+      loaditemdata(weapon, def.default_weapon);
       hp += weapon.stat_bonuses.sta[0];
     }
     std::vector<std::string> names;

@@ -257,6 +257,12 @@ void show_help_viewer(const std::string& helpkey) {
   const int page = vpage;
   const int background = duplicate_page(page);
   const XYPair res = get_resolution();
+  // The page's size rather than filling the screen's root slice: before a
+  // game is loaded (the game browser's help) there is no root, and a
+  // filling panel would have no size at all.
+  state.root->Fill = 0;
+  state.root->Width = res.x;
+  state.root->Height = res.y;
   int offset = res.y;
   bool closing = false;
   while (true) {
@@ -292,6 +298,7 @@ void show_help_viewer(const std::string& helpkey) {
     if (background >= 0) copy_between_pages(background, page);
     DrawSlice(state.root, page);
     setvispage(page);
+    autosnap_checkpoint();
     dowait();
   }
   pop_gfxio_state();

@@ -367,7 +367,10 @@ int32_t item_screen() {
       break;
     }
     if (state.result > 0) break;
-    if (UpdateSliceTreeRootSize(false)) state.refresh = -1;
+    // Taking the report clears it: the game's start leaves a size change
+    // unreported, and a rebuild on every tick would keep the cursor at the
+    // top left.
+    if (UpdateSliceTreeRootSize(true)) state.refresh = -1;
     if (state.refresh) {
       state.refresh = 0;
       item_screen_refresh(state);

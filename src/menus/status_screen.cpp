@@ -123,7 +123,7 @@ void status_screen(int32_t slot) {
       edit_slice_tree(state.root, collectionStatusScreen, "", false, false, nullptr);
       state.refresh = true;
     }
-    if (UpdateSliceTreeRootSize(false)) state.refresh = true;
+    if (UpdateSliceTreeRootSize(true)) state.refresh = true;   // taking the report clears it
     if (state.refresh) {
       status_screen_refresh(state);
       state.refresh = false;

@@ -17,8 +17,12 @@
 #include "fixtures/demo_game.h"
 #include "fixtures/game_data.h"
 #include "fixtures/lumps.h"
+#include "gfx/clip.h"
+#include "gfx/font.h"
 #include "gfx/frame.h"
 #include "gfx/frame_files.h"
+#include "gfx/palette.h"
+#include "gfx/text.h"
 #include "support/player_replay.h"
 #include "support/test_files.h"
 
@@ -248,11 +252,54 @@ TEST_F(BadGame, AReadOnlyGameFolderIsPlayedFromItsCopy) {
 
 namespace {
 
+// True when text drawn in the player's default font shows somewhere in the
+// shot: each lit pixel in one colour, no unlit pixel next to one in it.
+bool shows_text(const RgbPicture& pic, const std::string& text) {
+  std::vector<int32_t> bits;
+  get_default_game_font(bits);
+  Font* font = font_load_from_bits(bits);
+  const int w = 8 * int(text.size()) + 8, h = 10;
+  Frame* f = frame_new(w, h, 1, true);
+  frame_clear(f, 0);
+  setclip(0, 0, 999999, 999999, f);
+  TextRenderState st;
+  st.font = font;
+  st.fgcolor = 1;
+  st.bgcolor = 0;
+  render_text(f, st, text, 999999, 0, 0, 999999, false, true);
+  palette16_unload(&st.localpal);
+  auto lit = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < w && y < h && f->image[size_t(y) * size_t(f->pitch) + size_t(x)] != 0;
+  };
+  std::vector<std::pair<int, int>> on, edge;
+  for (int y = -1; y <= h; ++y)
+    for (int x = -1; x <= w; ++x) {
+      if (lit(x, y)) on.push_back({x, y});
+      else if (lit(x - 1, y) || lit(x + 1, y) || lit(x, y - 1) || lit(x, y + 1)) edge.push_back({x, y});
+    }
+  frame_unload(&f);
+  font_unload(&font);
+  if (on.empty()) return false;
+  for (int oy = -1; oy < pic.h; ++oy)
+    for (int ox = -1; ox < pic.w; ++ox) {
+      auto px = [&](const std::pair<int, int>& p) -> int64_t {
+        const int X = ox + p.first, Y = oy + p.second;
+        return X < 0 || Y < 0 || X >= pic.w || Y >= pic.h ? -1 : int64_t(pic.px[size_t(Y) * size_t(pic.w) + size_t(X)]);
+      };
+      const int64_t c = px(on[0]);
+      if (c < 0) continue;
+      const bool all_on = std::all_of(on.begin(), on.end(), [&](const auto& p) { return px(p) == c; });
+      if (all_on && std::none_of(edge.begin(), edge.end(), [&](const auto& p) { return px(p) == c; })) return true;
+    }
+  return false;
+}
+
 // No game named: the game browser lists the folder's games by their titles
-// in natural order ("Game 9" before "Game 10") and Enter plays the first;
-// ESC on its title screen leaves the game for the browser again, and ESC
-// there ends the run.
-TEST(GameBrowserRun, WithoutAGameTheBrowserOpensAndEnterPlaysTheFirstTitle) {
+// in natural order ("Game 9" before "Game 10"). F1 shows the help of
+// "game_browse_rpg" (none is installed here, so the viewer says so), Esc
+// closes it, and Enter then plays the first title; Esc on its title screen
+// leaves the game for the browser again, and Esc there ends the run.
+TEST(GameBrowserRun, WithoutAGameTheBrowserOpensItsHelpAndEnterPlaysTheFirstTitle) {
   fixtures::TempDir dir{"qnd_browser_run"};
   fixtures::GameData nine = fixtures::current_game_data();
   nine.long_name = "Game 9";
@@ -260,14 +307,33 @@ TEST(GameBrowserRun, WithoutAGameTheBrowserOpensAndEnterPlaysTheFirstTitle) {
   ten.long_name = "Game 10";
   ASSERT_TRUE(fixtures::write_game_rpg(dir.at("a_ten.rpg"), ten));
   ASSERT_TRUE(fixtures::write_game_rpg(dir.at("b_nine.rpg"), nine));
-  const std::string keys =
-      test_support::KeyRecording().presses({{10, kEnterScancode}, {80, kEscScancode}, {140, kEscScancode}}).bytes();
-  GameRun r = run_to_end(dir, "", keys, dir.path());
-  EXPECT_EQ(r.run.exit_code, 0) << r.log << r.err;
-  EXPECT_NE(r.log.find("----Loading " + dir.at("b_nine.rpg") + "----"), std::string::npos) << r.log;
-  EXPECT_NE(r.log.find("...Quit the game."), std::string::npos) << r.log;
-  EXPECT_EQ(r.log.find("a_ten.rpg"), std::string::npos) << r.log;
-  EXPECT_TRUE(tmp_is_empty(dir));
+  constexpr uint8_t kF1Scancode = 59;
+  test_support::PlayerRunOptions o;
+  o.keys = test_support::KeyRecording()
+               .presses({{30, kF1Scancode}, {90, kEscScancode}, {150, kEnterScancode}, {220, kEscScancode},
+                         {280, kEscScancode}})
+               .bytes();
+  o.autosnap = 5;
+  o.log_folder = dir.path();
+  std::vector<RgbPicture> shots;
+  {
+    GameRun r(dir, o);
+    EXPECT_EQ(r.run.exit_code, 0) << r.log << r.err;
+    EXPECT_NE(r.log.find("----Loading " + dir.at("b_nine.rpg") + "----"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("...Quit the game."), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("a_ten.rpg"), std::string::npos) << r.log;
+    EXPECT_TRUE(tmp_is_empty(dir));
+    for (const std::string& f : r.checkpoints()) shots.push_back(load_rgb(f));
+  }
+  ASSERT_FALSE(shots.empty());
+  EXPECT_TRUE(shows_text(shots.front(), "Game 9")) << "the browser first";
+  const auto help = std::find_if(shots.begin(), shots.end(), [](const RgbPicture& p) {
+    return shows_text(p, "No help found for \"game_browse_rpg\"");
+  });
+  ASSERT_NE(help, shots.end()) << "the help viewer";
+  EXPECT_TRUE(std::any_of(help, shots.end(), [](const RgbPicture& p) {
+    return shows_text(p, "Game 10") && !shows_text(p, "No help found for \"game_browse_rpg\"");
+  })) << "the browser again after Esc";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,49 @@ TEST_F(EquipScreen, TheMouseInTheItemList) {
   EXPECT_EQ(equip_delta_text(state.deltas[kAtk]), "-1");
   engine_screen_count = 0;
   input_reset();
+}
+
+}  // namespace
+
+namespace {
+
+// A hero for hire shows its HP with the bonus of its default weapon, which
+// the definition holds as an item id.
+TEST_F(EquipScreen, HireInfoAddsTheDefaultWeaponsHP) {
+  Reload::Doc* items = fixtures::new_document("items");
+  ItemDef charm;
+  charm.name = "Charm";
+  charm.eqslots[0] = true;
+  charm.stat_bonuses.sta[0] = 7;
+  save_item_as_reload(charm, kRock, items);
+  ASSERT_TRUE(fixtures::write_document(dir.at("items.reld"), items));
+  Reload::FreeDocument(items);
+  auto hire_hp = [&](int32_t weapon) {
+    Reload::Doc* heroes = fixtures::new_document("heroes");
+    HeroDef cid = fixtures::sample_hero(2);
+    cid.name = "Cid";
+    cid.default_weapon = weapon;
+    fixtures::append_hero_node(Reload::DocumentRoot(heroes), 0, cid);
+    EXPECT_TRUE(fixtures::write_document(dir.at("heroes.reld"), heroes));
+    Reload::FreeDocument(heroes);
+    Reload::Doc* doc = Reload::CreateDocument();
+    Reload::Node* root = Reload::createnode(doc, "stuff_list");
+    Reload::setrootnode(doc, root);
+    Reload::Node* hero = Reload::appendchildnode_int(Reload::appendchildnode(root, "stuff_slot", 0), "hero", 0);
+    BuyStuffState buy;
+    buy.stuff_root = root;
+    buystuff_make_slices(buy);
+    buystuff_update_info(buy, hero);
+    const int hp = buy.info_menu.items.size() > 1 ? std::atoi(buy.info_menu.items[1]->caption.c_str()) : -1;
+    DeleteSlice(&buy.root, 0);
+    Reload::FreeDocument(doc);
+    return hp;
+  };
+  const int bare = hire_hp(-1);
+  ASSERT_GT(bare, 0);
+  EXPECT_EQ(hire_hp(kRock), bare + 7);
+  EXPECT_EQ(hire_hp(kSword), bare) << "no HP bonus";
+  EXPECT_EQ(hire_hp(99), bare) << "no such item";
 }
 
 }  // namespace

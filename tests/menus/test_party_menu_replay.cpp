@@ -1,7 +1,7 @@
 // The main menu's party screens in a replayed play of the demo game, read
-// back through the demo's report script: a setup NPC wounds Ann or hands
-// over a Sword, the menu's Spells or Equip screen is used and the reporter
-// traces the party.
+// back through the demo's report script and the run's screenshots: a setup
+// NPC wounds Ann or hands over Potions or a Sword, the menu's Items, Spells,
+// Equip or Status screen is used and the reporter traces the party.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,14 +11,18 @@
 #include "fixtures/input_recordings.h"
 #include "fixtures/lumps.h"
 #include "menus/support_demo_replay.h"
+#include "menus/support_screen_text.h"
 #include "support/test_files.h"
 
 namespace {
 
 using namespace demo_replay;
 using namespace fixtures::qs;
+using menus_test::find_text;
+using menus_test::first_showing;
+using menus_test::screenshots;
 
-std::string snaps() { return std::getenv("QND_MENU_SNAPS") ? "-autosnap 5" : ""; }
+std::string snaps() { return "-autosnap 5"; }
 
 TEST(PartyMenuReplay, HealFromTheSpellsScreenCuresAnnForFiveMP) {
   fixtures::TempDir dir{"qnd_party_menu_replay"};
@@ -43,9 +47,43 @@ TEST(PartyMenuReplay, HealFromTheSpellsScreenCuresAnnForFiveMP) {
   EXPECT_EQ(report_value(reports[1], "mp"), 5) << "for 5 MP\n" << reports[1];
 }
 
+// Two Potions used from the Items screen: on Ann at 5/20 one Potion cures
+// 10, and the party picker opens again at once (showing her 15/20) for the
+// other; Esc leaves it unused.
+TEST(PartyMenuReplay, APotionFromTheItemsScreenCuresAnnAndThePickerReopens) {
+  fixtures::TempDir dir{"qnd_item_menu_replay"};
+  ASSERT_TRUE(fixtures::write_lumped_file(
+      dir.at("item.rpg"),
+      demo_with_npcs(0, {cmd(83, {n(0), n(0), n(5), n(0)}), cmd(17, {n(0), n(2)})})));   // 5 HP, 2 Potions
+  const std::string out = play_until_reports(
+      dir, dir.at("item.rpg"),
+      presses({{20, kEnter},
+               {80, kRight}, {110, kUp}, {130, kEnter},        // the setup NPC
+               {170, kDown}, {190, kEnter},                    // report 1
+               {230, kEsc}, {260, kEnter},                     // the menu: Items
+               {290, kDown},                                   // from the buttons to the Potions
+               {320, kEnter}, {350, kEnter},                   // hold them; use them
+               {380, kEnter},                                  // on Ann
+               {440, kEsc}, {470, kEsc}, {500, kEsc},          // the picker again, the screen, the menu
+               {540, kEnter}}),                                // report 2
+      2, snaps());
+  const std::vector<std::string> reports = lines_starting(out, "money = ");
+  ASSERT_EQ(reports.size(), 2u) << out << read_file(dir.at("g_debug.txt"));
+  EXPECT_EQ(report_value(reports[0], "hp"), 5) << reports[0];
+  EXPECT_EQ(report_value(reports[0], "potions"), 2) << reports[0];
+  EXPECT_EQ(report_value(reports[1], "hp"), 15) << "a Potion cures 10\n" << reports[1];
+  EXPECT_EQ(report_value(reports[1], "potions"), 1) << "one used, one left\n" << reports[1];
+  // The picker shows Ann's HP: 5/20 before the use, then, opened again by
+  // itself, 15/20.
+  const std::vector<Picture> shots = screenshots(dir);
+  const int before = first_showing(shots, "5/20 HP");
+  ASSERT_GE(before, 0) << "the picker before the use";
+  EXPECT_GT(first_showing(shots, "15/20 HP", before), before) << "the picker reopened after the use";
+}
 
-// Ann wears no weapon at first; the Sword from the equip screen adds its 5
-// ATK and leaves the inventory.
+// Ann starts with her default weapon, the Dagger (no bonuses); the Sword
+// from the equip screen previews "+5" beside the unequip row that would
+// give her the Dagger back, adds its 5 ATK and leaves the inventory.
 TEST(PartyMenuReplay, TheSwordEquippedFromTheMenuAddsFiveAttack) {
   fixtures::TempDir dir{"qnd_equip_replay"};
   ASSERT_TRUE(fixtures::write_lumped_file(dir.at("equip.rpg"), demo_with_npcs(0, {cmd(17, {n(1), n(1)})})));
@@ -63,37 +101,54 @@ TEST(PartyMenuReplay, TheSwordEquippedFromTheMenuAddsFiveAttack) {
   ASSERT_EQ(reports.size(), 1u) << out << read_file(dir.at("g_debug.txt"));
   EXPECT_EQ(report_value(reports[0], "atk"), 17) << "12 and the Sword's 5\n" << reports[0];
   EXPECT_EQ(report_value(reports[0], "swords"), 0) << "worn, not carried\n" << reports[0];
+  EXPECT_EQ(report_value(reports[0], "daggers"), 0) << "a default weapon is never carried\n" << reports[0];
+  const std::vector<Picture> shots = screenshots(dir);
+  const int preview = first_showing(shots, "+5");
+  ASSERT_GE(preview, 0) << "the Sword's preview";
+  EXPECT_FALSE(find_text(shots[size_t(preview)], "Dagger").empty()) << "the unequip row";
+  EXPECT_FALSE(find_text(shots[size_t(preview)], "Sword").empty()) << "the Sword's row";
 }
 
-// The status screen's choice turns to its second page and, back on the
-// first, opens the naming screen (the demo's heroes may be renamed there):
-// "Ann" rubbed out and "Bob" typed sticks.
-TEST(PartyMenuReplay, ARenameFromTheStatusScreenSticks) {
-  fixtures::TempDir dir{"qnd_rename_replay"};
-  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("name.rpg"), demo_with_npcs(0, {})));
-  std::vector<std::pair<int, uint8_t>> keys = {
-      {20, kEnter}, {80, kRight}, {110, kDown},                       // face the reporter
-      {140, kEsc}, {160, kDown}, {170, kDown}, {190, kEnter},        // Status
-      {220, kEnter}, {250, kEnter},                                   // page 2, the naming screen
-      {280, kBackspace}, {290, kBackspace}, {300, kBackspace}};
-  std::vector<fixtures::RecordedTick> ticks;
-  for (const auto& [t, key] : keys) {
-    ticks.push_back({t, 17, {{key, 7}}, ""});
-    ticks.push_back({t + 1, 17, {{key, 1}}, ""});
-    ticks.push_back({t + 2, 17, {{key, 0}}, ""});
+// The status screen (showing "Ann") turns to its second page and, back on
+// the first, opens the naming screen (the demo's heroes may be renamed
+// there), where "Ann" is rubbed out. "Bob" typed and Enter sticks; Enter on
+// the empty name is refused, so the screen stays open and Esc brings "Ann"
+// back (and, being down on the return, leaves the status screen too).
+TEST(PartyMenuReplay, ARenameFromTheStatusScreenSticksAnEmptyOneDoesNot) {
+  const struct { const char* what; const char* typed; std::vector<uint8_t> then; const char* party; } cases[] = {
+      {"Bob", "Bob", {kEnter, kEsc, kEsc}, "party: Bob,,,,"},   // done, the status screen, the menu
+      {"empty", "", {kEnter, kEsc, kEsc}, "party: Ann,,,,"},    // refused, cancelled, the menu
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixtures::TempDir dir{"qnd_rename_replay"};
+    ASSERT_TRUE(fixtures::write_lumped_file(dir.at("name.rpg"), demo_with_npcs(0, {})));
+    std::vector<fixtures::RecordedTick> ticks;
+    auto press = [&](int t, uint8_t key) {
+      ticks.push_back({t, 17, {{key, 7}}, ""});
+      ticks.push_back({t + 1, 17, {{key, 1}}, ""});
+      ticks.push_back({t + 2, 17, {{key, 0}}, ""});
+    };
+    for (const auto& [t, key] : std::vector<std::pair<int, uint8_t>>{
+             {20, kEnter}, {80, kRight}, {110, kDown},                  // face the reporter
+             {140, kEsc}, {160, kDown}, {170, kDown}, {190, kEnter},   // Status
+             {220, kEnter}, {250, kEnter},                              // page 2, the naming screen
+             {280, kBackspace}, {290, kBackspace}, {300, kBackspace}})
+      press(t, key);
+    ticks.push_back({320, 17, {}, c.typed});
+    int t = 350;
+    for (uint8_t key : c.then) press(t, key), t += 35;
+    press(t + 10, kEnter);   // the report
+    const std::string out =
+        play_until_reports(dir, dir.at("name.rpg"), fixtures::input_recording_bytes(ticks), 1, snaps());
+    const std::vector<std::string> party = lines_starting(out, "party: ");
+    ASSERT_EQ(party.size(), 1u) << out << read_file(dir.at("g_debug.txt"));
+    EXPECT_EQ(party[0], c.party);
+    const std::vector<Picture> shots = screenshots(dir);
+    const int status = first_showing(shots, "Ann");
+    ASSERT_GE(status, 0) << "the status screen";
+    EXPECT_GT(first_showing(shots, "Name the Hero", status), status);
   }
-  ticks.push_back({320, 17, {}, "Bob"});
-  for (const auto& [t, key] : std::vector<std::pair<int, uint8_t>>{
-           {350, kEnter}, {390, kEsc}, {420, kEsc}, {460, kEnter}}) {   // done, status, menu, report
-    ticks.push_back({t, 17, {{key, 7}}, ""});
-    ticks.push_back({t + 1, 17, {{key, 1}}, ""});
-    ticks.push_back({t + 2, 17, {{key, 0}}, ""});
-  }
-  const std::string out = play_until_reports(dir, dir.at("name.rpg"), fixtures::input_recording_bytes(ticks), 1,
-                                             snaps());
-  const std::vector<std::string> party = lines_starting(out, "party: ");
-  ASSERT_EQ(party.size(), 1u) << out << read_file(dir.at("g_debug.txt"));
-  EXPECT_EQ(party[0], "party: Bob,,,,");
 }
 
 }  // namespace

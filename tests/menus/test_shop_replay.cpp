@@ -16,9 +16,14 @@
 #include "fixtures/lumps.h"
 #include "fixtures/npc_lumps.h"
 #include "fixtures/textbox_lumps.h"
+#include "menus/support_screen_text.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
+using menus_test::find_text;
+using menus_test::first_showing;
+using menus_test::screenshots;
+using menus_test::TextAt;
 
 namespace {
 
@@ -122,12 +127,31 @@ TEST(ShopReplay, TheMarketBoxOpensTheShopWhereTheGiftBuysAPotionAndCidIsHired) {
                {390, kEnter}, {470, kEsc},                    // Cid joins; back
                {500, kEsc},                                   // out of the shop
                {540, kDown}, {570, kEnter}}),                 // face the reporter; the report
-      std::getenv("QND_SHOP_SNAPS") ? "-autosnap 5" : "");
+      "-autosnap 5");
   const std::string values = line_starting(out, "money = ");
   ASSERT_FALSE(values.empty()) << out << read_file(dir.at("g_debug.txt"));
   EXPECT_NE(values.find("money = 0, potions = 1, swords = 0,"), std::string::npos)
       << "the gift of 10 paid for one Potion\n" << values;
   EXPECT_EQ(line_starting(out, "party: "), "party: Ann,Cid,,,") << "Cid hired once\n" << out;
+
+  // On screen: the shop's entries in their order, the Potion's stock before
+  // and after the purchase with its message, and Cid's.
+  const std::vector<Picture> shots = screenshots(dir);
+  const int menu = first_showing(shots, "Sell");
+  ASSERT_GE(menu, 0) << "the shop menu";
+  int last_y = -1;
+  for (const char* entry : {"Buy", "Sell", "Hire", "Inn", "Equip", "Exit"}) {
+    const std::vector<TextAt> at = find_text(shots[size_t(menu)], entry);
+    ASSERT_FALSE(at.empty()) << entry;
+    EXPECT_GT(at[0].y, last_y) << entry << " below the one before";
+    last_y = at[0].y;
+  }
+  const int two = first_showing(shots, "2 in stock");
+  ASSERT_GE(two, 0) << "the Potion before the purchase";
+  const int bought = first_showing(shots, "Purchased Potion", two);
+  ASSERT_GT(bought, two);
+  EXPECT_GE(first_showing(shots, "1 in stock", two), bought) << "one left after it";
+  EXPECT_GT(first_showing(shots, "Cid Joined!", bought), bought);
 }
 
 }  // namespace

@@ -10,14 +10,17 @@
 #include "fixtures/demo_game.h"
 #include "fixtures/lumps.h"
 #include "menus/support_demo_replay.h"
+#include "menus/support_screen_text.h"
 #include "support/test_files.h"
 
 namespace {
 
 using namespace demo_replay;
 using namespace fixtures::qs;
+using menus_test::first_showing;
+using menus_test::screenshots;
 
-std::string snaps() { return std::getenv("QND_MENU_SNAPS") ? "-autosnap 5" : ""; }
+std::string snaps() { return "-autosnap 5"; }
 
 // The Sword (not listed by the shop) sells for half its price of 50, the
 // Heirloom cannot be sold; the inn at 10 takes 10 of the 25 gold, heals Ann
@@ -52,6 +55,12 @@ TEST(ShopSellInnReplay, TheSwordSellsForHalfTheHeirloomNotAndThePaidInnHeals) {
     EXPECT_EQ(report_value(reports[0], v.name), v.before) << v.name << "\n" << reports[0];
     EXPECT_EQ(report_value(reports[1], v.name), v.after) << v.name << "\n" << reports[1];
   }
+  // The sell screen's info line under the cursor: the Sword's price, then
+  // the Heirloom's refusal.
+  const std::vector<Picture> shots = screenshots(dir);
+  const int worth = first_showing(shots, "Worth $25");
+  ASSERT_GE(worth, 0) << "the Sword's price";
+  EXPECT_GT(first_showing(shots, "CANNOT SELL", worth), worth);
 }
 
 // With 5 gold the inn's Pay changes nothing and the inn stays open: a
@@ -75,6 +84,34 @@ TEST(ShopSellInnReplay, WithTooLittleGoldPayLeavesTheInnOpen) {
   ASSERT_EQ(reports.size(), 1u) << out << read_file(dir.at("g_debug.txt"));
   EXPECT_EQ(report_value(reports[0], "money"), 5) << reports[0];
   EXPECT_EQ(report_value(reports[0], "hp"), 5) << reports[0];
+}
+
+// The inn box opens the inn-only shop, which goes straight to the inn: Pay
+// takes 10 of the 25 gold and heals Ann, and the party is back on the map
+// (no shop menu in between) for the report.
+TEST(ShopSellInnReplay, TheInnOnlyShopGoesToTheInnAndBack) {
+  fixtures::TempDir dir{"qnd_inn_only_replay"};
+  ASSERT_TRUE(fixtures::write_lumped_file(
+      dir.at("inn1.rpg"), demo_with_npcs(fixtures::demo_inn_box, {cmd(83, {n(0), n(0), n(5), n(0)}),
+                                                                  cmd(20, {n(25)})})));   // 25 gold
+  const std::string out = play_until_reports(
+      dir, dir.at("inn1.rpg"),
+      presses({{20, kEnter},
+               {80, kRight}, {110, kUp}, {130, kEnter},        // the setup NPC
+               {170, kRight}, {190, kEnter}, {220, kEnter},    // the inn box
+               {260, kEnter},                                  // Pay
+               {330, kDown}, {350, kEnter}}),                  // the report
+      1, snaps());
+  const std::vector<std::string> reports = lines_starting(out, "money = ");
+  ASSERT_EQ(reports.size(), 1u) << out << read_file(dir.at("g_debug.txt"));
+  EXPECT_EQ(report_value(reports[0], "money"), 15) << reports[0];
+  EXPECT_EQ(report_value(reports[0], "hp"), 20) << reports[0];
+  const std::vector<Picture> shots = screenshots(dir);
+  const int inn = first_showing(shots, "THE INN COSTS $10");
+  ASSERT_GE(inn, 0) << "the inn";
+  EXPECT_GE(first_showing(shots, "You have $25"), inn);
+  EXPECT_EQ(first_showing(shots, "Exit"), -1) << "no shop menu";
+  EXPECT_TRUE(menus_test::find_text(shots.back(), "THE INN COSTS $10").empty()) << "back on the map";
 }
 
 }  // namespace
