@@ -718,8 +718,10 @@ struct StraightCallChecks {
   // Nothing the calls do purges the cache: the callees found stay found.
   static constexpr int32_t kept = 8;
   ScriptData* callee[kept];
-  [[gnu::optimize("no-tree-loop-distribute-patterns")]] int32_t call(int32_t id, int32_t site,
-                                                                      const int32_t* args, int32_t argc) {
+#if defined(__GNUC__) && !defined(__clang__)
+  [[gnu::optimize("no-tree-loop-distribute-patterns")]]
+#endif
+  int32_t call(int32_t id, int32_t site, const int32_t* args, int32_t argc) {
     ScriptData& s = site < kept ? *callee[site] : *loaded_script(id);
     // As runscript: the caller notes the call node, the callee its use.
     ScriptInst& caller = *curvm.inst;
@@ -792,6 +794,7 @@ struct StraightForLoop {
   static constexpr bool loops = true;
   int32_t* var;
   int32_t step, end;
+  bool checked = false;   // the body holds checked readers
   bool finished = false;
   bool ran = false;    // the body ran to its end at least once
   int32_t last = 0;    // its value then
@@ -806,7 +809,7 @@ struct StraightForLoop {
       return false;
     }
     // A checked body gives up with the writes of its own turn only.
-    straight_writes.clear();
+    if (checked) straight_writes.clear();
     return true;
   }
 };
@@ -826,6 +829,7 @@ struct StraightForLoop {
   }
   if (command_profiling) return false;
   straight_writes.clear();
+  loop.checked = true;
   StraightChecks checks;
   if (run_straight_code(code, script_locals, globals, checks, value, loop)) return true;
   for (auto w = straight_writes.rbegin(); w != straight_writes.rend(); ++w) *w->at = w->old;

@@ -95,10 +95,15 @@ struct StraightOnce {
   bool again(int32_t) { return false; }
 };
 
-// Kept from merging the steps' jumps into one shared jump (which would
-// predict badly).
+// GCC merges the steps' jumps into one shared jump (which predicts badly)
+// unless told not to; the attribute is its own.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QND_SEPARATE_JUMPS [[gnu::optimize("no-crossjumping", "no-gcse")]]
+#else
+#define QND_SEPARATE_JUMPS
+#endif
 template <class Checks, class Loop>
-[[gnu::optimize("no-crossjumping", "no-gcse")]] inline bool run_straight_code(
+QND_SEPARATE_JUMPS inline bool run_straight_code(
     const StraightStep* step, int32_t* locals, int32_t* globals, Checks& checks, int32_t& value,
     Loop& loop) {
   // The operators' slots 0, 1, 16 to 18, 20, 21 and the unfused ones never occur.
@@ -302,6 +307,7 @@ call:
 #undef QND_BINARY
 #undef QND_NEXT
 }
+#undef QND_SEPARATE_JUMPS
 
 template <class Checks>
 inline bool run_straight_code(const StraightStep* step, int32_t* locals, int32_t* globals,
