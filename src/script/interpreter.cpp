@@ -622,6 +622,9 @@ struct StraightChecks {
     value = int32_t(plotstrings[size_t(x)].text.size());
     return true;
   }
+  // Subtrees with calls never hold checked readers.
+  bool calls_ready(const StraightStep*, int32_t) { return false; }
+  int32_t call(int32_t, int32_t, const int32_t*, int32_t) { return 0; }
 };
 
 // A straight node with checked readers: its value; false, with every
@@ -647,21 +650,18 @@ struct StraightChecks {
   return false;
 }
 
-// A straight node's value; false, with every variable as it was, when a
-// checked reader in it would report.
-__attribute__((always_inline)) inline bool try_straight(const int32_t* c, int32_t node, uint8_t height,
-                                                        int32_t* frame_heap, int32_t* globals,
-                                                        int32_t& value) {
-  if (!(height & straight_checked)) {
-    value = plain_straight_value(c, node, frame_heap, globals);
-    return true;
+// The statements of a script marked straight_body, in order: the value of
+// the last return run (0 without one) is the script's result. Its locals
+// are script_locals, its flat form the current one.
+int32_t run_straight_body(const ScriptData& s, int32_t* frame_heap, int32_t* globals) {
+  if (s.straight_body_code >= 0) {
+    StraightUnchecked none;
+    int32_t value = 0;
+    run_straight_code(s.straight_code.data() + s.straight_body_code, script_locals, globals, none, value);
+    return value;
   }
-  return try_checked_straight(c, node, frame_heap, globals, value);
-}
-
-// The statements of a script marked straight_body, in order; a return
-// keeps its value as the script's result.
-void run_straight_body(const int32_t* c, int32_t* frame_heap, int32_t* globals) {
+  const int32_t* const c = s.code.data();
+  int32_t ret = 0;
   const int32_t count = c[2];
   for (int32_t i = 0; i < count; ++i) {
     const int32_t statement = c[3 + i];
@@ -670,15 +670,170 @@ void run_straight_body(const int32_t* c, int32_t* frame_heap, int32_t* globals) 
     if (kind == tyFlow && c[statement + 1] == flowreturn) {
       const int32_t a = c[statement + 3];
       switch (c[a]) {
-        case tyNumber: F->ret = c[a + 1]; break;
-        case tyLocal: F->ret = script_locals[c[a + 1]]; break;
-        case tyGlobal: F->ret = globals[c[a + 1]]; break;
-        default: F->ret = plain_straight_value(c, a, frame_heap, globals);
+        case tyNumber: ret = c[a + 1]; break;
+        case tyLocal: ret = script_locals[c[a + 1]]; break;
+        case tyGlobal: ret = globals[c[a + 1]]; break;
+        default: ret = plain_straight_value(c, a, frame_heap, globals);
       }
       continue;
     }
     plain_straight_value(c, statement, frame_heap, globals);
   }
+  return ret;
+}
+
+// The loaded script that runscript would start for id, without loading
+// anything; nullptr when it would have to load or report.
+inline ScriptData* loaded_script(int32_t id) {
+  ScriptData* s = script_cache[uint32_t(id) % script_cache_buckets];
+  while (s && s->id != id) s = s->next;
+  return s && s->code_loaded ? s : nullptr;
+}
+
+// Calls in a flat subtree. Before it starts, every callee must be a loaded
+// straight_body script that the next level can hold, with nothing watching
+// (profilers, the script log, a debugger step) and no purge of the script
+// cache due on its return; then each call has exactly the effects that
+// starting, running and returning from the callee have, without a frame of
+// its own: it leaves no trace on the levels above the caller, which the
+// return clears anyway.
+struct StraightCallChecks {
+  void wrote(int32_t*) {}
+  bool read_global(int32_t, int32_t&) { return false; }
+  bool string_length(int32_t, int32_t&) { return false; }
+  bool calls_ready(const StraightStep* ids, int32_t count) {
+    if (script_profiling || command_profiling || script_logging || QND_DEBUGGER_BITS(8 | 64)) return false;
+    if (!curvm.inst || nowscript < 0 || nowscript + 1 >= max_script_levels) return false;
+    if (unused_script_memory > script_cache_budget) return false;
+    const int32_t base = scrat[nowscript].heapend;
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t id = ids[i].op;
+      if (id <= 0 || id >= 16384) return false;   // trigger ids translate, and may report
+      ScriptData* s = loaded_script(id);
+      if (!s || !s->straight_body || s->parent != 0 || base + s->locals > script_heap_size) return false;
+      if (i < kept) callee[i] = s;
+    }
+    return true;
+  }
+  // Nothing the calls do purges the cache: the callees found stay found.
+  static constexpr int32_t kept = 8;
+  ScriptData* callee[kept];
+#if defined(__GNUC__) && !defined(__clang__)
+  [[gnu::optimize("no-tree-loop-distribute-patterns")]]
+#endif
+  int32_t call(int32_t id, int32_t site, const int32_t* args, int32_t argc) {
+    ScriptData& s = site < kept ? *callee[site] : *loaded_script(id);
+    // As runscript: the caller notes the call node, the callee its use.
+    ScriptInst& caller = *curvm.inst;
+    caller.curkind = tyScript;
+    caller.curvalue = id;
+    caller.curargc = argc;
+    s.last_use = ++script_use_counter;
+    reference_script(s);
+    int32_t* const locals = heap + scrat[nowscript].heapend;
+    int32_t count = argc;
+    if (count > s.args) count = s.args;
+    if (count > s.locals) count = s.locals;
+    // The arguments, then the other locals cleared, word by word: these are
+    // a few words, which a library call would cost more than.
+    int32_t i = 0;
+    for (; i < count; ++i) locals[i] = args[i];
+    for (; i < s.locals; ++i) locals[i] = 0;
+    int32_t value = 0;
+    if (s.straight_body_code >= 0) {
+      StraightUnchecked none;
+      run_straight_code(s.straight_code.data() + s.straight_body_code, locals, global_variables.data(), none,
+                        value);
+    } else {
+      int32_t* const caller_locals = script_locals;
+      const int32_t* const caller_code_at = flat_code_at;
+      const StraightStep* const caller_code = flat_code;
+      script_locals = locals;
+      flat_code_at = s.straight_code_at.data();
+      flat_code = s.straight_code.data();
+      value = run_straight_body(s, locals, global_variables.data());
+      script_locals = caller_locals;
+      flat_code_at = caller_code_at;
+      flat_code = caller_code;
+    }
+    // As script_return.
+    s.last_use = ++script_use_counter;
+    forget_logged_script(&scriptinsts[nowscript + 1]);
+    dereference_script(s);
+    return value;
+  }
+};
+
+// A straight node with calls: its value; false, before anything ran, when
+// a callee may not run in one go.
+[[gnu::noinline]] bool try_calls_straight(int32_t node, int32_t* globals, int32_t& value) {
+  const int32_t at = flat_code_at[node];
+  if (at < 0) return false;
+  StraightCallChecks calls;
+  return run_straight_code(flat_code + at, script_locals, globals, calls, value);
+}
+
+// A straight node's value; false, with every variable as it was, when a
+// checked reader in it would report or a callee may not run in one go.
+__attribute__((always_inline)) inline bool try_straight(const int32_t* c, int32_t node, uint8_t height,
+                                                        int32_t* frame_heap, int32_t* globals,
+                                                        int32_t& value) {
+  if (!(height & (straight_checked | straight_calls))) {
+    value = plain_straight_value(c, node, frame_heap, globals);
+    return true;
+  }
+  if (height & straight_calls) return try_calls_straight(node, globals, value);
+  return try_checked_straight(c, node, frame_heap, globals, value);
+}
+
+// A for loop whose body is a flat subtree, as the step loop runs it from
+// the end of the body: the check point or the interrupt poll due hands the
+// loop back (a pause); else the counter steps, and past the end the loop
+// is finished.
+struct StraightForLoop {
+  static constexpr bool loops = true;
+  int32_t* var;
+  int32_t step, end;
+  bool checked = false;   // the body holds checked readers
+  bool finished = false;
+  bool ran = false;    // the body ran to its end at least once
+  int32_t last = 0;    // its value then
+  bool again(int32_t value) {
+    last = value;
+    ran = true;
+    if (QND_DEBUGGER_BITS(8 | 64) || interrupt_check_state.calls >= 249) return false;
+    interrupt_check_state.calls++;
+    const int32_t v = *var = int32_t(uint32_t(*var) + uint32_t(step));
+    if ((step > 0 && v > end) || (step < 0 && v < end)) {
+      finished = true;
+      return false;
+    }
+    // A checked body gives up with the writes of its own turn only.
+    if (checked) straight_writes.clear();
+    return true;
+  }
+};
+
+// Runs a for loop's flat body (see try_straight) turn after turn; false
+// when a turn gave up, with that turn's writes put back.
+[[gnu::noinline]] bool run_flat_for(int32_t body, uint8_t height, int32_t* globals, StraightForLoop& loop) {
+  const StraightStep* const code = flat_code + flat_code_at[body];
+  int32_t value = 0;
+  if (!(height & (straight_checked | straight_calls))) {
+    StraightUnchecked none;
+    return run_straight_code(code, script_locals, globals, none, value, loop);
+  }
+  if (height & straight_calls) {
+    StraightCallChecks calls;
+    return run_straight_code(code, script_locals, globals, calls, value, loop);
+  }
+  if (command_profiling) return false;
+  straight_writes.clear();
+  loop.checked = true;
+  StraightChecks checks;
+  if (run_straight_code(code, script_locals, globals, checks, value, loop)) return true;
+  for (auto w = straight_writes.rbegin(); w != straight_writes.rend(); ++w) *w->at = w->old;
+  return false;
 }
 
 enum class Run { step_loop, done };
@@ -986,6 +1141,25 @@ Run run_evaluating() {
                   // check point or the interrupt poll is due.
                   const int32_t body = c[node + 7];
                   const uint8_t height = straight[body];
+                  if (flat_code_at[body] >= 0) {
+                    // The same loop inside the flat form's runner.
+                    StraightForLoop loop{var, step, end};
+                    const bool whole = run_flat_for(body, height, globals, loop);
+                    if (loop.ran) {
+                      cr = loop.last;
+                      moved = true;
+                    }
+                    if (!whole) goto eval_args;
+                    if (loop.finished) {
+                      drop(4);
+                      cr = 0;
+                      argn = 4;
+                      goto finish;
+                    }
+                    push(cr);
+                    argn = 5;
+                    goto pause;
+                  }
                   for (;;) {
                     int32_t value;
                     if (!try_straight(c, body, height, frame_heap, globals, value)) goto eval_args;
@@ -1063,7 +1237,7 @@ Run run_evaluating() {
             if (s->straight_body && !script_profiling && !command_profiling) {
               // Nothing in the callee can report, wait or call out: its
               // statements give the values and writes stepping would.
-              run_straight_body(c, frame_heap, globals);
+              f->ret = run_straight_body(*s, frame_heap, globals);
               f->state = streturn;
               if (!return_to_caller()) return Run::step_loop;
               load_frame();

@@ -84,18 +84,6 @@ ScriptData* get_script_data(int32_t id) {
   return ok ? s : nullptr;
 }
 
-void reference_script(ScriptData& s) {
-  if (++s.refcount == 1 && s.code_loaded) unused_script_memory -= s.code_size;
-}
-
-void dereference_script(ScriptData& s) {
-  s.refcount--;
-  if (s.refcount != 0) return;
-  if (s.code_loaded) unused_script_memory += s.code_size;
-  if (!script_profiling && !command_profiling && unused_script_memory > script_cache_budget)
-    purge_script_cache(script_cache_purge_target);
-}
-
 double script_purge_score(const ScriptData& s) {
   if (s.refcount > 0) return 1e9;
   if (s.id < 0) return -1e9;

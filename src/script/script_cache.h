@@ -21,10 +21,21 @@ extern bool command_profiling;
 ScriptData* get_script_data(int32_t id);
 // The file number, or 0.
 int open_script_file(int32_t id, bool warn);
-void dereference_script(ScriptData& script);
-// Raises the reference count; at 1 the code leaves the idle words.
-void reference_script(ScriptData& script);
 void purge_script_cache(int32_t target);
+// Lowers the reference count; at 0 the code joins the idle words, and a
+// purge runs when they are beyond the budget (never while profiling).
+// Inline: every script call and return comes here.
+inline void dereference_script(ScriptData& s) {
+  s.refcount--;
+  if (s.refcount != 0) return;
+  if (s.code_loaded) unused_script_memory += s.code_size;
+  if (!script_profiling && !command_profiling && unused_script_memory > script_cache_budget)
+    purge_script_cache(script_cache_purge_target);
+}
+// Raises the reference count; at 1 the code leaves the idle words.
+inline void reference_script(ScriptData& s) {
+  if (++s.refcount == 1 && s.code_loaded) unused_script_memory -= s.code_size;
+}
 void delete_scriptdata(ScriptData* script);
 // The purge score of one record.
 double script_purge_score(const ScriptData& script);

@@ -30,6 +30,7 @@ constexpr int32_t max_nesting_depth = 4;
 
 constexpr uint8_t straight_height_mask = 63;
 constexpr uint8_t straight_checked = 128;
+constexpr uint8_t straight_calls = 64;
 
 // One step of a straight subtree in its flat form (straight_code.h).
 struct StraightStep {
@@ -59,7 +60,10 @@ struct ScriptData {
   // evaluate in one go (it can neither report, wait nor call out), the
   // subtree's height (straight_height_mask), with straight_checked set when
   // the subtree holds a reader whose argument check the evaluator makes
-  // itself; 0 for every other word. Filled when the code loads.
+  // itself, or straight_calls when it holds script calls (which run in one
+  // go only when every callee is itself a straight_body script, checked
+  // before the subtree starts); 0 for every other word. Filled when the
+  // code loads.
   std::vector<uint8_t> straight_height;
   // The root's every statement is straight (or returns a straight value):
   // a call may evaluate the whole script in one go.
@@ -68,6 +72,8 @@ struct ScriptData {
   // per code word the first step, or -1.
   std::vector<int32_t> straight_code_at;
   std::vector<StraightStep> straight_code;
+  // A straight_body script's statements as one flat program, or -1.
+  int32_t straight_body_code = -1;
   std::string trigger_name;
   int32_t refcount = 0;
   int32_t last_use = 0;

@@ -105,6 +105,7 @@ bool check_code_tree(const ScriptData& s) {
 // reference is a constant known good), leaves that need no check, no cycle,
 // and a height that keeps the evaluator's recursion short.
 constexpr int32_t max_straight_height = 32;
+constexpr int32_t max_straight_call_args = 16;
 
 bool straight_leaf(const ScriptData& s, int32_t kind, int32_t id) {
   if (kind == tyNumber) return true;
@@ -133,6 +134,9 @@ bool straight_operation(const ScriptData& s, int32_t node) {
   // The checked readers whose check the evaluator makes itself (giving up
   // on the subtree when it fails, so that the command runs and reports).
   if (kind == tyFunction) return (id == 114 || id == 216) && argc >= 1 && argc <= 4;
+  // A call of a script: whether the callee may run in one go is known only
+  // when the subtree starts.
+  if (kind == tyScript) return id > 0 && argc <= max_straight_call_args;
   if (kind != tyMath) return false;
   switch (id) {
     case 2: case 3: return constant_arg(1, v) && v != 0;
@@ -160,7 +164,7 @@ void mark_straight_body(ScriptData& s) {
     const int32_t kind = c[size_t(node)];
     if (is_leaf_kind(kind)) return straight_leaf(s, kind, c[size_t(node) + 1]);
     const uint8_t height = h[size_t(node)];
-    return height != 0 && !(height & straight_checked) &&
+    return height != 0 && !(height & (straight_checked | straight_calls)) &&
            depth + (height & straight_height_mask) <= s.code_size;
   };
   s.straight_body = false;
@@ -181,6 +185,7 @@ void mark_straight_nodes(ScriptData& s) {
   const std::vector<int32_t>& c = s.code;
   std::vector<uint8_t> height(c.size(), 0);
   std::vector<uint8_t> checked(c.size(), 0);   // the subtree holds a checked reader
+  std::vector<uint8_t> calls(c.size(), 0);     // the subtree holds a script call
   // 0 unseen, 1 on the walk, 2 done.
   std::vector<uint8_t> mark(c.size(), 0);
   struct Step { int32_t node; int32_t next; };
@@ -210,6 +215,7 @@ void mark_straight_nodes(ScriptData& s) {
     bool straight = height[size_t(node)] != not_straight && straight_operation(s, node);
     int32_t h = 1;
     checked[size_t(node)] = c[size_t(node)] == tyFunction;
+    calls[size_t(node)] = c[size_t(node)] == tyScript;
     for (int32_t i = 0; straight && i < argc; ++i) {
       const int32_t arg = c[size_t(node + 3 + i)];
       const int32_t kind = c[size_t(arg)];
@@ -221,13 +227,18 @@ void mark_straight_nodes(ScriptData& s) {
         straight = ah != 0 && ah != not_straight && mark[size_t(arg)] == 2;
         h = std::max(h, ah + 1);
         checked[size_t(node)] |= checked[size_t(arg)];
+        calls[size_t(node)] |= calls[size_t(arg)];
       }
     }
+    // A checked reader gives up after the writes before it, which are put
+    // back; a call's effects cannot be: the two never share a subtree.
+    if (checked[size_t(node)] && calls[size_t(node)]) straight = false;
     height[size_t(node)] = straight && h <= max_straight_height ? uint8_t(h) : not_straight;
   }
   for (size_t i = 0; i < height.size(); ++i) {
     if (height[i] == not_straight) height[i] = 0;
     else if (height[i] != 0 && checked[i]) height[i] |= straight_checked;
+    else if (height[i] != 0 && calls[i]) height[i] |= straight_calls;
   }
   s.straight_height = std::move(height);
   mark_straight_body(s);
