@@ -7,6 +7,9 @@
 #include <fstream>
 
 #include "core/errors.h"
+#include "core/needs_backends.h"
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
 #include "core/os.h"
 #include "core/paths.h"
 #include "core/strutil.h"
@@ -14,6 +17,7 @@
 #include "gamedata/game_title.h"
 #include "gamedata/maps/tilemap.h"
 #include "gfx/image_info.h"
+#include "gfx/primitives.h"
 #include "backends/music_files.h"
 #include "menus/menu_state.h"
 #include "storage/fileprompt.h"
@@ -172,8 +176,16 @@ void run_mode_check(BrowseMenuEntry& entry, const std::string& path, int mode) {
   }
 }
 
+// A listing after the first shows that it is working: the bar goes straight
+// onto the page being shown, since the browser's frame is not drawn again
+// until the listing is done.
+int32_t progress_bar_y(const BrowserState& state) { return state.menu.size * 9 + 32; }
+
 void advance_progress(BrowserState& state, size_t count) {
-  if (state.show_progress && count % 16 == 0) state.progress = std::min(state.progress + 1, 308);
+  if (!state.show_progress || count % 16 != 0) return;
+  state.progress = std::min(state.progress + 1, 308);
+  rectangle(state.progress + 5, progress_bar_y(state) + 1, 2, 5, boxlook[0].edgecol, vpage);
+  setvispage(vpage);
 }
 
 }  // namespace
@@ -294,6 +306,7 @@ void browse_add_files(const std::string& mask, int attribute, BrowserState& stat
 }
 
 void build_listing(std::vector<BrowseMenuEntry>& entries, BrowserState& state) {
+  if (state.show_progress) rectangle(5, progress_bar_y(state), 310, 12, boxlook[0].bgcol, vpage);
   state.progress = 0;
   if (state.refresh_drives) state.drive_count = 0;
   entries.resize(static_cast<size_t>(std::max(state.drive_count, 0)));

@@ -15,8 +15,12 @@
 #include "fixtures/image_files.h"
 #include "fixtures/lumps.h"
 #include "gfx/frame.h"
+#include "gfx/vpages.h"
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
 #include "menus/file_previewers.h"
 #include "storage/folders.h"
+#include "support/headless_screen.h"
 #include "support/log_capture.h"
 #include "support/test_files.h"
 
@@ -71,6 +75,49 @@ TEST_F(BrowseListing, NaturalCaseInsensitiveOrderGroupedByKind) {
                                          "3 file10.txt"};
   EXPECT_EQ(listed(browseAny, "*.txt"), want);
   EXPECT_EQ(entries[state.menu.pt].caption, "apple.txt") << "the cursor starts on the first file";
+}
+
+// A listing after the first draws its progress straight on the shown page:
+// the empty bar in box style 0's background, then a 2 x 5 mark in its edge
+// colour every 16th entry, one pixel further right each time.
+TEST_F(BrowseListing, LaterListingsDrawAProgressBarEverySixteenthEntry) {
+  test_support::HeadlessScreen screen;
+  boxlook[0].bgcol = 3;
+  boxlook[0].edgecol = 9;
+  for (int i = 0; i < 70; ++i) file("f" + std::to_string(i) + ".txt");
+  state.mode = browseAny;
+  state.fmask = "*.txt";
+  state.nowdir = dir.at("list") + "/";
+  state.menu.size = 15;
+  Frame* page = vpage_frame(vpage);
+  ASSERT_NE(page, nullptr);
+  frame_clear(page, 0);
+  auto px = [&](int x, int y) { return int(page->image[size_t(y) * size_t(page->pitch) + size_t(x)]); };
+  const int bar_y = 15 * 9 + 32;
+
+  build_listing(entries, state);
+  EXPECT_EQ(px(5, bar_y), 0) << "the first listing draws no bar";
+  EXPECT_EQ(px(6, bar_y + 1), 0);
+  ASSERT_TRUE(state.show_progress);
+
+  build_listing(entries, state);
+  const size_t before_files = entries.size() - 70;   // drives, root and path parts
+  int marks = 0;
+  for (size_t n = before_files + 1; n <= entries.size(); ++n) marks += n % 16 == 0;
+  ASSERT_GT(marks, 2);
+  EXPECT_EQ(state.progress, marks);
+  for (int x = 5; x < 315; ++x) {
+    EXPECT_EQ(px(x, bar_y), 3) << x;
+    EXPECT_EQ(px(x, bar_y + 11), 3) << x;
+  }
+  EXPECT_EQ(px(5, bar_y + 1), 3) << "the first mark is at progress 1";
+  for (int p = 1; p <= marks; ++p)
+    for (int y = bar_y + 1; y < bar_y + 6; ++y) {
+      EXPECT_EQ(px(p + 5, y), 9) << p << "," << y;
+      EXPECT_EQ(px(p + 6, y), 9) << p << "," << y;
+    }
+  EXPECT_EQ(px(marks + 7, bar_y + 1), 3) << "nothing past the last mark";
+  EXPECT_EQ(px(6, bar_y + 6), 3) << "marks are 5 high";
 }
 
 TEST_F(BrowseListing, TheCursorFallsBackToAFolderThenTheFolderItself) {
