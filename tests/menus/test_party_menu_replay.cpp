@@ -11,16 +11,16 @@
 #include "fixtures/input_recordings.h"
 #include "fixtures/lumps.h"
 #include "menus/support_demo_replay.h"
-#include "menus/support_screen_text.h"
+#include "support/screen_text.h"
 #include "support/test_files.h"
 
 namespace {
 
 using namespace demo_replay;
 using namespace fixtures::qs;
-using menus_test::find_text;
-using menus_test::first_showing;
-using menus_test::screenshots;
+using test_support::find_text;
+using test_support::first_showing;
+using test_support::screenshots;
 
 std::string snaps() { return "-autosnap 5"; }
 

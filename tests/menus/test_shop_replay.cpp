@@ -16,14 +16,14 @@
 #include "fixtures/lumps.h"
 #include "fixtures/npc_lumps.h"
 #include "fixtures/textbox_lumps.h"
-#include "menus/support_screen_text.h"
+#include "support/screen_text.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
-using menus_test::find_text;
-using menus_test::first_showing;
-using menus_test::screenshots;
-using menus_test::TextAt;
+using test_support::find_text;
+using test_support::first_showing;
+using test_support::screenshots;
+using test_support::TextAt;
 
 namespace {
 

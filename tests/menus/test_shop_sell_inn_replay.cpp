@@ -10,15 +10,15 @@
 #include "fixtures/demo_game.h"
 #include "fixtures/lumps.h"
 #include "menus/support_demo_replay.h"
-#include "menus/support_screen_text.h"
+#include "support/screen_text.h"
 #include "support/test_files.h"
 
 namespace {
 
 using namespace demo_replay;
 using namespace fixtures::qs;
-using menus_test::first_showing;
-using menus_test::screenshots;
+using test_support::first_showing;
+using test_support::screenshots;
 
 std::string snaps() { return "-autosnap 5"; }
 
@@ -111,7 +111,7 @@ TEST(ShopSellInnReplay, TheInnOnlyShopGoesToTheInnAndBack) {
   ASSERT_GE(inn, 0) << "the inn";
   EXPECT_GE(first_showing(shots, "You have $25"), inn);
   EXPECT_EQ(first_showing(shots, "Exit"), -1) << "no shop menu";
-  EXPECT_TRUE(menus_test::find_text(shots.back(), "THE INN COSTS $10").empty()) << "back on the map";
+  EXPECT_TRUE(test_support::find_text(shots.back(), "THE INN COSTS $10").empty()) << "back on the map";
 }
 
 }  // namespace
