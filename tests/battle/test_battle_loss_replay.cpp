@@ -14,16 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "battle/support_snapshot_text.h"
 #include "fixtures/demo_game.h"
 #include "fixtures/lumps.h"
 #include "fixtures/new_game_script.h"
 #include "fixtures/script_assembler.h"
 #include "support/player_replay.h"
+#include "support/screen_text.h"
 #include "support/test_files.h"
 
 using namespace fixtures::qs;
-using namespace battle_test;
+using test_support::find_text;
+using test_support::TextAt;
 
 namespace {
 
@@ -109,10 +110,10 @@ TEST(BattleLossReplay, TheSlimeBitesAnnDownAndTheScriptGoesOnWithNothingWon) {
 
   // Each bite's "6" over Ann: the runs of consecutive snapshots (one a
   // tick) that show it on the heroes' side of the field.
-  const std::vector<std::string> files = snapshot_files(dir);
+  const std::vector<std::string> files = checkpoints(dir);
   ASSERT_GT(files.size(), 300u);
-  std::vector<Snapshot> shots;
-  for (size_t i = 0; i < 300; ++i) shots.push_back(load_snapshot(files[i]));
+  std::vector<Picture> shots;
+  for (size_t i = 0; i < 300; ++i) shots.push_back(load_bmp(files[i]));
   struct Rise {
     int first = 0;
     std::vector<TextAt> at;
@@ -137,11 +138,11 @@ TEST(BattleLossReplay, TheSlimeBitesAnnDownAndTheScriptGoesOnWithNothingWon) {
       EXPECT_EQ(r.at[k].x, r.at[0].x) << "it rises straight up";
       EXPECT_EQ(r.at[k - 1].y - r.at[k].y, kHarmRise / kHarmTicks);
     }
-    const Snapshot& before = shots[size_t(r.first - 1)];
+    const Picture& before = shots[size_t(r.first - 1)];
     // The Slime (a block at 62..91 x 100..123 of formation 0) hops before it
     // bites: on some of the ticks before its top row is higher.
     const uint8_t slime = before.at(75, 115);
-    auto slime_top = [&](const Snapshot& p) {
+    auto slime_top = [&](const Picture& p) {
       for (int y = 80; y < 124; ++y)
         if (p.at(75, y) == slime) return y;
       return -1;
@@ -153,7 +154,7 @@ TEST(BattleLossReplay, TheSlimeBitesAnnDownAndTheScriptGoesOnWithNothingWon) {
     // Ann, under the number, is pushed back 2 pixels a tick as it shows (her
     // recoil frame looks like her standing one; once weak she is darker).
     const uint8_t grass = before.at(200, 115);
-    auto ann_left = [&](const Snapshot& p) {
+    auto ann_left = [&](const Picture& p) {
       for (int x = 200; x < p.w; ++x)
         if (p.at(x, 115) != grass) return x;
       return -1;
@@ -173,9 +174,9 @@ TEST(BattleLossReplay, WithoutAutosnapEachHitStillLeavesACheckpointImage) {
   EXPECT_EQ(p.exit_code, 0) << p.log;
   ASSERT_EQ(traced_after(p.log, "4242", 1), std::vector<int>{0}) << p.log;
   // The four bites, each snapped as it strikes.
-  const std::vector<std::string> files = snapshot_files(dir);
+  const std::vector<std::string> files = checkpoints(dir);
   ASSERT_EQ(files.size(), 4u);
-  for (const std::string& f : files) EXPECT_EQ(load_snapshot(f).w, 320) << f;
+  for (const std::string& f : files) EXPECT_EQ(load_bmp(f).w, 320) << f;
 }
 
 TEST(BattleLossReplay, LosingAFormationThatAllowsTheGameOverEndsAtTheTitle) {

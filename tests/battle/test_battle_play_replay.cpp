@@ -14,20 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "battle/support_snapshot_text.h"
 #include "fixtures/demo_game.h"
 #include "fixtures/game_data.h"
 #include "fixtures/lumps.h"
 #include "fixtures/new_game_script.h"
 #include "fixtures/script_assembler.h"
 #include "support/player_replay.h"
+#include "support/screen_text.h"
 #include "support/test_files.h"
 
 using namespace fixtures::qs;
 using fixtures::ScriptNode;
-using battle_test::find_text;
-using battle_test::Snapshot;
-using battle_test::TextAt;
+using test_support::find_text;
+using test_support::TextAt;
 
 namespace {
 
@@ -119,15 +118,8 @@ Played play(const fixtures::TempDir& dir, const std::vector<fixtures::Lump>& lum
   return p;
 }
 
-// The run's checkpoint snapshots (one a tick).
-std::vector<Snapshot> snapshots(const fixtures::TempDir& dir) {
-  std::vector<Snapshot> shots;
-  for (const std::string& f : battle_test::snapshot_files(dir)) shots.push_back(battle_test::load_snapshot(f));
-  return shots;
-}
-
 // The snapshots where text shows at (x, y), by index.
-std::vector<int> showing(const std::vector<Snapshot>& shots, const std::string& text, int x, int y) {
+std::vector<int> showing(const std::vector<Picture>& shots, const std::string& text, int x, int y) {
   std::vector<int> found;
   for (int i = 0; i < int(shots.size()); ++i)
     for (const TextAt& t : find_text(shots[size_t(i)], text))
@@ -136,7 +128,7 @@ std::vector<int> showing(const std::vector<Snapshot>& shots, const std::string& 
 }
 
 // Where text shows in the snapshot, as "x,y" entries (for failure messages).
-std::string places(const Snapshot& shot, const std::string& text) {
+std::string places(const Picture& shot, const std::string& text) {
   std::string out;
   for (const TextAt& t : find_text(shot, text)) out += " " + std::to_string(t.x) + "," + std::to_string(t.y);
   return out;
@@ -162,7 +154,7 @@ TEST(BattlePlayReplay, AnnStrikesBoFightsAloneAndTheSlimeFallsWithItsRewards) {
   // Strike costs nothing: Ann's MP is whole.
   EXPECT_EQ(p.traced.hero[0].mp, 10);
 
-  const std::vector<Snapshot> shots = snapshots(dir);
+  const std::vector<Picture> shots = test_support::screenshots(dir);
   ASSERT_GT(shots.size(), 100u);
   // Ann's box reads her HP.
   EXPECT_FALSE(showing(shots, "20/20", 137, 6).empty());
@@ -170,7 +162,7 @@ TEST(BattlePlayReplay, AnnStrikesBoFightsAloneAndTheSlimeFallsWithItsRewards) {
   // another colour.
   const std::vector<int> menu = showing(shots, "Strike", 230, 9);
   ASSERT_FALSE(menu.empty());
-  const Snapshot& open = shots[size_t(menu.front())];
+  const Picture& open = shots[size_t(menu.front())];
   const std::vector<TextAt> magic = find_text(open, "Magic"), item = find_text(open, "Item");
   ASSERT_EQ(magic.size(), 1u) << places(open, "Magic");
   ASSERT_EQ(item.size(), 1u) << places(open, "Item");
@@ -218,10 +210,10 @@ TEST(BattlePlayReplay, FireFromAnnsMagicListCostsFiveMP) {
   // The spell list: Heal at (16, 8), Fire beside it at (120, 8), and the
   // cost line of the spell under the cursor, "5 MP 10/10", whose last glyph
   // cell ends at x 311, on y 90.
-  const std::vector<Snapshot> shots = snapshots(dir);
+  const std::vector<Picture> shots = test_support::screenshots(dir);
   const std::vector<int> listed = showing(shots, "Heal", 16, 8);
   ASSERT_FALSE(listed.empty());
-  const Snapshot& list = shots[size_t(listed.front())];
+  const Picture& list = shots[size_t(listed.front())];
   const std::vector<TextAt> fire = find_text(list, "Fire"), cost = find_text(list, "5 MP 10/10");
   ASSERT_EQ(fire.size(), 1u) << places(list, "Fire");
   EXPECT_EQ(fire[0].x, 120);
@@ -246,10 +238,10 @@ TEST(BattlePlayReplay, APotionFromTheItemListIsUsedUp) {
   // The item list in its old form: a box from y 4 to 81 (78 pixels high:
   // the inventory's 600 slots hold more than one page), the Potion in its
   // first row, the description box right under it.
-  const std::vector<Snapshot> shots = snapshots(dir);
+  const std::vector<Picture> shots = test_support::screenshots(dir);
   const std::vector<int> listed = showing(shots, "Potion", 20, 8);
   ASSERT_FALSE(listed.empty());
-  const Snapshot& box = shots[size_t(listed.front())];
+  const Picture& box = shots[size_t(listed.front())];
   const uint8_t edge = box.at(8, 40);   // the box's left edge
   EXPECT_EQ(box.at(100, 4), edge);
   EXPECT_EQ(box.at(100, 81), edge);

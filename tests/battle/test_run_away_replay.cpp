@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "battle/support_snapshot_text.h"
 #include "fixtures/demo_game.h"
 #include "fixtures/lumps.h"
 #include "fixtures/new_game_script.h"
 #include "fixtures/script_assembler.h"
 #include "support/player_replay.h"
+#include "support/screen_text.h"
 #include "support/test_files.h"
 
 using namespace fixtures::qs;
@@ -132,9 +132,9 @@ TEST(RunAwayReplay, TheBlockerShowsCannotRunOnTheFourthHeldTickForTenTicks) {
     // The snapshots (one a tick) that show the alert, as runs of
     // consecutive ones.
     std::vector<std::pair<int, int>> runs;   // first snapshot, length
-    const std::vector<std::string> files = battle_test::snapshot_files(dir);
+    const std::vector<std::string> files = checkpoints(dir);
     for (int i = 0; i < int(files.size()) && i < 300; ++i) {
-      if (battle_test::find_text(battle_test::load_snapshot(files[size_t(i)]), "CANNOT RUN!").empty()) continue;
+      if (test_support::find_text(load_bmp(files[size_t(i)]), "CANNOT RUN!").empty()) continue;
       if (!runs.empty() && runs.back().first + runs.back().second == i) ++runs.back().second;
       else runs.push_back({i, 1});
     }

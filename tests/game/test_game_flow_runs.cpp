@@ -17,13 +17,9 @@
 #include "fixtures/demo_game.h"
 #include "fixtures/game_data.h"
 #include "fixtures/lumps.h"
-#include "gfx/clip.h"
-#include "gfx/font.h"
-#include "gfx/frame.h"
 #include "gfx/frame_files.h"
-#include "gfx/palette.h"
-#include "gfx/text.h"
 #include "support/player_replay.h"
+#include "support/screen_text.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -253,46 +249,8 @@ TEST_F(BadGame, AReadOnlyGameFolderIsPlayedFromItsCopy) {
 namespace {
 
 // True when text drawn in the player's default font shows somewhere in the
-// shot: each lit pixel in one colour, no unlit pixel next to one in it.
-bool shows_text(const RgbPicture& pic, const std::string& text) {
-  std::vector<int32_t> bits;
-  get_default_game_font(bits);
-  Font* font = font_load_from_bits(bits);
-  const int w = 8 * int(text.size()) + 8, h = 10;
-  Frame* f = frame_new(w, h, 1, true);
-  frame_clear(f, 0);
-  setclip(0, 0, 999999, 999999, f);
-  TextRenderState st;
-  st.font = font;
-  st.fgcolor = 1;
-  st.bgcolor = 0;
-  render_text(f, st, text, 999999, 0, 0, 999999, false, true);
-  palette16_unload(&st.localpal);
-  auto lit = [&](int x, int y) {
-    return x >= 0 && y >= 0 && x < w && y < h && f->image[size_t(y) * size_t(f->pitch) + size_t(x)] != 0;
-  };
-  std::vector<std::pair<int, int>> on, edge;
-  for (int y = -1; y <= h; ++y)
-    for (int x = -1; x <= w; ++x) {
-      if (lit(x, y)) on.push_back({x, y});
-      else if (lit(x - 1, y) || lit(x + 1, y) || lit(x, y - 1) || lit(x, y + 1)) edge.push_back({x, y});
-    }
-  frame_unload(&f);
-  font_unload(&font);
-  if (on.empty()) return false;
-  for (int oy = -1; oy < pic.h; ++oy)
-    for (int ox = -1; ox < pic.w; ++ox) {
-      auto px = [&](const std::pair<int, int>& p) -> int64_t {
-        const int X = ox + p.first, Y = oy + p.second;
-        return X < 0 || Y < 0 || X >= pic.w || Y >= pic.h ? -1 : int64_t(pic.px[size_t(Y) * size_t(pic.w) + size_t(X)]);
-      };
-      const int64_t c = px(on[0]);
-      if (c < 0) continue;
-      const bool all_on = std::all_of(on.begin(), on.end(), [&](const auto& p) { return px(p) == c; });
-      if (all_on && std::none_of(edge.begin(), edge.end(), [&](const auto& p) { return px(p) == c; })) return true;
-    }
-  return false;
-}
+// shot.
+bool shows_text(const RgbPicture& pic, const std::string& text) { return !test_support::find_text(pic, text).empty(); }
 
 // No game named: the game browser lists the folder's games by their titles
 // in natural order ("Game 9" before "Game 10"). F1 shows the help of

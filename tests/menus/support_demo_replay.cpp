@@ -1,23 +1,17 @@
 #include "menus/support_demo_replay.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 
 #include "fixtures/demo_game.h"
-#include "fixtures/input_recordings.h"
 #include "fixtures/npc_lumps.h"
-
-namespace fs = std::filesystem;
 
 namespace demo_replay {
 
-namespace {
 void put_word(std::string& bytes, size_t at, int16_t value) {
   bytes[at] = char(uint16_t(value) & 0xFF);
   bytes[at + 1] = char(uint16_t(value) >> 8);
 }
-}  // namespace
 
 std::vector<fixtures::Lump> demo_with_npcs(int keeper_box, std::vector<fixtures::ScriptNode> setup) {
   fixtures::ScriptSource script;
@@ -50,33 +44,14 @@ std::vector<fixtures::Lump> demo_with_npcs(int keeper_box, std::vector<fixtures:
   return lumps;
 }
 
-std::string presses(const std::vector<std::pair<int, uint8_t>>& at) {
-  std::vector<fixtures::RecordedTick> ticks;
-  for (const auto& [t, key] : at) {
-    ticks.push_back({t, 17, {{key, 7}}, ""});
-    ticks.push_back({t + 1, 17, {{key, 1}}, ""});
-    ticks.push_back({t + 2, 17, {{key, 0}}, ""});
-  }
-  return fixtures::input_recording_bytes(ticks);
-}
-
-std::string play_until_reports(const fixtures::TempDir& dir, const std::string& game, const std::string& input,
-                               int reports, const std::string& extra) {
-  fs::create_directories(dir.at("tmp"));
-  fs::create_directories(dir.at("cfg"));
-  fixtures::write_file_bytes(dir.at("R.qndkeys"), input);
-  const std::string script =
-      "HOME='" + dir.path() + "' XDG_CONFIG_HOME='" + dir.at("cfg") + "' '" + std::getenv("QUENDARO_GAME") +
-      "' -autotest -runfast -print " + extra + " -replayinput R.qndkeys '" + game +
-      "' </dev/null >out.txt 2>err.txt & pid=$!; "
-      "i=0; while [ $i -lt 3000 ] && kill -0 $pid 2>/dev/null; do "
-      "[ $(grep -c '^party: ' out.txt) -ge " + std::to_string(reports) + " ] && break; sleep 0.02; i=$((i+1)); done; "
-      "kill -TERM $pid 2>/dev/null; "
-      "i=0; while [ $i -lt 300 ] && kill -0 $pid 2>/dev/null; do sleep 0.1; i=$((i+1)); done; "
-      "kill -KILL $pid 2>/dev/null; wait $pid; [ -n \"$QND_KEEP\" ] && cp checkpoint* \"$QND_KEEP\"/ ; true";
-  fixtures::write_file_bytes(dir.at("run.sh"), script + "\n");
-  run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' bash run.sh");
-  return read_file(dir.at("out.txt"));
+test_support::PlayerRun play_until_reports(const fixtures::TempDir& dir, const std::string& game,
+                                           const std::string& input, int reports, const std::string& extra) {
+  return test_support::PlayerRun(dir, {.game = game,
+                                       .options = "-autotest -runfast -print " + extra,
+                                       .keys = input,
+                                       .user_folders = true,
+                                       .until_prefix = "party: ",
+                                       .until_lines = reports});
 }
 
 std::vector<std::string> lines_starting(const std::string& text, const std::string& start) {
@@ -85,6 +60,11 @@ std::vector<std::string> lines_starting(const std::string& text, const std::stri
   for (std::string line; std::getline(in, line);)
     if (line.rfind(start, 0) == 0) out.push_back(line);
   return out;
+}
+
+std::string line_starting(const std::string& text, const std::string& start) {
+  const std::vector<std::string> lines = lines_starting(text, start);
+  return lines.empty() ? std::string() : lines.front();
 }
 
 int report_value(const std::string& line, const std::string& name) {

@@ -8,19 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/input_recordings.h"
 #include "fixtures/lumps.h"
 #include "menus/support_demo_replay.h"
-#include "menus/support_screen_text.h"
+#include "support/screen_text.h"
 #include "support/test_files.h"
 
 namespace {
 
 using namespace demo_replay;
 using namespace fixtures::qs;
-using menus_test::find_text;
-using menus_test::first_showing;
-using menus_test::screenshots;
+using test_support::find_text;
+using test_support::first_showing;
 
 std::string snaps() { return "-autosnap 5"; }
 
@@ -29,18 +27,20 @@ TEST(PartyMenuReplay, HealFromTheSpellsScreenCuresAnnForFiveMP) {
   ASSERT_TRUE(fixtures::write_lumped_file(
       dir.at("menu.rpg"),
       demo_with_npcs(0, {cmd(83, {n(0), n(0), n(5), n(0)})})));   // Ann at 5 HP
-  const std::string out = play_until_reports(
+  const test_support::PlayerRun run = play_until_reports(
       dir, dir.at("menu.rpg"),
-      presses({{20, kEnter},                                   // the title: a new game
-               {80, kRight}, {110, kUp}, {130, kEnter},        // the setup NPC
-               {170, kDown}, {190, kEnter},                    // report 1
-               {230, kEsc}, {250, kDown}, {270, kEnter},      // the menu: Spells
-               {300, kEnter}, {330, kEnter}, {360, kEnter},   // Magic, Heal, on Ann
-               {400, kEsc}, {430, kEsc}, {460, kEsc}, {490, kEsc},
-               {530, kEnter}}),                               // report 2
+      test_support::KeyRecording()
+          .presses({{20, kEnter},                                   // the title: a new game
+                    {80, kRight}, {110, kUp}, {130, kEnter},        // the setup NPC
+                    {170, kDown}, {190, kEnter},                    // report 1
+                    {230, kEsc}, {250, kDown}, {270, kEnter},      // the menu: Spells
+                    {300, kEnter}, {330, kEnter}, {360, kEnter},   // Magic, Heal, on Ann
+                    {400, kEsc}, {430, kEsc}, {460, kEsc}, {490, kEsc},
+                    {530, kEnter}})                                // report 2
+          .bytes(),
       2, snaps());
-  const std::vector<std::string> reports = lines_starting(out, "money = ");
-  ASSERT_EQ(reports.size(), 2u) << out << read_file(dir.at("g_debug.txt"));
+  const std::vector<std::string> reports = lines_starting(run.out, "money = ");
+  ASSERT_EQ(reports.size(), 2u) << run.out << read_file(dir.at("g_debug.txt"));
   EXPECT_EQ(report_value(reports[0], "hp"), 5) << reports[0];
   EXPECT_EQ(report_value(reports[0], "mp"), 10) << reports[0];
   EXPECT_EQ(report_value(reports[1], "hp"), 15) << "Heal cures 10\n" << reports[1];
@@ -55,27 +55,29 @@ TEST(PartyMenuReplay, APotionFromTheItemsScreenCuresAnnAndThePickerReopens) {
   ASSERT_TRUE(fixtures::write_lumped_file(
       dir.at("item.rpg"),
       demo_with_npcs(0, {cmd(83, {n(0), n(0), n(5), n(0)}), cmd(17, {n(0), n(2)})})));   // 5 HP, 2 Potions
-  const std::string out = play_until_reports(
+  const test_support::PlayerRun run = play_until_reports(
       dir, dir.at("item.rpg"),
-      presses({{20, kEnter},
-               {80, kRight}, {110, kUp}, {130, kEnter},        // the setup NPC
-               {170, kDown}, {190, kEnter},                    // report 1
-               {230, kEsc}, {260, kEnter},                     // the menu: Items
-               {290, kDown},                                   // from the buttons to the Potions
-               {320, kEnter}, {350, kEnter},                   // hold them; use them
-               {380, kEnter},                                  // on Ann
-               {440, kEsc}, {470, kEsc}, {500, kEsc},          // the picker again, the screen, the menu
-               {540, kEnter}}),                                // report 2
+      test_support::KeyRecording()
+          .presses({{20, kEnter},
+                    {80, kRight}, {110, kUp}, {130, kEnter},        // the setup NPC
+                    {170, kDown}, {190, kEnter},                    // report 1
+                    {230, kEsc}, {260, kEnter},                     // the menu: Items
+                    {290, kDown},                                   // from the buttons to the Potions
+                    {320, kEnter}, {350, kEnter},                   // hold them; use them
+                    {380, kEnter},                                  // on Ann
+                    {440, kEsc}, {470, kEsc}, {500, kEsc},          // the picker again, the screen, the menu
+                    {540, kEnter}})                                 // report 2
+          .bytes(),
       2, snaps());
-  const std::vector<std::string> reports = lines_starting(out, "money = ");
-  ASSERT_EQ(reports.size(), 2u) << out << read_file(dir.at("g_debug.txt"));
+  const std::vector<std::string> reports = lines_starting(run.out, "money = ");
+  ASSERT_EQ(reports.size(), 2u) << run.out << read_file(dir.at("g_debug.txt"));
   EXPECT_EQ(report_value(reports[0], "hp"), 5) << reports[0];
   EXPECT_EQ(report_value(reports[0], "potions"), 2) << reports[0];
   EXPECT_EQ(report_value(reports[1], "hp"), 15) << "a Potion cures 10\n" << reports[1];
   EXPECT_EQ(report_value(reports[1], "potions"), 1) << "one used, one left\n" << reports[1];
   // The picker shows Ann's HP: 5/20 before the use, then, opened again by
   // itself, 15/20.
-  const std::vector<Picture> shots = screenshots(dir);
+  const std::vector<Picture> shots = run.frames();
   const int before = first_showing(shots, "5/20 HP");
   ASSERT_GE(before, 0) << "the picker before the use";
   EXPECT_GT(first_showing(shots, "15/20 HP", before), before) << "the picker reopened after the use";
@@ -87,22 +89,24 @@ TEST(PartyMenuReplay, APotionFromTheItemsScreenCuresAnnAndThePickerReopens) {
 TEST(PartyMenuReplay, TheSwordEquippedFromTheMenuAddsFiveAttack) {
   fixtures::TempDir dir{"qnd_equip_replay"};
   ASSERT_TRUE(fixtures::write_lumped_file(dir.at("equip.rpg"), demo_with_npcs(0, {cmd(17, {n(1), n(1)})})));
-  const std::string out = play_until_reports(
+  const test_support::PlayerRun run = play_until_reports(
       dir, dir.at("equip.rpg"),
-      presses({{20, kEnter},
-               {80, kRight}, {110, kUp}, {130, kEnter},        // the setup NPC: a Sword
-               {170, kDown},                                   // face the reporter
-               {200, kEsc}, {220, kDown}, {230, kDown}, {240, kDown}, {260, kEnter},   // Equip
-               {290, kEnter}, {320, kEnter},                   // the weapon slot, the Sword
-               {350, kEsc}, {380, kEsc},                       // the screen, the menu
-               {450, kEnter}}),                                // the report
+      test_support::KeyRecording()
+          .presses({{20, kEnter},
+                    {80, kRight}, {110, kUp}, {130, kEnter},        // the setup NPC: a Sword
+                    {170, kDown},                                   // face the reporter
+                    {200, kEsc}, {220, kDown}, {230, kDown}, {240, kDown}, {260, kEnter},   // Equip
+                    {290, kEnter}, {320, kEnter},                   // the weapon slot, the Sword
+                    {350, kEsc}, {380, kEsc},                       // the screen, the menu
+                    {450, kEnter}})                                 // the report
+          .bytes(),
       1, snaps());
-  const std::vector<std::string> reports = lines_starting(out, "money = ");
-  ASSERT_EQ(reports.size(), 1u) << out << read_file(dir.at("g_debug.txt"));
+  const std::vector<std::string> reports = lines_starting(run.out, "money = ");
+  ASSERT_EQ(reports.size(), 1u) << run.out << read_file(dir.at("g_debug.txt"));
   EXPECT_EQ(report_value(reports[0], "atk"), 17) << "12 and the Sword's 5\n" << reports[0];
   EXPECT_EQ(report_value(reports[0], "swords"), 0) << "worn, not carried\n" << reports[0];
   EXPECT_EQ(report_value(reports[0], "daggers"), 0) << "a default weapon is never carried\n" << reports[0];
-  const std::vector<Picture> shots = screenshots(dir);
+  const std::vector<Picture> shots = run.frames();
   const int preview = first_showing(shots, "+5");
   ASSERT_GE(preview, 0) << "the Sword's preview";
   EXPECT_FALSE(find_text(shots[size_t(preview)], "Dagger").empty()) << "the unequip row";
@@ -123,28 +127,20 @@ TEST(PartyMenuReplay, ARenameFromTheStatusScreenSticksAnEmptyOneDoesNot) {
     SCOPED_TRACE(c.what);
     fixtures::TempDir dir{"qnd_rename_replay"};
     ASSERT_TRUE(fixtures::write_lumped_file(dir.at("name.rpg"), demo_with_npcs(0, {})));
-    std::vector<fixtures::RecordedTick> ticks;
-    auto press = [&](int t, uint8_t key) {
-      ticks.push_back({t, 17, {{key, 7}}, ""});
-      ticks.push_back({t + 1, 17, {{key, 1}}, ""});
-      ticks.push_back({t + 2, 17, {{key, 0}}, ""});
-    };
-    for (const auto& [t, key] : std::vector<std::pair<int, uint8_t>>{
-             {20, kEnter}, {80, kRight}, {110, kDown},                  // face the reporter
-             {140, kEsc}, {160, kDown}, {170, kDown}, {190, kEnter},   // Status
-             {220, kEnter}, {250, kEnter},                              // page 2, the naming screen
-             {280, kBackspace}, {290, kBackspace}, {300, kBackspace}})
-      press(t, key);
-    ticks.push_back({320, 17, {}, c.typed});
+    test_support::KeyRecording keys;
+    keys.presses({{20, kEnter}, {80, kRight}, {110, kDown},                  // face the reporter
+                  {140, kEsc}, {160, kDown}, {170, kDown}, {190, kEnter},   // Status
+                  {220, kEnter}, {250, kEnter},                              // page 2, the naming screen
+                  {280, kBackspace}, {290, kBackspace}, {300, kBackspace}})
+        .text(320, c.typed);
     int t = 350;
-    for (uint8_t key : c.then) press(t, key), t += 35;
-    press(t + 10, kEnter);   // the report
-    const std::string out =
-        play_until_reports(dir, dir.at("name.rpg"), fixtures::input_recording_bytes(ticks), 1, snaps());
-    const std::vector<std::string> party = lines_starting(out, "party: ");
-    ASSERT_EQ(party.size(), 1u) << out << read_file(dir.at("g_debug.txt"));
+    for (uint8_t key : c.then) keys.press(t, key), t += 35;
+    keys.press(t + 10, kEnter);   // the report
+    const test_support::PlayerRun run = play_until_reports(dir, dir.at("name.rpg"), keys.bytes(), 1, snaps());
+    const std::vector<std::string> party = lines_starting(run.out, "party: ");
+    ASSERT_EQ(party.size(), 1u) << run.out << read_file(dir.at("g_debug.txt"));
     EXPECT_EQ(party[0], c.party);
-    const std::vector<Picture> shots = screenshots(dir);
+    const std::vector<Picture> shots = run.frames();
     const int status = first_showing(shots, "Ann");
     ASSERT_GE(status, 0) << "the status screen";
     EXPECT_GT(first_showing(shots, "Name the Hero", status), status);
