@@ -127,10 +127,15 @@ void party_at(XYPair tile) {
   reset_cats();
 }
 
-void BM_ChasersOnMaze(benchmark::State& state) {
+// The 200 x 200 maze with 300 chasers around the leader in its middle.
+void chasers_scene() {
   make_maze(200, 200, 1);
   place_npcs(300, 15, 2);
   party_at({100, 100});
+}
+
+void BM_ChasersOnMaze(benchmark::State& state) {
+  chasers_scene();
   double total_ms = 0;
   int64_t ticks = 0;
   for (auto _ : state) {
@@ -191,9 +196,7 @@ void BM_NPCUpdateAndHeroStep(benchmark::State& state) {
 BENCHMARK(BM_NPCUpdateAndHeroStep)->Unit(benchmark::kMicrosecond);
 
 void BM_ChasersThroughNPCUpdate(benchmark::State& state) {
-  make_maze(200, 200, 1);
-  place_npcs(300, 15, 2);
-  party_at({100, 100});
+  chasers_scene();
   double total_ms = 0;
   int64_t ticks = 0;
   for (auto _ : state) {

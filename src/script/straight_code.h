@@ -268,40 +268,30 @@ call:
   ++sp;
   ++step;
   QND_NEXT;
-  // The divisor of 2 and 3 is a constant other than 0.
-  QND_BINARY(op2, b == -1 ? 0 : a % b)
-  QND_BINARY(op3, b == -1 ? int32_t(0u - uint32_t(a)) : a / b)
-  QND_BINARY(op4, int32_t(uint32_t(a) * uint32_t(b)))
-  QND_BINARY(op5, int32_t(uint32_t(a) - uint32_t(b)))
-  QND_BINARY(op6, int32_t(uint32_t(a) + uint32_t(b)))
-  QND_BINARY(op7, a ^ b)
-  QND_BINARY(op8, a | b)
-  QND_BINARY(op9, a & b)
-  QND_BINARY(op10, a == b)
-  QND_BINARY(op11, a != b)
-  QND_BINARY(op12, a < b)
-  QND_BINARY(op13, a > b)
-  QND_BINARY(op14, a <= b)
-  QND_BINARY(op15, a >= b)
+  // The operators that also have a fused form, whose right operand comes
+  // straight from the step. The divisor of 2 and 3 is a constant other than 0.
+#define QND_FUSABLE_OPERATORS(X) \
+  X(op2, b == -1 ? 0 : a % b) \
+  X(op3, b == -1 ? int32_t(0u - uint32_t(a)) : a / b) \
+  X(op4, int32_t(uint32_t(a) * uint32_t(b))) \
+  X(op5, int32_t(uint32_t(a) - uint32_t(b))) \
+  X(op6, int32_t(uint32_t(a) + uint32_t(b))) \
+  X(op7, a ^ b) \
+  X(op8, a | b) \
+  X(op9, a & b) \
+  X(op10, a == b) \
+  X(op11, a != b) \
+  X(op12, a < b) \
+  X(op13, a > b) \
+  X(op14, a <= b) \
+  X(op15, a >= b) \
+  X(op22, (a != 0) != (b != 0))
+  QND_FUSABLE_OPERATORS(QND_BINARY)
   QND_BINARY(op19, a == 0)
-  QND_BINARY(op22, (a != 0) != (b != 0))
   QND_BINARY(op23, a < 0 ? int32_t(0u - uint32_t(a)) : a)
   QND_BINARY(op24, a < 0 ? -1 : a > 0 ? 1 : 0)
-  QND_FUSED(op2, b == -1 ? 0 : a % b)
-  QND_FUSED(op3, b == -1 ? int32_t(0u - uint32_t(a)) : a / b)
-  QND_FUSED(op4, int32_t(uint32_t(a) * uint32_t(b)))
-  QND_FUSED(op5, int32_t(uint32_t(a) - uint32_t(b)))
-  QND_FUSED(op6, int32_t(uint32_t(a) + uint32_t(b)))
-  QND_FUSED(op7, a ^ b)
-  QND_FUSED(op8, a | b)
-  QND_FUSED(op9, a & b)
-  QND_FUSED(op10, a == b)
-  QND_FUSED(op11, a != b)
-  QND_FUSED(op12, a < b)
-  QND_FUSED(op13, a > b)
-  QND_FUSED(op14, a <= b)
-  QND_FUSED(op15, a >= b)
-  QND_FUSED(op22, (a != 0) != (b != 0))
+  QND_FUSABLE_OPERATORS(QND_FUSED)
+#undef QND_FUSABLE_OPERATORS
 #undef QND_STORE
 #undef QND_FUSED
 #undef QND_BINARY

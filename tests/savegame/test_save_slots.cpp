@@ -3,12 +3,8 @@
 // (a kill while writing, a full disk) costs the slot what it held.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "core/needs_debug.h"
 #include "core/needs_game.h"
@@ -25,6 +21,7 @@
 #include "storage/reload_io.h"
 #include "storage/settings.h"
 #include "support_save_game.h"
+#include "support/save_failures.h"
 
 namespace fs = std::filesystem;
 
@@ -138,21 +135,10 @@ TEST_F(SaveSlots, TheSaveFolderIsNamedAfterTheSaveName) {
 // Saves slot 1 over an older save in a child process that is killed at
 // stage (1: half the temporary file written, 2: just before the rename).
 void save_killed_at(int stage) {
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    static int kill_stage = 0;
-    kill_stage = stage;
-    Reload::io::replace_file_stage_hook = [](int s) {
-      if (s == kill_stage) kill(getpid(), SIGKILL);
-    };
+  EXPECT_TRUE(test_support::save_killed_at_stage(stage, [] {
     gold = 999;
     savegame(1, "");
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  }));
 }
 
 TEST_F(SaveSlots, AKillOrAFullDiskKeepsTheOldSlotAndTheNextSaveWorks) {
@@ -169,16 +155,10 @@ TEST_F(SaveSlots, AKillOrAFullDiskKeepsTheOldSlotAndTheNextSaveWorks) {
     EXPECT_EQ(gold, 125) << "the stale .tmp is never read";
   }
   // A full disk: the file-size limit stops the temporary file.
-  struct rlimit saved_limit {};
-  getrlimit(RLIMIT_FSIZE, &saved_limit);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved_limit;
-  small.rlim_cur = 4096;
-  setrlimit(RLIMIT_FSIZE, &small);
-  gold = 999;
-  const bool wrote = savegame(1, "");
-  setrlimit(RLIMIT_FSIZE, &saved_limit);
-  std::signal(SIGXFSZ, old_handler);
+  const bool wrote = test_support::with_file_size_limit(4096, [] {
+    gold = 999;
+    return savegame(1, "");
+  });
   EXPECT_FALSE(wrote);
   EXPECT_EQ(fixtures::read_file_bytes(dir.at("1.rsav")), old);
   EXPECT_FALSE(fs::exists(dir.at("1.rsav.tmp")));

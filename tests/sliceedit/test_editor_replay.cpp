@@ -47,6 +47,16 @@ class Recording {
     keys_.text(tick, text);
     tick += gap;
   }
+  // From the title into the game, the menu, Items, F8's editor (its cursor
+  // on "Exit Editor") and "=": a new slice at the end of the root, its type
+  // menu open.
+  void new_slice_on_the_item_screen() {
+    press(kEnter, 40);
+    press(kEsc, 20);
+    press(kEnter, 30);
+    press(kF8, 20);
+    press(kEquals, 12);
+  }
   std::string bytes() {
     keys_.mark(tick);   // a last, empty record keeps the replay going to the end
     return keys_.bytes();
@@ -121,11 +131,7 @@ TEST(EditorReplay, F8OnTheItemScreenEditsExportsAndSavesItsTree) {
   ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
 
   Recording r;
-  r.press(kEnter, 40);   // the title: into the game
-  r.press(kEsc, 20);     // the menu
-  r.press(kEnter, 30);   // Items
-  r.press(kF8, 20);      // the editor, its cursor on "Exit Editor"
-  r.press(kEquals, 12);  // a new slice at the end of the root...
+  r.new_slice_on_the_item_screen();   // a new slice at the end of the root...
   for (int i = 0; i < 3; ++i) r.press(kDown);
   r.press(kEnter, 15);   // ...a Rectangle
   r.press(kM);           // Move: five steps and one of ten, Pos=15,0
@@ -213,11 +219,7 @@ TEST(EditorReplay, TheSpritesetRowPicksARecordInTheWalkaboutBrowser) {
   fixtures::TempDir dir{"qnd_editor_replay_sprite"};
   ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
   Recording r;
-  r.press(kEnter, 40);
-  r.press(kEsc, 20);
-  r.press(kEnter, 30);
-  r.press(kF8, 20);
-  r.press(kEquals, 12);  // a Sprite
+  r.new_slice_on_the_item_screen();  // a Sprite
   r.press(kDown);
   r.press(kEnter, 15);
   r.press(kEnter, 15);   // its details, every section closed
@@ -284,11 +286,7 @@ TEST(EditorReplay, TheRectangleDetailRowsColourBorderResetAndAVariable) {
   fixtures::TempDir dir{"qnd_editor_replay_rect"};
   ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
   Recording r;
-  r.press(kEnter, 40);
-  r.press(kEsc, 20);
-  r.press(kEnter, 30);
-  r.press(kF8, 20);
-  r.press(kEquals, 12);  // a Rectangle
+  r.new_slice_on_the_item_screen();  // a Rectangle
   for (int i = 0; i < 3; ++i) r.press(kDown);
   r.press(kEnter, 15);
   r.press(kM);           // Move: Pos=5,0

@@ -4,12 +4,7 @@
 // cannot make or rename its file leaves the old document as it was.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +17,7 @@
 
 #include "storage/reload.h"
 #include "storage/reload_io.h"
+#include "support/save_failures.h"
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;
@@ -233,20 +229,7 @@ TEST_F(ReloadLargeSave, LazyDocumentSavesOverItsOwnFile) {
 // the new bytes in the temporary file, 2: complete and synced, just before
 // the rename).
 void save_killed_at(Reload::Doc* doc, const std::string& file, int stage) {
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    static int kill_stage = 0;
-    kill_stage = stage;
-    Reload::io::replace_file_stage_hook = [](int s) {
-      if (s == kill_stage) kill(getpid(), SIGKILL);
-    };
-    Reload::SerializeBin(file, doc);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_TRUE(test_support::save_killed_at_stage(stage, [&] { Reload::SerializeBin(file, doc); }));
 }
 
 TEST_F(ReloadLargeSave, AKilledSaveKeepsTheOldFile) {
@@ -278,15 +261,7 @@ TEST_F(ReloadLargeSave, FailuresKeepTheOldFileAndSayWhy) {
   // The disk fills up (the file-size limit stops the temporary file).
   const std::string file = path("full.reld");
   write_file(file, old);
-  struct rlimit saved_limit {};
-  getrlimit(RLIMIT_FSIZE, &saved_limit);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved_limit;
-  small.rlim_cur = 1500000;
-  setrlimit(RLIMIT_FSIZE, &small);
-  const bool wrote = Reload::SerializeBin(file, doc);
-  setrlimit(RLIMIT_FSIZE, &saved_limit);
-  std::signal(SIGXFSZ, old_handler);
+  const bool wrote = test_support::with_file_size_limit(1500000, [&] { return Reload::SerializeBin(file, doc); });
   EXPECT_FALSE(wrote);
   EXPECT_EQ(read_file(file), old);
   EXPECT_FALSE(fs::exists(file + ".tmp"));
