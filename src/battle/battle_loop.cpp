@@ -38,6 +38,7 @@
 #include "core/bitarray.h"
 #include "menus/needs_battle.h"
 #include "menus/needs_game.h"   // check_fade_in
+#include "script/script_timers.h"
 #include "script/fibres.h"
 #include "script/needs_debug.h"
 #include "slices/slice.h"
@@ -51,6 +52,7 @@ int32_t last_formation = -1;
 namespace {
 
 constexpr int kGenSuspend = 44;
+constexpr int kSuspendTimersBit = 11;
 constexpr int kGenBackdrops = 100;
 constexpr int kGenWeakPercent = 188;
 constexpr int kGenBattleMode = 192;
@@ -246,8 +248,12 @@ void check_battle_outcome(int finished, BattleState& bat, BattleSlots& bslot, Fo
   tag_updates(-1);
 }
 
-// No script timer counts during a battle yet: the timers have no battle mode.
-bool battle_timers() { return false; }
+// The timers that count in battles count down; one flagged to end battles
+// that runs out ends this one, not won.
+bool battle_timers() {
+  if (readbit(gen, kGenSuspend, kSuspendTimersBit)) return false;
+  return dotimers(timer_context_battle);
+}
 
 void battle_pause(BattleState&) {
   if (battle_headless()) return;

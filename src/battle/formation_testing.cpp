@@ -137,8 +137,8 @@ void battle_formation_testing_menu(int32_t all) {
       const int32_t formation = formation_test_row_formation(m, m.state.pt);
       if (formation < 0) break;
       gameover_flag = false;
-      gam.last_battle_result = battle_fight(formation) ? -1 : 0;
-      prepare_map(1, 0);
+      gam.last_battle_result = battle_fight(formation) ? 1 : 0;
+      prepare_map(-1, 0);
       queue_fade_in(1, false);
       break;
     }

@@ -10,6 +10,6 @@ void set_last_battle_result(bool won) { gam.last_battle_result = won ? 1 : 0; }
 // The battle replaced the screen: the map comes back as after any battle
 // (its after-battle script queued), and the screen fades in a tick later.
 void after_battle_map_refresh() {
-  prepare_map(1, 0);
+  prepare_map(-1, 0);
   queue_fade_in(1, false);
 }

@@ -1,5 +1,6 @@
 // Building and maintaining the game's slice tree.
 #include "game/game_slices.h"
+#include "game/hero_pathing.h"
 
 #include <algorithm>
 
@@ -100,6 +101,7 @@ void delete_game_slices() {
   // Walkabouts live in the tree; their holders must not keep dangling
   // pointers once it is gone.
   for (int slot = 0; slot < 41; ++slot) hero_walkabout_container(slot) = nullptr;
+  for (HeroPathing& p : hero_paths) p.marker = nullptr;
   DeleteSlice(&SliceTable.Root, 0);
   SliceTable = SliceTableType{};
 }

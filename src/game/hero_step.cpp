@@ -134,8 +134,8 @@ void random_battles() {
   }
   if (formation < 0) return;
   gameover_flag = false;
-  gam.last_battle_result = battle_fight(formation) ? -1 : 0;
-  prepare_map(1, 0);
+  gam.last_battle_result = battle_fight(formation) ? 1 : 0;
+  prepare_map(-1, 0);
   queue_fade_in(1, false);
 }
 

@@ -10,6 +10,7 @@
 #include "backends/audio.h"
 #include "backends/display_needs.h"
 #include "backends/needs_game.h"
+#include "backends/input_queries.h"
 #include "backends/keyqueries.h"
 #include "backends/pacing.h"
 #include "backends/sfx.h"
@@ -53,6 +54,7 @@ constexpr int kGenSuspend = 44;
 constexpr int kSuspendPlayer = 1;
 constexpr int kSuspendBoxAdvance = 7;
 constexpr int kSuspendTimers = 11;
+constexpr int kTimersPlay = 0, kTimersUnderMenu = 2;
 constexpr int kSuspendBoxChoice = 12;
 constexpr int kSuspendWorld = 13;
 constexpr int kGenDeathScript = 42;
@@ -66,6 +68,7 @@ constexpr int kGmapNoMenu = 379;
 constexpr int kOptionSkipTitle = 11;
 constexpr int kOptionSkipLoad = 12;
 constexpr int kOptionKeepMusic = 40;
+constexpr int kOptionOldDirectionTiebreak = 57;
 constexpr int kUIFadeoutDeath = 45;
 constexpr int kUIFadeoutLoadGame = 44;
 
@@ -83,14 +86,29 @@ double clock_seconds() {
 // The play time's last counted second; below 0 until the first call.
 double play_time_second = -1;
 
-// The leader's step from the direction keys: of the held ones, the last in
-// the order right, left, down, up wins.
+// The leader's step from the direction keys. The key pressed most recently
+// (the shortest held time) wins; on equal times the earlier in the order
+// right, left, down, up keeps it. Games that ask for the old rule take the
+// last held key in that order, so up beats down beats left beats right.
 void direction_keys() {
   struct Dir { int code; int xgo, ygo, dir; };
   static const Dir order[] = {{-5, -20, 0, 1}, {-4, 20, 0, 3}, {-3, 0, -20, 2}, {-2, 0, 20, 0}};
+  constexpr int kNoTime = 0x7FFFFFFF;
+  const bool old_rule = preference_bit(kOptionOldDirectionTiebreak);
   const Dir* winner = nullptr;
-  for (const Dir& d : order)
-    if (keyval(d.code) > 0) winner = &d;
+  int winner_ms = kNoTime;
+  for (const Dir& d : order) {
+    if (keyval(d.code) <= 0) continue;
+    if (old_rule) {
+      winner = &d;
+      continue;
+    }
+    const int held = key_held_ms(d.code, 0, false);
+    if (held != kNoTime && held < winner_ms) {
+      winner = &d;
+      winner_ms = held;
+    }
+  }
   if (!winner) return;
   herow[0].xgo = winner->xgo;
   herow[0].ygo = winner->ygo;
@@ -161,7 +179,7 @@ void gameplay_step() {
     gameover_flag = false;
     gam.last_battle_result = battle_fight(battle_request - 1) ? 1 : 0;
     battle_request = 0;
-    prepare_map(1, 0);
+    prepare_map(-1, 0);
     random_battle_countdown = random_vary_percent(100, 60);
     queue_fade_in(2, false);
     setkeys(false);
@@ -173,6 +191,7 @@ void gameplay_step() {
   }
   if (npc_use_request >= 1) usenpc(2, npc_use_request - 1);
   npc_use_request = 0;
+  if (!suspended(kSuspendTimers)) dotimers(kTimersPlay);
   if (fading_in) return;
   open_main_menu_on_key();
   if (player_can_act()) player_actions();
@@ -286,7 +305,9 @@ bool main_loop_tick() {
     top_menu_keys();
     if (topmenu < 0 || top_menu_allows_gameplay()) trigger_onkey_script();
     if (topmenu >= 0 && !top_menu_allows_gameplay()) {
-      // The world stands still under the menu; its requests wait.
+      // The world stands still under the menu and its requests wait; only
+      // the timers that count under menus go on.
+      if (!suspended(kSuspendTimers)) dotimers(kTimersUnderMenu);
     } else {
       gameplay_step();
     }

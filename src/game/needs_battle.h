@@ -13,3 +13,6 @@ bool battle_fight(int32_t formation);
 // A formation of random-battle formation set `set` (1-255), walking on from
 // the last pick; -1 when the set has none.
 int random_pick_formation(int set);
+// The formation fought last (-1 none); scripts read it, each title pass
+// forgets it.
+extern int32_t last_formation;

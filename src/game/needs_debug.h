@@ -32,6 +32,14 @@ void start_script_log();
 void script_log_tick();
 void script_log_game_ended();
 
+// Each title pass: the NPC info overlay, the text box information, the tag
+// and script debuggers, the free camera, walking through walls, the switch
+// that stops random battles and the debug notice go off, and the CPU-usage
+// frame ends.
+void debug_modes_off_for_title_pass();
+// Entering the main loop: the frame timing begins when profiling is on.
+void begin_frame_timing_if_profiling();
+
 // The debug description of NPC instance index (several lines).
 std::string describe_npc_info(int index);
 // ---- The author's debug keys --------------------------------------------------------

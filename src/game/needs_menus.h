@@ -19,6 +19,10 @@ void update_menu_items();
 // The title picture and caption until a key: false when the player left.
 bool title_screen();
 
+// A box of box style `style` (from 0) centred on (cx, cy).
+void center_edgeboxstyle(int32_t cx, int32_t cy, int32_t width, int32_t height, int32_t style,
+                         int32_t page, bool translucent, bool no_border);
+
 // Text boxes.
 void loadshowtextbox(int32_t number);
 void after_textbox_actions();

@@ -24,6 +24,10 @@ void execute_script_fibres(std::vector<ScriptFibre*>& fibre_group);
 // Frees every fibre of mainFibreGroup.
 void free_fibre_group();
 void killallscripts();
+// The script timers: one tick of counting (context 0 play, 2 under a menu
+// that pauses play), and a fresh table for the next game.
+bool dotimers(int context);
+void reset_timers();
 
 // The game's script names, archive and source-file list.
 void load_script_names();

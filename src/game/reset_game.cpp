@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "backends/audio.h"
+#include "backends/input_state.h"
 #include "backends/mouse.h"
 #include "backends/sfx.h"
 #include "core/debuglog.h"
@@ -27,6 +28,8 @@
 #include "game/game_flow.h"
 #include "game/game_slices.h"
 #include "game/game_state.h"
+#include "game/hero_pathing.h"
+#include "game/reset_gamepads.h"
 #include "game/main_loop_requests.h"
 #include "game/map_layer_draw.h"
 #include "game/map_screen.h"
@@ -40,6 +43,7 @@
 #include "gfx/palette.h"
 #include "gfx/spritecache.h"
 #include "slices/slice.h"
+#include "slices/types/map_slice.h"
 #include "slices/slice_handles.h"
 #include "storage/folders.h"
 #include "storage/records.h"
@@ -97,10 +101,14 @@ void reset_game_state() {
   gam.after_battle_word = -1;
   random_battle_countdown = random_vary_percent(100, 60);
   defaultcursorstate();
+  virtual_gamepad_shown = false;
   const size_t shops = size_t(std::max(gen[kGenMaxShop], 0)) + 1;
   gam.shop_stock.assign(shops, std::vector<int32_t>(50, 0));
   gam.shop_stock_text.assign(shops, std::vector<std::string>(50));
   gam.shop_stock_sig.assign(shops, std::vector<StockSignature>(50));
+  reset_gamepad_remaps();
+  load_virtual_gamepad_buttons("virtual_gamepad");
+  achievements_reset_state();
 }
 
 void resetgame() {
@@ -113,6 +121,9 @@ void resetgame() {
   free_camera_on = 0;
   gameplay_paused = false;
   bload_array(game_lump_prefix + ".gen", gen, "General data is missing from " + game_path);
+  // Pathing first: the leader's destination marker lives in the slice tree
+  // that is deleted below.
+  for (int rank = 0; rank < 4; ++rank) cancel_hero_pathfinding(rank, false);
   for (NPCInst& inst : npc) clear_npc_inst(inst);
   std::fill(tag_bits.begin(), tag_bits.end(), 0);
   std::fill(onetime_bits.begin(), onetime_bits.end(), 0);
@@ -130,12 +141,12 @@ void resetgame() {
   script_log_game_ended();
   // With no script running, scripts the editor recompiled can all reload.
   reload_scripts_changed_by_editor();
+  reset_timers();
   plotslices_reuse_count = 0;
   delete_game_slices();
   setup_game_slices();
-  reset_game_state();
-  achievements_reset_state();
   release_persist_reld();
+  reset_game_state();
 }
 
 void recreate_run_tmpdir() {
@@ -155,12 +166,20 @@ void recreate_run_tmpdir() {
 
 void quit_game() {
   game_palette_active = false;
+  save_fullscreen_setting_if_changed();
+  fullscreen_state_changed = false;
   discard_textbox();
   reset_script_state();
   unloadmaptilesets(maptilesets);
+  // The layer slices keep a pointer to their tileset; they get the empty one.
+  for (size_t layer = 0; layer < SliceTable.MapLayer.size(); ++layer)
+    if (SliceTable.MapLayer[layer]) ChangeMapSliceTileset(SliceTable.MapLayer[layer], maptilesets[layer]);
+  if (SliceTable.ObsoleteOverhead) ChangeMapSliceTileset(SliceTable.ObsoleteOverhead, maptilesets[0]);
   unloadtilemaps(maptiles);
   unloadtilemap(passmap);
   unloadtilemap(foemap);
+  clean_zonemap(zmap, 0, 0);
+  for (int rank = 0; rank < 4; ++rank) cancel_hero_pathfinding(rank, false);
   delete_game_slices();
   report_leaked_global_nodes();
   close_general_reld();
@@ -171,6 +190,9 @@ void quit_game() {
   clean_dead_tmpdirs();
   game_lump_prefix.clear();
   game_path.clear();
+  // Settings are read from the global file again.
+  game_config_file.clear();
+  flip_gamepad_buttons_by_layout();
   sprite_empty_cache();
   palette16_reload_cache();
   if (!game_from_browser && run_game_request.empty()) exitprogram(true, 0);

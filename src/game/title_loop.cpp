@@ -12,7 +12,9 @@
 #include "core/needs_gamedata.h"
 #include "core/needs_gfx.h"
 #include "gamedata/formations.h"
+#include "game/auto_tags.h"
 #include "game/commandline.h"
+#include "game/needs_battle.h"
 #include "game/needs_debug.h"
 #include "game/needs_menus.h"
 #include "game/needs_script.h"
@@ -24,6 +26,7 @@
 #include "gamedata/maps/doors.h"
 #include "gamedata/maps/map_preparation.h"
 #include "gamedata/needs_game.h"
+#include "gamedata/item_tags.h"
 #include "gamedata/palettes.h"
 #include "gfx/fades.h"
 #include "gfx/palette.h"
@@ -76,9 +79,14 @@ void reset_title_pass_state() {
   start_game_menus(add_trailing_slash(workingdir));
   free_camera_on = 0;
   gam.walk_through_walls = 0;
+  debug_modes_off_for_title_pass();
+  last_formation = -1;
   // Battles and scripts change the enemies and formations of this play
   // only: every pass starts from the game's own lumps.
   copy_battle_data_to_tmp();
+  // The automatic hero and item tags read these tables on every change to
+  // the party or the inventory.
+  load_spec_tag_caches();
   reset_vehicle_state();
   game_palette_active = true;
 }
@@ -108,6 +116,7 @@ bool title_pass() {
   set_animation_framerate(gen[kGenTickMs]);
   init_new_game_state();
   reset_title_pass_state();
+  if (get_general_reld_bool("/mouse/show_cursor")) show_cursor_now();
 
   bool new_game = false;
   bool load_menu = true;
@@ -183,12 +192,16 @@ void start_new_game() {
 }
 
 void enter_main_loop() {
+  begin_frame_timing_if_profiling();
   fade_in_pending = true;
   fade_in_delay = 0;
   fade_in_cancelable = false;
   setdrawpalette(master_palette);
+  // Tags and what depends on them start consistent.
+  eval_hero_tags();
   watch_npc_visibility_tags();
   update_menu_items();
+  update_achievements_from_tags();
   hero_step(-1);
   setkeys(false);
 }

@@ -1,12 +1,22 @@
 // The temporary folder of the run and the upkeep of dead runs' folders.
 #include "game/tmpdir.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/debuglog.h"
+#include "core/needs_backends.h"
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
+#include "core/needs_gfx.h"
+#include "game/needs_menus.h"
+#include "gfx/frame.h"
+#include "gfx/text.h"
+#include "gfx/vpages.h"
 #include "core/errors.h"
 #include "core/os.h"
 #include "core/paths.h"
@@ -21,6 +31,20 @@ constexpr int kNameDateDays = 14;
 // The open keep-alive file and its path; the lock lives as long as it is open.
 std::FILE* keepalive = nullptr;
 std::string keepalive_path;
+
+constexpr int kUIText = 1;
+
+// "Cleaning up files: N%" in a small box on the visible page.
+void show_cleaning_progress(size_t index, size_t last) {
+  if (!graphics_layer_up()) return;
+  const Frame* page = vpage_frame(vpage);
+  if (!page) return;
+  const int percent = int(std::floor(100.0 / double(std::max<size_t>(1, last)) * double(index)));
+  const std::string text = "Cleaning up files: " + std::to_string(percent) + "%";
+  center_edgeboxstyle(page->w / 2, 65, 200, 16, 0, vpage, false, false);
+  edgeprint(text, (page->w - textwidth(text)) / 2, 60, uilook[kUIText], vpage);
+  setvispage(vpage, false);
+}
 
 std::string local_datetime_text() { return local_time_text("%Y-%m-%d %H:%M:%S"); }
 
@@ -96,7 +120,8 @@ void clean_dead_tmpdirs() {
   const std::string own_name = trimpath(own);
   std::vector<std::string> names;
   findfiles(parent, "*.*.tmp", findKindFolders, false, names);
-  for (const std::string& name : names) {
+  for (size_t index = 0; index < names.size(); ++index) {
+    const std::string& name = names[index];
     const std::string path = parent + "/" + name;
     if (name == own_name) {
       debugline("Ignore " + name + " because we are using it");
@@ -131,6 +156,7 @@ void clean_dead_tmpdirs() {
       limit = kNameDateDays;
     }
     if (age > limit) {
+      show_cleaning_progress(index, names.size() - 1);
       debugline("CLEAN " + path + " because it has been dead for about " + std::to_string(age) +
                 " days");
       // killdir deletes only inside folders the program owns; this one has

@@ -265,14 +265,15 @@ void change_npc_def_pal(int32_t definition, int32_t palette, int32_t pool) {
       set_walkabout_sprite(inst.slice, -1, palette);
 }
 
+bool virtual_gamepad_shown = false;
+
 void update_virtual_gamepad_display() {
-  static bool shown = false;
   const bool visible = calc_virtual_gamepad_visible() != 0;
-  if (visible && !shown) {
+  if (visible && !virtual_gamepad_shown) {
     show_virtual_gamepad();
-    shown = true;
-  } else if (!visible && shown) {
+    virtual_gamepad_shown = true;
+  } else if (!visible && virtual_gamepad_shown) {
     hide_virtual_gamepad();
-    shown = false;
+    virtual_gamepad_shown = false;
   }
 }

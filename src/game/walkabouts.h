@@ -39,3 +39,6 @@ void change_npc_def_sprite(int32_t definition, int32_t picture, int32_t pool);
 void change_npc_def_pal(int32_t definition, int32_t palette, int32_t pool);
 // Shows or hides the on-screen gamepad as the back end's rule says.
 void update_virtual_gamepad_display();
+// The on-screen gamepad is shown; a reset clears the mark, so that the next
+// tick shows it again when it should be shown.
+extern bool virtual_gamepad_shown;

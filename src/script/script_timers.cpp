@@ -37,11 +37,13 @@ void expire(int32_t index, ScriptTimer& t) {
 
 }  // namespace
 
-void dotimers(int context) {
+bool dotimers(int context) {
+  bool ends_battle = false;
   for (int32_t i = 0; i < timer_count(); ++i) {
     ScriptTimer& t = timers[size_t(i)];
     if (t.speed <= 0) continue;
-    if (context == 2 && (t.flags & timer_flag_menus) == 0) continue;
+    if (context == timer_context_menu && (t.flags & timer_flag_menus) == 0) continue;
+    if (context == timer_context_battle && (t.flags & timer_flag_battles) == 0) continue;
     if (t.string > 0 && t.string <= int32_t(plotstrings.size()) &&
         plotstrings[size_t(t.string - 1)].text.empty())
       show_time(t);
@@ -51,15 +53,17 @@ void dotimers(int context) {
     t.count--;
     if (t.string > 0 && t.count >= 0) show_time(t);
     if (t.count >= 0) continue;
+    if (t.flags & timer_flag_ends_battle) ends_battle = true;
     if (t.trigger == timer_trigger_gameover) {
       t.speed = ~t.speed;
       t.finish_tick = gameplay_tick_count;
       fadeout_to_master_colour(uilook[gameover_fade_colour], 500);
       gameover_flag = true;
-      return;
+      return ends_battle;
     }
     expire(i, t);
   }
+  return ends_battle;
 }
 
 void reset_timers() { timers.assign(script_timer_count, ScriptTimer{}); }

@@ -12,7 +12,8 @@ struct ScriptTimer {
   int32_t ticks = 0;
   int32_t trigger = 0;       // > 0 script, -2 game over
   std::optional<std::vector<int32_t>> arguments;
-  int32_t flags = 0;         // 4: also counts while a menu pauses play
+  int32_t flags = 0;         // 1: running out ends a battle; 2: counts in
+                             // battles; 4: counts while a menu pauses play
   int32_t string = 0;        // string slot + 1, 0 none
   int32_t finish_tick = 0;
 };
@@ -21,12 +22,20 @@ struct ScriptTimer {
 constexpr int32_t script_timer_count = 16;
 constexpr int32_t max_script_timers = 100000;
 constexpr int32_t timer_trigger_gameover = -2;
+constexpr int32_t timer_flag_ends_battle = 1;
+constexpr int32_t timer_flag_battles = 2;
 constexpr int32_t timer_flag_menus = 4;
+// The contexts of dotimers.
+constexpr int timer_context_play = 0;
+constexpr int timer_context_battle = 1;
+constexpr int timer_context_menu = 2;
 extern std::vector<ScriptTimer> timers;
 inline int32_t timer_count() { return int32_t(timers.size()); }
 
-// context 0: normal play; 2: an open menu pauses play.
-void dotimers(int context);
+// context 0: normal play; 1: a battle, where only the timers that count in
+// battles run; 2: an open menu pauses play, only the menu timers run.
+// True when a timer flagged to end battles ran out in this call.
+bool dotimers(int context);
 // A fresh table of the starting size.
 void reset_timers();
 // Resizes the table to count timers (at least one), keeping the existing
