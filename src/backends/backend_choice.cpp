@@ -9,6 +9,7 @@
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/needs_backends.h"
+#include "core/needs_game.h"
 #include "gfx/gfxio.h"
 
 namespace {
@@ -158,6 +159,7 @@ void gfx_backend_init() {
   }
   display_message_fallback("No working graphics backend!");
   // Nothing can be shown: this is a failure, not a normal end.
+  remove_run_tmpdir();
   terminate_program(1);
 }
 
@@ -168,6 +170,7 @@ GfxBackendInfo* load_any_gfx_backend() {
     if (load_gfx_backend(rec)) return rec;
   display_message_fallback(
       "Could not load any graphic backend! (Who forgot to compile without at least gfx_fb?)");
+  remove_run_tmpdir();
   terminate_program(1);
 }
 
@@ -183,6 +186,7 @@ int32_t backend_option_handler(const std::string& option, const std::string& val
       move_gfx_backend_first(rec);
       if (!load_gfx_backend(rec)) {
         display_message_fallback("gfx_" + value + " could not be loaded!");
+        remove_run_tmpdir();
         terminate_program(1);   // the user asked for this one; not a normal end
       }
     } else {

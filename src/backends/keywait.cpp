@@ -62,6 +62,12 @@ int wait_for_any_key(bool stop_on_resize, int threshold, bool update_again) {
       if (update_again) setkeys(false);
       break;
     }
+    // The replay that was running when the wait opened has ended: nobody is
+    // left to press the key.
+    if (modal_waits_unattended()) {
+      debugline("wait_for_any_key: the replay has ended, going on");
+      break;
+    }
     if (stop_on_resize && get_resolution() != start_size) {
       result = kResizedCode;
       break;

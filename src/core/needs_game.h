@@ -19,6 +19,9 @@ struct TilesetData;
 [[noreturn]] void exitprogram(bool fade_out, int exit_code);
 // exitprogram without fade and with exit code 1.
 [[noreturn]] void fatal_exit();
+// Deletes this run's temporary folder (logged), as every end of the program
+// does, a start that failed before any device was up included.
+void remove_run_tmpdir();
 // The fatal bug screen; ends the program with exit code 1.
 [[noreturn]] void fatal_bug(const std::string& message);
 // Shows the message as a fatal error and ends the program.

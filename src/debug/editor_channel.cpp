@@ -14,6 +14,7 @@
 #include "core/strutil.h"
 #include "core/version.h"
 #include "debug/editor_link.h"
+#include "game/needs_debug.h"
 #include "game/commandline.h"
 #include "game/game_flow.h"
 #include "gfx/palette.h"
@@ -35,6 +36,8 @@ void ModifiedLumpList::erase_at(size_t index) {
   present_.erase(names_[index]);
   names_.erase(names_.begin() + std::ptrdiff_t(index));
 }
+
+void free_modified_lumps() { editor_link.modified_lumps.clear(); }
 
 void ModifiedLumpList::clear() {
   names_.clear();

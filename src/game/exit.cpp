@@ -15,7 +15,9 @@
 #include "game/game_choice.h"
 #include "menus/needs_game.h"
 
+#include "game/needs_debug.h"
 #include "game/needs_savegame.h"
+#include "game/needs_script.h"
 #include "game/tmpdir.h"
 #include "gfx/fades.h"
 #include "gfx/font.h"
@@ -41,17 +43,16 @@ void exitprogram(bool fade_out, int exit_code) {
   game_palette_active = false;
   if (fade_out && graphics_layer_up()) fadeout_to_master_colour(uilook[kUIFadeoutQuit], 500);
   release_stack();
-  steam_shutdown();
+  reset_script_state();
+  free_eval_stack();
   close_music_backend();
-  if (!tmpdir.empty()) {
-    debugline("Deleting tmpdir " + tmpdir);
-    release_keepalive_file();
-    killdir(tmpdir, true);
-  }
+  remove_run_tmpdir();
+  free_modified_lumps();
   // Devices: the graphics layer (when up) and the fonts, which start-up
   // loads before any display exists.
   restoremode();
   unload_all_fonts();
+  steam_shutdown();
   // The 16-colour palettes the game loaded are held by raw pointers; left
   // for the static destructors they would be lost, not freed.
   palette16_empty_cache();

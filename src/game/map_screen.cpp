@@ -45,6 +45,17 @@ constexpr int kUIBackground = 0;
 
 int32_t ui_colour(int k) { return k >= 0 && k < static_cast<int>(uilook.size()) ? uilook[k] : 0; }
 
+// The map's name for the ticks that map preparation gave it on arrival,
+// centred, its bottom 20 pixels above the bottom of the page.
+void draw_map_name(int32_t page_w, int32_t page_h) {
+  if (map_name_display.ticks <= 0) return;
+  --map_name_display.ticks;
+  if (map_name_display.text.empty()) return;
+  const XYPair size = textsize(map_name_display.text, page_w);
+  wrapped_text_draw(map_name_display.text, (page_w - size.x) / 2, page_h - 20 - size.y, ui_colour(kUIText),
+                    dpage, page_w, true, 0);
+}
+
 }  // namespace
 
 int wt_anim_ticks() {
@@ -111,6 +122,7 @@ void draw_game_screen() {
     wrapped_text_draw(shown_value_text, 0, page_h - size.y, ui_colour(kUIText), dpage, page_w, true, 0);
   }
   draw_script_strings();
+  draw_map_name(page_w, page_h);
   draw_debug_overlays(dpage);
   if (debug_notification_ticks > 0) {
     --debug_notification_ticks;

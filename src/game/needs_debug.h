@@ -19,6 +19,9 @@ void reload_lumps_on_map();
 // last reloaded whole: the forced reload.
 void reload_scripts_changed_by_editor();
 
+// The names of the lumps the editor changed, forgotten (the exit routine).
+void free_modified_lumps();
+
 // ---- The script debugger and the script log ----------------------------------------
 // The debugger's flags word: above 1 the main loop's tick check runs, and
 // while it is not 0 each frame shows the debugger.

@@ -36,6 +36,8 @@ void read_srcfiles_txt();
 // The script cache emptied; the script stack back to no script running.
 void reset_script_state();
 void reset_script_stack_state();
+// The interpreter's operand stack freed (the exit routine).
+void free_eval_stack();
 
 // Script logging is on (the script log's switch).
 extern bool script_logging;

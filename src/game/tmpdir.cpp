@@ -94,11 +94,15 @@ void release_keepalive_file() {
   keepalive_path.clear();
 }
 
+void remove_run_tmpdir() {
+  if (tmpdir.empty() || !isdir(tmpdir)) return;
+  debugline("Deleting tmpdir " + tmpdir);
+  release_keepalive_file();
+  killdir(tmpdir, true);
+}
+
 void end_before_devices(int exit_code) {
-  if (!tmpdir.empty()) {
-    release_keepalive_file();
-    killdir(tmpdir, true);
-  }
+  remove_run_tmpdir();
   terminate_program(exit_code);
 }
 

@@ -71,7 +71,7 @@ std::string read_archinym(const std::string& folder, const std::string& source) 
     if (usable_prefix(prefix)) return prefix;
   }
   fatal_error(source +
-              " doesn't appear to be an QUENDARO game: doesn't contain crucial data files");
+              " doesn't appear to be a QUENDARO game: doesn't contain crucial data files");
 }
 
 std::string read_archinym_version() {

@@ -268,6 +268,11 @@ void setstackposition(ValueStack& stack, int32_t position) {
   debug_at_level(errShowBug, "SETSTACKPOSITION: invalid, " + std::to_string(position));
 }
 
+void free_eval_stack() {
+  std::free(scrst.bottom);
+  scrst = ValueStack{};
+}
+
 void reset_script_stack_state() {
   for (auto& i : scriptinsts) i = ScriptInst{};
   for (auto& f : scrat) f = ScriptFrame{};

@@ -125,3 +125,5 @@ extern int32_t script_use_counter;
 
 // Everything back to no script running (tests, a new game).
 void reset_script_stack_state();
+// The operand stack's storage freed (the exit routine).
+void free_eval_stack();

@@ -58,7 +58,13 @@ std::string get_settings_dir() {
   std::string dir =
       !appdata.empty() ? join_path(appdata, "QUENDARO") : join_path(app_dir, "QUENDARO-settings");
   dir = trim_trailing_slashes(dir);
-  if (!isdir(dir)) makedir(dir);
+  if (!isdir(dir)) {
+    // A new account may not have its configuration folder yet; without it
+    // the first setting written would fail.
+    const std::string parent = trim_trailing_slashes(trimfilename(dir));
+    if (!appdata.empty() && !parent.empty() && !isdir(parent)) makedir(parent);
+    makedir(dir);
+  }
   return dir;
 }
 

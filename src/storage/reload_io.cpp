@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/os.h"
+#include "storage/folders.h"
 #include "storage/vfile.h"
 
 namespace Reload::io {
@@ -25,6 +26,15 @@ bool refill(InFile* f) {
   f->window.resize(got);
   f->window_start = f->position;
   return got > 0;
+}
+
+// Inside this run's temporary folder: files that nothing reads after the run.
+bool in_run_tmpdir(const std::string& path) {
+  if (tmpdir.empty()) return false;
+  std::string folder = tmpdir;
+  if (folder.back() != '/') folder += '/';
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         path.find("/../") == std::string::npos;
 }
 }  // namespace
 
@@ -100,6 +110,7 @@ bool StreamedReplace::open(const std::string& temp_path) {
   temp_path_ = temp_path;
   written_ = writeback_from_ = 0;
   ok_ = true;
+  durable_ = !in_run_tmpdir(temp_path);
   std::error_code ec;
   std::filesystem::remove(temp_path, ec);
   fh_ = std::fopen(temp_path.c_str(), "wb");
@@ -114,7 +125,7 @@ void StreamedReplace::append(std::span<const uint8_t> bytes) {
   if (!fh_ || !ok_ || bytes.empty()) return;
   ok_ = std::fwrite(bytes.data(), 1, bytes.size(), fh_) == bytes.size();
   written_ += bytes.size();
-  if (ok_ && written_ - writeback_from_ >= kWritebackRun) {
+  if (ok_ && durable_ && written_ - writeback_from_ >= kWritebackRun) {
     // Only a head start: the sync in finish covers the whole file anyway.
     os_start_writeback(fh_, writeback_from_, written_ - writeback_from_);
     writeback_from_ = written_;
@@ -142,7 +153,9 @@ WriteResult StreamedReplace::finish(const std::string& path) {
   if (!fh_) return WriteResult::open_failed;
   // Synced before the rename, so a crash leaves either the old document or
   // the whole new one under the name, never a torn file.
-  bool ok = os_fsync_file(fh_) && ok_ && !std::ferror(fh_);
+  bool ok = ok_ && !std::ferror(fh_);
+  if (ok && (durable_ || !in_run_tmpdir(path))) ok = os_fsync_file(fh_);
+  else if (ok) ok = std::fflush(fh_) == 0;
   ok = (std::fclose(fh_) == 0) && ok;
   fh_ = nullptr;
   std::error_code ec;

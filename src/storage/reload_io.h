@@ -113,12 +113,14 @@ class StreamedReplace {
   // Calls the stage hook with 1 (the file holds part of the bytes).
   void partly_written();
   uint64_t size() const { return written_; }
-  // Syncs the whole file, closes it and renames it over path.
+  // Syncs the whole file, closes it and renames it over path. Files of the
+  // run's temporary folder die with the run and are not synced.
   WriteResult finish(const std::string& path);
 
  private:
   void discard();
   std::FILE* fh_ = nullptr;
+  bool durable_ = true;           // synced before the rename
   std::string temp_path_;
   uint64_t written_ = 0;
   uint64_t writeback_from_ = 0;   // bytes before this were started to the disk

@@ -190,7 +190,7 @@ TEST_F(BadGame, WithoutArchinymNorGeneralDataItIsNoGame) {
   GameRun r = play("nothing.rpg");
   EXPECT_EQ(r.run.exit_code, 1);
   EXPECT_NE(all(r).find(dir.at("nothing.rpg") +
-                        " doesn't appear to be an QUENDARO game: doesn't contain crucial data files"),
+                        " doesn't appear to be a QUENDARO game: doesn't contain crucial data files"),
             std::string::npos)
       << all(r);
   EXPECT_TRUE(tmp_is_empty(dir));

@@ -155,7 +155,7 @@ TEST_F(OpeningDeathTest, AFolderWithoutAPrefixIsNoGame) {
   ASSERT_TRUE(fixtures::write_rpgdir(none, {{"browse.txt", "x"}}));
   ASSERT_TRUE(fixtures::write_rpgdir(two, {{"a.gen", "x"}, {"b.gen", "x"}}));
   const std::string message =
-      "doesn't appear to be an QUENDARO game: doesn't contain crucial data files";
+      "doesn't appear to be a QUENDARO game: doesn't contain crucial data files";
   EXPECT_EXIT(read_archinym(none, "none.rpg"), testing::ExitedWithCode(1), "none.rpg " + message);
   EXPECT_EXIT(read_archinym(two, "two.rpg"), testing::ExitedWithCode(1), "two.rpg " + message);
 }

@@ -59,6 +59,24 @@ void gfx_sdl_recenter_window_hint() {
   gfx_sdl.recenter_pending = -1;
 }
 
+// On its own SDL falls back to a text-mode driver (caca, aalib) when no
+// display can be reached, and then draws the game as art on the terminal.
+// Unless the user names a driver, only drivers of a real display are tried;
+// with none of them working the back end fails and the next one is tried.
+static int sdl_init_display_driver() {
+  constexpr uint32_t kSubsystems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
+  if (SDL_WasInit(SDL_INIT_VIDEO) || SDL_getenv("SDL_VIDEODRIVER")) return SDL_Init(kSubsystems);
+  static char drivers[][32] = {"SDL_VIDEODRIVER=x11", "SDL_VIDEODRIVER=dga", "SDL_VIDEODRIVER=fbcon",
+                               "SDL_VIDEODRIVER=directfb", "SDL_VIDEODRIVER=svgalib",
+                               "SDL_VIDEODRIVER=ggi"};
+  for (char* driver : drivers) {
+    SDL_putenv(driver);
+    if (SDL_Init(kSubsystems) == 0) return 0;
+  }
+  SDL_SetError("no display driver could start (no display?)");
+  return -1;
+}
+
 static int32_t gfx_sdl_init(void (*)(), const char*, char* info_buffer, int32_t buffer_size) {
   gfx_sdl_recenter_window_hint();
   info_buffer[0] = '\0';
@@ -67,7 +85,7 @@ static int32_t gfx_sdl_init(void (*)(), const char*, char* info_buffer, int32_t 
               "SDL " + b(ver->major) + "." + b(ver->minor) + "." + b(ver->patch));
 
   bool video_was_running = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
+  if (sdl_init_display_driver() != 0) {
     std::string text = std::string("Can't start SDL (video): ") + SDL_GetError() + "\r\n" + info_buffer;
     info_buffer[0] = '\0';
     append_info(info_buffer, buffer_size, text);
