@@ -10,6 +10,7 @@
 #include "backends/input_update.h"
 #include "core/channel.h"
 #include "core/debuglog.h"
+#include "core/needs_debug.h"
 #include "core/needs_game.h"
 #include "core/strutil.h"
 #include "core/version.h"
@@ -173,6 +174,15 @@ void quit_notice() {
       "used for the \"Test Game\" option. Download and place matching versions in the same "
       "directory before trying again.\nGame player is version " +
       short_version() + "\nEditor is version " + editor_link.editor_version);
+}
+
+void warn_editor_version_mismatch() {
+  if (editor_link.editor_version == short_version()) return;
+  pop_warning(
+      "Warning: This version of Game is not exactly identical to the version of Vantor that "
+      "spawned it. There's no chance of corrupting your game, but something might go haywire.\n"
+      "Game is version " +
+      short_version() + "\nVantor is version " + editor_link.editor_version);
 }
 
 void handshake_with_Vantor() {

@@ -10,6 +10,7 @@
 #include "core/needs_debug.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
+#include "game/record_compare.h"
 #include "debug/editor_link.h"
 #include "gamedata/game_opening.h"
 #include "gamedata/maps/doors.h"
@@ -83,29 +84,6 @@ LumpReloadPart* part_of(char letter, std::string& suffix) {
 // Whether policy and in-game changes let a changed part reload.
 bool may_reload(const LumpReloadPart& part) {
   return part.dirty ? part.mode == 1 : part.mode != 0;
-}
-
-// The two-byte words of two record files that differ over the mask: the
-// record numbers that differ. False when either cannot be read.
-bool compare_record_files(const std::string& a, const std::string& bfile, int record_bytes,
-                          const std::vector<bool>& mask, std::vector<int>& differing) {
-  bool ok_a = false, ok_b = false;
-  const std::string x = read_file_as_string(a, false, ok_a);
-  const std::string y = read_file_as_string(bfile, false, ok_b);
-  if (!ok_a || !ok_b || record_bytes <= 0) return false;
-  const size_t records = (std::max(x.size(), y.size()) + size_t(record_bytes) - 1) / size_t(record_bytes);
-  auto byte_at = [](const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; };
-  for (size_t r = 0; r < records; ++r) {
-    for (size_t w = 0; w < mask.size(); ++w) {
-      if (!mask[w]) continue;
-      const size_t at = r * size_t(record_bytes) + w * 2;
-      if (byte_at(x, at) != byte_at(y, at) || byte_at(x, at + 1) != byte_at(y, at + 1)) {
-        differing.push_back(int(r));
-        break;
-      }
-    }
-  }
-  return true;
 }
 
 void reload_current_map_part(char letter, const std::string& filename) {
@@ -213,14 +191,17 @@ bool try_reload_global_npcs(const std::string& name) {
 
 void reload_MAP_lump() {
   const int words = gmap_record_words();
-  std::vector<bool> mask(size_t(words), false);
-  for (int w = 0; w < words; ++w) mask[size_t(w)] = !is_tileset_gmap_word(w);
-  std::vector<int> differing;
-  if (!compare_record_files(backup("map"), game_lump_prefix + ".map", getbinsize(kGmapKind), mask,
-                            differing)) {
+  std::vector<int32_t> mask(size_t(words), 0);
+  for (int w = 0; w < words; ++w) mask[size_t(w)] = is_tileset_gmap_word(w) ? 0 : 1;
+  std::vector<int32_t> results;
+  if (!compare_record_files(results, backup("map"), game_lump_prefix + ".map", getbinsize(kGmapKind) / 2,
+                            &mask)) {
     debugerror("reload_MAP_lump: couldn't compare!");
     return;
   }
+  std::vector<int> differing;
+  for (size_t map = 0; map < results.size(); ++map)
+    if (results[map] != 0) differing.push_back(int(map));
   LumpReloadPart& part = lump_reloading.gmap;
   bool current_differs = false;
   for (int map : differing) {

@@ -1,5 +1,6 @@
 // Building and maintaining the game's slice tree.
 #include "game/game_slices.h"
+#include "game/needs_menus.h"
 #include "game/hero_pathing.h"
 
 #include <algorithm>
@@ -47,9 +48,6 @@ Slice* new_map_layer(int layer) {
 int32_t gmap_at(const std::vector<int32_t>& words, int index) {
   return index >= 0 && static_cast<size_t>(index) < words.size() ? words[index] : 0;
 }
-
-// The text box's backdrop transparency; no text box is shown yet.
-bool textbox_backdrop_transparent() { return false; }
 
 }  // namespace
 

@@ -19,6 +19,9 @@ void reload_lumps_on_map();
 // last reloaded whole: the forced reload.
 void reload_scripts_changed_by_editor();
 
+// A warning box when the editor that spawned the player is of another
+// version than the player; nothing when they are the same.
+void warn_editor_version_mismatch();
 // The names of the lumps the editor changed, forgotten (the exit routine).
 void free_modified_lumps();
 

@@ -29,6 +29,8 @@ void after_textbox_actions();
 // Back to no box; deletes the box's slices.
 void reset_textbox_state();
 bool textbox_showing();
+// The backdrop of the box being shown is drawn transparent.
+bool textbox_backdrop_transparent();
 // The box's text is all revealed.
 bool textbox_all_printed();
 // One tick of the box's line-by-line reveal and its choice cursor.

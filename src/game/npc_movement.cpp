@@ -31,10 +31,9 @@ constexpr int kDefPathObstruction = 18;
 constexpr int32_t kActivationTouch = 1;
 constexpr int32_t kPathLimit = 1000;
 
-int32_t npc_speed(const NPCDef& def) {
-  const int32_t s = def.words[npcd_speed];
-  return s == 3 ? 10 : s;
-}
+// Pixels a tick. A stored 3 was made 10 when the definitions were loaded;
+// a 3 that a script sets later walks at 3.
+int32_t npc_speed(const NPCDef& def) { return def.words[npcd_speed]; }
 
 bool standing(const NPCInst& n) { return n.xgo == 0 && n.ygo == 0; }
 

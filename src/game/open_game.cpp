@@ -22,6 +22,7 @@
 #include "core/paths.h"
 #include "core/random.h"
 #include "gamedata/upgrader.h"
+#include "game/needs_debug.h"
 #include "game/needs_savegame.h"
 #include "game/needs_script.h"
 #include "game/commandline.h"
@@ -107,6 +108,7 @@ void open_chosen_game() {
   make_game_lumps_available();
   set_game_prefix_and_title();
   game_instance_token = std::to_string(random_below(2147483647));
+  if (running_under_editor()) warn_editor_version_mismatch();
   check_game_format();
   load_game_font();
   // The editor's own folder is never upgraded by the player.

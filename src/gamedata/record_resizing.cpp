@@ -27,7 +27,13 @@ void updaterecordslength(const std::string& file, int kind, int64_t header_bytes
   upgrade_message(file_name_only(file) + " record size = " + std::to_string(new_size));
 
   std::string old_bytes;
-  if (old_size > 0 && real_isfile(file) && read_lump_bytes(file, old_bytes)) {
+  if (old_size > 0 && real_isfile(file)) {
+    // A file that is there but cannot be read stops the upgrade: storing
+    // the new size would have its old records read at the wrong size.
+    if (!read_lump_bytes(file, old_bytes)) {
+      showerror_at("Impossible to upgrade game: Could not open " + file + "[.resize.tmp]", true, false);
+      return;
+    }
     header_bytes = std::max<int64_t>(header_bytes, 0);
     const int64_t body = std::max<int64_t>(int64_t(old_bytes.size()) - header_bytes, 0);
     int64_t count = body / old_size;

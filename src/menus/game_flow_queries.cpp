@@ -7,6 +7,7 @@
 #include "menus/textbox.h"
 
 bool textbox_showing() { return txt.showing; }
+bool textbox_backdrop_transparent() { return txt.box.backdrop_transparent != 0; }
 bool textbox_all_printed() { return txt.fully_shown; }
 
 bool top_menu_suspends_player() {

@@ -76,7 +76,7 @@ void detach_hero_walkabouts() {
 Slice* npc_layer() {
   const int32_t layering = gmap_at(kGmapWalkaboutLayering);
   Slice* layer = layering == 2 ? SliceTable.Walkabout : SliceTable.NPCLayer;
-  if (!layer) debug_at_level(errBug, "NPC_LAYER: NULL layer; gmap(16)=" + std::to_string(layering));
+  if (!layer) debug_at_level(errShowBug, "NPC_LAYER: NULL layer; gmap(16)=" + std::to_string(layering));
   return layer;
 }
 
@@ -206,7 +206,7 @@ void reset_npc_graphics() {
     if (Slice* sprite = LookupSlice(SL_SPRITE, inst.slice))
       ChangeSpriteSlice(sprite, 4, defs[index].words[npcd_picture], defs[index].words[npcd_palette], -1, -2, -2, -2);
     else
-      debug_at_level(errBug, "SET_WALKABOUT_SPRITE: missing sprite component");
+      debug_at_level(errShowBug, "SET_WALKABOUT_SPRITE: missing sprite component");
     inst.slice->Visible = 1;
   }
 }

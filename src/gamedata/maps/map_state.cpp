@@ -95,7 +95,7 @@ void loadmapstate_npcd(int map, const std::string& prefix, bool dontfallback) {
     if (!dontfallback) loadmap_npcd(map);
     return;
   }
-  loadnpcd(filename, npcs[0], false);
+  loadnpcd(filename, npcs[0], true);
   watch_npc_visibility_tags();
   reset_npc_graphics();
 }
