@@ -44,10 +44,12 @@ void check_key_wait(int32_t key) {
       script_stop_waiting(0);
       return;
     }
+  } else {
+    keep_virtual_gamepad_for_keys();
   }
   const bool alt = keyval(56) >= 2;
   if (key == -1) {
-    int32_t k = any_key_scancode(true, false, 2);
+    int32_t k = any_key_scancode(true, mouse_buttons_are_keys(), 2);
     if (alt) k = 56;
     if (k != 0) script_stop_waiting(k);
     return;
