@@ -8,6 +8,7 @@
 #include "backends/input_state.h"
 #include "backends/input_update.h"
 #include "backends/needs_debug.h"
+#include "backends/needs_menus.h"
 #include "backends/needs_script.h"
 #include "backends/pacing.h"
 #include "backends/quit_request.h"
@@ -32,9 +33,8 @@ InterruptHooks interrupt_hooks;
 
 namespace {
 
-StuckScriptChoice default_dialog(const std::vector<std::string>&) {
-  // Until the menus exist the scripts simply go on.
-  return StuckScriptChoice::ContinueRunning;
+StuckScriptChoice default_dialog(const std::vector<std::string>& lines) {
+  return stuck_script_dialog(lines);
 }
 void default_exit(int exit_code) { exitprogram(false, exit_code); }
 
@@ -65,9 +65,6 @@ void discard_temp_screenshots() {
   temp_screenshots.clear();
 }
 
-// The script interpreter's side of the dialog: its call chain is still a
-// stand-in; the debugger is the debug tools' own.
-std::string script_call_chain() { return ""; }
 void enter_script_debugger() { script_debugger_break(); }
 
 }  // namespace
@@ -123,6 +120,20 @@ bool interrupting_keypress() {
     debugline("INTERRUPTING_KEYPRESS() took " + std::to_string(static_cast<int>(took * 1000)) +
               "ms");
 
+  // In an automated run the replay stands in for the person at the keys:
+  // each poll takes one recorded tick, so that a replay can break into a
+  // stuck script and then answer the dialog. Only a press at the real
+  // devices ends the replay.
+  bool replayed_press = false;
+  if (autotest_mode && replay_running()) {
+    replay_input_tick();
+    const std::vector<int32_t>& recorded = replay_input.kb.keys;
+    for (size_t a = 0; a < recorded.size() && a < 128; ++a) {
+      replayed_press = replayed_press || (recorded[a] & 2);
+      if (a == scPageUp || a == scPageDown || a == scEsc) keys[a] |= recorded[a];
+    }
+  }
+
   if (((keys[scPageUp] & 1) && (keys[scPageDown] & 1) && keys[scEsc] > 1) || getquitflag()) {
     setquitflag(true);
     end_program(0);
@@ -131,7 +142,7 @@ bool interrupting_keypress() {
 
   bool pressed = clicks != 0;
   for (int32_t word : keys) pressed = pressed || (word & 2);
-  if (!pressed) return false;
+  if (!pressed) return replayed_press;
 
   if (recording_running()) stop_recording_input("Recording ended by interrupting keypress", 5);
   if (replay_running()) stop_replaying_input("Replay ended by interrupting keypress", 5);
@@ -171,10 +182,10 @@ int32_t stuck_script_menu_y(int32_t text_lines) { return 38 + 10 * (text_lines -
 
 bool script_interrupt() {
   stop_script_timing();
-  const std::string chain = script_call_chain();
-  debug("Script interrupted: " + chain);
+  debug("Script interrupted: " + script_debugger_call_chain(false, 0));
   const XYPair res = get_resolution();
-  const std::vector<std::string> lines = stuck_script_text_lines(chain, res.w);
+  const std::vector<std::string> lines =
+      stuck_script_text_lines(script_debugger_call_chain(true, 0), res.w);
 
   bool result = false;
   switch (run_dialog(lines)) {

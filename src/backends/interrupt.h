@@ -54,8 +54,7 @@ std::vector<std::string> stuck_script_text_lines(const std::string& call_chain,
 int32_t stuck_script_menu_y(int32_t text_lines);
 
 // What the dialog and the emergency exit reach beyond this library. The
-// defaults: the dialog continues the scripts (the menus are not built yet),
-// the exit runs exitprogram. Tests replace them.
+// defaults: the menus' stuck-script dialog, exitprogram. Tests replace them.
 struct InterruptHooks {
   StuckScriptChoice (*run_dialog)(const std::vector<std::string>& lines) = nullptr;
   // Replaces the look at the keyboard (fuzzing and tests bound endless

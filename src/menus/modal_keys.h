@@ -15,6 +15,10 @@ bool enter_space_use_or_click(MenuState& state);
 // back (state.active stays set, which is how callers tell 0 from row 0).
 int32_t default_modal_keys(MenuState& state, int32_t cancel_value);
 
+// True when no one can answer a modal dialog: an automated run answers only
+// through its replay, otherwise a person at a window does.
+bool modal_dialog_unanswerable();
+
 // Places a code-built list menu at pos (top left, kept on the page), or,
 // when pos is (0, 0) and at_top, at the top of the page; compact is the
 // small look of pop-ups that the buttons held now can also confirm. The

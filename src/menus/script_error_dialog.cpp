@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "backends/input_replay.h"
 #include "core/debuglog.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
@@ -30,12 +29,6 @@ constexpr int kUiText = 13;
 constexpr int kTitleBoxStyle = 3;
 constexpr int kF1 = 59;
 constexpr int kMenuRowHeight = 10;
-
-// Who can answer: a person at a window, or replayed input. An automated
-// run answers only through its replay.
-bool nobody_can_answer() {
-  return autotest_mode ? input_replay.replaying == 0 : modal_waits_unattended();
-}
 
 void draw_dialog(const std::string& title, const std::string& body, MenuDef& menu,
                  MenuState& state, int page) {
@@ -77,7 +70,7 @@ int script_error_dialog(const std::string& title, const std::string& body,
   draw_dialog(title, body, menu, state, drawpage);
   setvispage(drawpage);
   if (autotest_mode) write_checkpoint();
-  if (nobody_can_answer()) {
+  if (modal_dialog_unanswerable()) {
     debug("script_error_dialog: no one to answer \"" + title + "\"; ignored once");
   } else {
     while (true) {

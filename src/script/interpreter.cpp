@@ -1537,6 +1537,7 @@ bool step_script() {
   if (F->state == stwait) return false;
 
   interpreter_active = true;
+  script_timing_resume();
   log_script_resumed();
   interrupt_checks_start();
   bool result = false;
@@ -1592,6 +1593,7 @@ bool step_script() {
     }
   }
 done:
+  if (script_profiling) script_timing_stop();
   interpreter_active = false;
   refresh();
   return result;

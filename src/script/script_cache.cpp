@@ -126,9 +126,12 @@ void delete_scriptdata(ScriptData* s) {
 }
 
 void reset_script_state() {
-  // The report reads the loaded scripts' counters, which go with them.
-  if (script_profiling) script_profiling_report();
   killallscripts();
-  if (numloadedscr > 0) purge_script_cache(0);
+  // The report reads the loaded scripts' counters, which go with them; the
+  // scripts are stopped first so that their timing is complete.
+  if (numloadedscr > 0) {
+    if (script_profiling) script_profiling_report();
+    purge_script_cache(0);
+  }
   free_fibre_group();
 }

@@ -18,6 +18,7 @@
 #include "script/command_table.h"
 #include "script/needs_debug.h"
 #include "script/needs_menus.h"
+#include "script/script_cache.h"
 #include "script/script_names.h"
 #include "script/script_profiling.h"
 #include "script/script_stack.h"
@@ -213,7 +214,18 @@ std::string scriptcmdname(int32_t kind, int32_t id, const ScriptData* script) {
 }
 
 std::string script_lookup_local_name(int32_t var_id, const ScriptData& script) {
-  if (var_id > 255) return "";   // the enclosing scripts' tables are not followed here
+  if (var_id > 255) {
+    // A nonlocal: local (id mod 256) of the script enclosing this one
+    // id / 256 levels out, whose name table says what it is called.
+    // Scripts nest at most max_nesting_depth deep: a deeper id is corrupt.
+    if (var_id / 256 > max_nesting_depth) return "";
+    const ScriptData* owner = &script;
+    for (int32_t level = var_id / 256; level > 0; --level) {
+      owner = owner->parent != 0 ? get_script_data(owner->parent) : nullptr;
+      if (!owner) return "";
+    }
+    return script_lookup_local_name(var_id % 256, *owner);
+  }
   if (var_id < 0 || var_id >= script.locals) {
     scripterr_filtered("SCRIPT_LOOKUP_LOCAL_NAME: illegal variable id " + std::to_string(var_id),
                        serrCorrupt);

@@ -133,7 +133,11 @@ int32_t runscript(int32_t id, bool newcall, bool double_trigger_check,
     inst = ScriptInst{};
     return runscript_failed;
   }
-  if (newcall && curvm.frame) curvm.frame->state = -curvm.frame->state;
+  if (newcall && curvm.frame) {
+    // The suspended chain is not charged for the new fibre's time.
+    if (script_profiling) script_timing_stop();
+    curvm.frame->state = -curvm.frame->state;
+  }
   if (script_profiling && !newcall) script_timing_runscript(*script, false);
   nowscript = level;
   set_current_level();
@@ -209,10 +213,12 @@ bool script_return() {
   curvm.fibre = scriptinsts[nowscript].fibre;
   top.state = -top.state;
   if (top.state == stdone) command_result = top.saved_result;
+  script_timing_resume();
   return true;
 }
 
 void killallscripts() {
+  script_timing_stop();
   if (curvm.frame) curvm.frame->state = ststop;
   while (nowscript >= 0) {
     ScriptInst& inst = scriptinsts[nowscript];

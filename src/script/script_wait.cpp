@@ -9,6 +9,7 @@
 #include "core/needs_gamedata.h"
 #include "core/needs_script.h"
 #include "game/game_state.h"
+#include "game/world_seams.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/needs_game.h"
 #include "script/handles.h"
@@ -21,13 +22,11 @@
 
 namespace {
 
-bool walker_moving(int32_t rank) { return herow[size_t(rank)].xgo != 0 || herow[size_t(rank)].ygo != 0; }
-
 bool camera_busy() { return gen[45] == 2 || gen[45] == 3; }
 
 bool all_still() {
   for (int32_t rank = 0; rank < 4; ++rank)
-    if (walker_moving(rank)) return false;
+    if (hero_walker_busy(rank)) return false;
   const bool npcs_suspended = readbit(gen, 44, 0) != 0;
   for (const NPCInst& n : npc) {
     if (n.id <= 0) continue;
@@ -45,10 +44,12 @@ void check_key_wait(int32_t key) {
       script_stop_waiting(0);
       return;
     }
+  } else {
+    keep_virtual_gamepad_for_keys();
   }
   const bool alt = keyval(56) >= 2;
   if (key == -1) {
-    int32_t k = any_key_scancode(true, false, 2);
+    int32_t k = any_key_scancode(true, mouse_buttons_are_keys(), 2);
     if (alt) k = 56;
     if (k != 0) script_stop_waiting(k);
     return;
@@ -57,6 +58,11 @@ void check_key_wait(int32_t key) {
 }
 
 }  // namespace
+
+bool hero_walker_busy(int32_t rank) {
+  const HeroWalker& w = herow[size_t(rank)];
+  return w.xgo != 0 || w.ygo != 0 || hero_is_pathing(rank);
+}
 
 void script_start_waiting(int32_t waitarg, int32_t waitarg2) {
   if (!interpreter_active || !curvm.frame || !curvm.inst) {
@@ -110,7 +116,7 @@ void check_script_wait() {
       if (inst->waitarg < 0 || inst->waitarg >= 4) {
         showerror_at("waiting for nonexistant hero " + std::to_string(inst->waitarg), false, false);
         script_stop_waiting(0);
-      } else if (!walker_moving(inst->waitarg)) {
+      } else if (!hero_walker_busy(inst->waitarg)) {
         script_stop_waiting(0);
       }
       break;

@@ -9,3 +9,5 @@ void script_stop_waiting(int32_t result = 0);
 bool current_script_waits_for_key();
 // Ends the current script's wait when it is over.
 void check_script_wait();
+// Party walker rank (0..3) has a pending step or a path to follow.
+bool hero_walker_busy(int32_t rank);

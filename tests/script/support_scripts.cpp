@@ -76,18 +76,18 @@ int32_t ScriptEnv::run(int32_t id, const std::vector<int32_t>& args, int32_t max
 }
 
 ScriptRun run_script_tool(const fixtures::TempDir& dir, const fixtures::ScriptSet& set, int32_t id,
-                          const std::vector<int32_t>& args) {
+                          const std::vector<int32_t>& args, const std::string& subcommand) {
   fixtures::GameData game = fixtures::current_game_data();
   fixtures::add_scripts(game, set);
   const std::string folder = dir.at("demo.rpgdir");
   fixtures::write_game_rpgdir(folder, game);
-  return run_script_tool_on_folder(dir, folder, id, args);
+  return run_script_tool_on_folder(dir, folder, id, args, subcommand);
 }
 
 ScriptRun run_script_tool_on_folder(const fixtures::TempDir& dir, const std::string& folder, int32_t id,
-                                    const std::vector<int32_t>& args) {
-  std::string command = "cd '" + dir.path() + "' && '" + std::string(std::getenv("ENGINETOOL")) +
-                        "' script-run '" + folder + "' " + std::to_string(id);
+                                    const std::vector<int32_t>& args, const std::string& subcommand) {
+  std::string command = "cd '" + dir.path() + "' && '" + std::string(std::getenv("ENGINETOOL")) + "' " +
+                        subcommand + " '" + folder + "' " + std::to_string(id);
   for (int32_t a : args) command += " " + std::to_string(a);
   command += " </dev/null 2>'" + dir.at("stderr.txt") + "'";
   const CommandRun r = run_command(command);

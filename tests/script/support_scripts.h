@@ -40,12 +40,15 @@ struct ScriptRun {
   std::string log;
 };
 // Writes a game folder holding set's scripts into dir and runs
-// "enginetool script-run" on it with id and args.
+// "enginetool script-run" (or subcommand, which takes the same arguments)
+// on it with id and args.
 ScriptRun run_script_tool(const fixtures::TempDir& dir, const fixtures::ScriptSet& set, int32_t id,
-                          const std::vector<int32_t>& args = {});
+                          const std::vector<int32_t>& args = {},
+                          const std::string& subcommand = "script-run");
 // The same on a game folder already written.
 ScriptRun run_script_tool_on_folder(const fixtures::TempDir& dir, const std::string& folder, int32_t id,
-                                    const std::vector<int32_t>& args = {});
+                                    const std::vector<int32_t>& args = {},
+                                    const std::string& subcommand = "script-run");
 
 // Whether text holds part.
 bool has(const std::string& text, const std::string& part);

@@ -164,6 +164,38 @@ TEST(ScriptErrors, ThresholdIgnoreListCapAndRepeats) {
   EXPECT_TRUE(log.contains("Scripterr(errlvl=7 corrupt data):  shown anyway"));
 }
 
+TEST(ScriptErrors, VariableNamesOfLocalsAndOfTheEnclosingScripts) {
+  // 10 declares "total" and "step"; 11 lies inside 10 and declares "own";
+  // 12 lies inside 11 (two levels down from 10) and declares nothing.
+  fixtures::ScriptSet set;
+  auto add = [&](int32_t id, int32_t parent, int32_t nesting, int32_t locals, std::vector<std::string> names) {
+    fixtures::ScriptSource s;
+    s.id = id;
+    s.parent = parent;
+    s.nesting = nesting;
+    s.locals = locals;
+    s.var_names = std::move(names);
+    set.scripts.push_back(s);
+  };
+  add(10, 0, 0, 2, {"total", "step"});
+  add(11, 10, 1, 1, {"own"});
+  add(12, 11, 2, 1, {});
+  ScriptEnv env(set);
+  const ScriptData* inner = get_script_data(12);
+  const ScriptData* middle = get_script_data(11);
+  ASSERT_TRUE(inner && middle);
+  struct Case {
+    const ScriptData* script;
+    int32_t id;
+    const char* name;
+  };
+  for (const Case& c : {Case{middle, 0, "own"}, Case{middle, 256, "total"}, Case{middle, 257, "step"},
+                        Case{inner, 256, "own"}, Case{inner, 512 + 1, "step"}, Case{inner, 0, "var0"},
+                        Case{inner, 768, "nonlocal3_0"}})
+    EXPECT_EQ(script_var_name(c.id, *c.script), c.name) << c.id;
+  EXPECT_EQ(scriptcmdname(tyNonlocal, 257, middle), "step");
+}
+
 TEST(ScriptCache, ReferencesScoresAndPurges) {
   ScriptSet set;
   set.scripts.push_back(script(1, do_({wait(1)})));

@@ -249,3 +249,64 @@ TEST(ScriptProfiling, CommandZeroIsCountedButNotTimed) {
   EXPECT_EQ(command_profiles[216].count, 1);
   reset_script_profiling();
 }
+
+namespace {
+
+// The profile of a script after a run with script profiling on.
+struct Profile {
+  int32_t starts = 0, in_chain = 0;
+  double self = 0, total = 0;
+};
+Profile profile_of(int32_t id) {
+  const ScriptData* s = get_script_data(id);
+  return s ? Profile{s->starts, s->calls_in_stack, s->self_time, s->total_time} : Profile{};
+}
+
+}  // namespace
+
+TEST(ScriptProfiling, TriggeredScriptsAreTimedByTheSteps) {
+  // 1 waits three ticks, started from the fibre queue outside the
+  // interpreter as the main loop starts it. 2 starts 3 as a new fibre from
+  // inside a command (3 runs to its end above the suspended 2), then stops
+  // every script from a second command.
+  ScriptSet set;
+  set.scripts.push_back(script(1, do_({wait(3)})));
+  set.scripts.push_back(script(2, do_({cmd(test_command_id, {n(1)}), cmd(test_command_id, {n(2)})})));
+  set.scripts.push_back(script(3, do_({setvar(gref(0), add(g(0), n(1)))})));
+  ScriptEnv env(set);
+  register_command(test_command_id, [] {
+    if (command_args[0] == 1) {
+      runscript(3, true, false, "test");
+    } else {
+      killallscripts();
+      EXPECT_FALSE(script_timing_running);
+    }
+  });
+  reset_script_profiling();
+  script_profiling = true;
+  LogCapture log;
+  const double before = profiling_now();
+  EXPECT_GE(env.run(1), 3);
+  const double wall = profiling_now() - before;
+  env.run(2);
+  script_profiling = false;
+
+  const Profile waited = profile_of(1);
+  EXPECT_EQ(waited.starts, 1);
+  EXPECT_EQ(waited.in_chain, 0);
+  EXPECT_GE(waited.self, 0.0);
+  EXPECT_LE(waited.self, wall);
+  EXPECT_GE(waited.total, waited.self);
+  for (int32_t id : {2, 3}) {
+    const Profile p = profile_of(id);
+    EXPECT_EQ(p.starts, 1) << id;
+    EXPECT_EQ(p.in_chain, 0) << id;
+    EXPECT_GE(p.self, 0.0) << id;
+    EXPECT_LT(p.self, 60.0) << id;
+    EXPECT_GE(p.total + 1e-9, p.self) << id;
+  }
+  EXPECT_EQ(global_variables[0], 1);
+  EXPECT_FALSE(script_timing_running);
+  EXPECT_FALSE(log.contains("Garbage calls_in_stack")) << log.text();
+  reset_script_profiling();
+}

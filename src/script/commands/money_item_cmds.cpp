@@ -150,10 +150,6 @@ void cmd_systemday() { command_result = local_field("%m-%d-%Y", 3, 2); }
 void cmd_systemmonth() { command_result = local_field("%m-%d-%Y", 0, 2); }
 void cmd_systemyear() { command_result = local_field("%m-%d-%Y", 6, 4); }
 
-void keep_virtual_gamepad_for_keys() {
-  virtual_gamepad_state.show_countdown = int32_t(std::nearbyint(ideal_ticks_per_second() * 0.5));
-}
-
 void cmd_keyval() {
   keep_virtual_gamepad_for_keys();
   command_result = script_keyval(command_arg(0), command_arg(1)) & 3;

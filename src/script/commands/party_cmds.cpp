@@ -21,6 +21,7 @@
 #include "script/commands/families.h"
 #include "script/needs_menus.h"
 #include "script/script_errors.h"
+#include "script/script_wait.h"
 #include "script/world_checks.h"
 
 namespace {
@@ -208,16 +209,11 @@ void cmd_getheropalette() {
   command_result = type == 0 ? h.battle_pal : type == 1 ? h.pal : type == 2 ? h.portrait_pal : 0;
 }
 
-bool walking(int rank) {
-  const HeroWalker& w = herow[size_t(rank)];
-  return w.xgo != 0 || w.ygo != 0 || hero_is_pathing(rank);
-}
-
 void cmd_heroiswalking() {
   const int32_t rank = command_arg(0);
   if (!valid_rank(rank)) return;
   const bool caterpillar_on = !readbit(gen, 44, 5);
-  command_result = walking(rank) || (caterpillar_on && walking(0)) ? 1 : 0;
+  command_result = hero_walker_busy(rank) || (caterpillar_on && hero_walker_busy(0)) ? 1 : 0;
 }
 
 void cmd_herobyslot() {

@@ -8,6 +8,9 @@
 // and "gen 42=V", "gen 44=V" when not 0. The game's slice tree is built, so
 // slice commands have their script layer. Script errors go to the log (in
 // the current folder) and stderr.
+// "enginetool script-profile GAME ID [ARG...]": the same run with script
+// profiling on; then "profile starts=N self_ms=T total_ms=T in_chain=N
+// wall_ms=T" for script ID, and the profiling report in the log.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -51,7 +54,10 @@ void open_game_with_scripts(const std::string& path) {
   setup_game_slices();
 }
 
-int cmd_script_run(const EngineArgs& args) {
+// The run of script-run; with profile, script profiling is on throughout,
+// the triggered script's counters are printed after the run and the
+// profiling report goes to the log.
+int run_script(const EngineArgs& args, bool profile) {
   int32_t id = 0;
   std::vector<int32_t> values;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -65,6 +71,7 @@ int cmd_script_run(const EngineArgs& args) {
   tmpdir = create_temp_dir();
   workingdir = tmpdir + "playing.tmp/";
   open_game_with_scripts(args[0]);
+  script_profiling = profile;
 
   trigger_script(id, int32_t(values.size()), false, "enginetool", "", mainFibreGroup, 0);
   for (size_t i = 0; i < values.size(); ++i) trigger_script_arg(int32_t(i), values[i], "arg");
@@ -100,8 +107,16 @@ int cmd_script_run(const EngineArgs& args) {
     if (value != 0) std::printf("%s=%d\n", name, value);
   for (size_t word : {size_t(42), size_t(44)})
     if (gen[word] != 0) std::printf("gen %zu=%d\n", word, gen[word]);
+  if (profile) {
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (const ScriptData* s = get_script_data(id))
+      std::printf("profile starts=%lld self_ms=%.3f total_ms=%.3f in_chain=%d wall_ms=%.3f\n",
+                  static_cast<long long>(s->starts), s->self_time * 1000, s->total_time * 1000,
+                  s->calls_in_stack, wall * 1000);
+  }
 
   reset_script_state();
+  script_profiling = false;
   delete_game_slices();
   close_general_reld();
   killdir(tmpdir, true);
@@ -109,6 +124,10 @@ int cmd_script_run(const EngineArgs& args) {
   return 0;
 }
 
+int cmd_script_run(const EngineArgs& args) { return run_script(args, false); }
+int cmd_script_profile(const EngineArgs& args) { return run_script(args, true); }
+
 const EngineCommand script_run_command("script-run", "GAME ID [ARG...]", 2, cmd_script_run);
+const EngineCommand script_profile_command("script-profile", "GAME ID [ARG...]", 2, cmd_script_profile);
 
 }  // namespace
