@@ -145,7 +145,7 @@ enum class BuyMouse { none, leave, choose };
 // info panel, or any outside the panel and the list, leaves; a left one on
 // the row under the cursor buys it. A left drag scrolls the list.
 BuyMouse buy_screen_mouse(BuyStuffState& state, MenuState& list_state) {
-  if (!get_general_reld_bool("/mouse/mouse_menus")) return BuyMouse::none;
+  if (!mouse_menus_setting()) return BuyMouse::none;
   MouseInfo* mouse = readmousestate();
   if (!mouse) return BuyMouse::none;
   const XYPair at{mouse->x, mouse->y};
@@ -294,7 +294,7 @@ bool buystuff_choose_preview_hero(BuyStuffState& state, Node* ware) {
       }
       state.preview_hero = p;
     }
-    if (get_general_reld_bool("/mouse/mouse_menus")) {
+    if (mouse_menus_setting()) {
       MouseInfo* mouse = readmousestate();
       Slice* panel = state.root ? LookupSlice(kBuyPanel, state.root) : nullptr;
       if (mouse && panel && (mouse->release & 1) && mouse->drag_dist <= 9 &&
