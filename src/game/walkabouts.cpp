@@ -96,15 +96,26 @@ void walkabouts_reload_hero_sprites() {
     if (hero.sl) set_walkabout_sprite(hero.sl, hero.pic, hero.pal);
 }
 
+namespace {
+// The definition of an NPC instance, or null when it names none.
+const NPCDef* npc_definition(const NPCInst& inst) {
+  const int def = inst.id - 1;
+  if (inst.pool < 0 || inst.pool > 1 || def < 0 || def >= static_cast<int>(npcs[inst.pool].size())) return nullptr;
+  return &npcs[inst.pool][def];
+}
+}  // namespace
+
+void walkabouts_reload_npc_sprites() {
+  for (const NPCInst& inst : npc)
+    if (const NPCDef* d = npc_definition(inst); d && inst.slice)
+      set_walkabout_sprite(inst.slice, d->words[npcd_picture], d->words[npcd_palette]);
+}
+
 Slice* create_npc_walkabout(int index) {
   Slice* container = new_walkabout_container(npc_layer());
   if (index < 0 || index >= kMaxNPCInstances) return container;
-  const NPCInst& inst = npc[index];
-  const int def = inst.id - 1;
-  if (inst.pool >= 0 && inst.pool <= 1 && def >= 0 && def < static_cast<int>(npcs[inst.pool].size())) {
-    const NPCDef& d = npcs[inst.pool][def];
-    set_walkabout_sprite(container, d.words[npcd_picture], d.words[npcd_palette]);
-  }
+  if (const NPCDef* d = npc_definition(npc[index]))
+    set_walkabout_sprite(container, d->words[npcd_picture], d->words[npcd_palette]);
   return container;
 }
 

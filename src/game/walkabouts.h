@@ -30,6 +30,8 @@ void update_walkabout_npc_slices();
 Slice* hero_walkabout_parent(int slot);
 // Every party walkabout shows its hero's walkabout picture and palette again.
 void walkabouts_reload_hero_sprites();
+// Every NPC walkabout shows its definition's picture and palette again.
+void walkabouts_reload_npc_sprites();
 // A caterpillar rank's walking speed; the leader's re-spaces the caterpillar.
 void change_hero_speed(int rank, int32_t speed);
 // A hidden shadow ellipse under the walkabout's sprite.

@@ -2,6 +2,7 @@
 // changes, type-to-select, help and the info line.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "backends/keyqueries.h"
@@ -17,13 +18,18 @@
 #include "core/needs_gfx.h"
 #include "core/strutil.h"
 #include "gfx/colormatch.h"
+#include "gfx/blit.h"
 #include "gfx/fades.h"
+#include "gfx/font.h"
+#include "gfx/frame.h"
+#include "gfx/vpages.h"
 #include "gfx/primitives.h"
 #include "gfx/text.h"
 #include "menus/box_styles.h"
 #include "menus/browse_listing.h"
 #include "menus/file_previewers.h"
 #include "menus/menu_state.h"
+#include "menus/modal_keys.h"
 #include "slices/slice_layout.h"
 #include "storage/fileprompt.h"
 #include "storage/folders.h"
@@ -37,6 +43,55 @@ std::string last_browsed_folder;
 int list_size(bool game_browser) {
   const XYPair res = get_resolution();
   return (res.y - 37 - (game_browser ? 10 : 0)) / 9 - 1;
+}
+
+// The browser draws in its own look: 32-bit pages and the built-in font. It
+// keeps what pages 2 and 3 held (switching the depth back would clear them)
+// and puts the game's font and page depth back when it goes.
+class BrowserLook {
+ public:
+  BrowserLook() : was_8bit_(vpage_bitdepth != 32) {
+    for (int i = 0; i < 2; ++i)
+      if (Frame* page = vpage_frame(2 + i)) kept_[i] = frame_duplicate(page);
+    switch_to_32bit_vpages();
+    std::vector<int32_t> bits;
+    get_builtin_font(bits);
+    setfont(bits);
+  }
+  ~BrowserLook() {
+    setfont(game_font_bits);
+    if (was_8bit_) switch_to_8bit_vpages();
+    for (int i = 0; i < 2; ++i) {
+      if (!kept_[i]) continue;
+      if (Frame* page = vpage_frame(2 + i)) frame_draw(kept_[i], nullptr, 0, 0, false, page);
+      frame_unload(&kept_[i]);
+    }
+  }
+  BrowserLook(const BrowserLook&) = delete;
+  BrowserLook& operator=(const BrowserLook&) = delete;
+
+ private:
+  bool was_8bit_;
+  Frame* kept_[2] = {};
+};
+
+// The rows' rectangle that the mouse is tested against: the full width,
+// from the first row down.
+void place_rows(BrowserState& state) {
+  const XYPair res = get_resolution();
+  state.menu.size = list_size(state.is_game_browser);
+  state.menu.rect = RectType{0, 20, 320, res.y - 20};
+  state.menu.has_rect = -1;
+  state.menu.spacing = 9;
+  state.preview_area = {res.x - 322, res.y - 2};
+}
+
+// Shown while a drive is asked whether it is ready, which can be slow.
+void show_reading(const BrowserState& state) {
+  rectangle(5, state.menu.size * 9 + 32, 310, 12, boxlook[0].bgcol, vpage);
+  textcolor(uilook[13], 0);
+  printstr("Reading...", 8, state.menu.size * 9 + 34, vpage);
+  setvispage(vpage, false);
 }
 
 void update_browse_info(std::vector<BrowseMenuEntry>& entries, BrowserState& state) {
@@ -65,7 +120,8 @@ void colours_of(int kind, int& fg, int& bg) {
   }
 }
 
-void draw_browser(std::vector<BrowseMenuEntry>& entries, BrowserState& state, int page) {
+void draw_browser(std::vector<BrowseMenuEntry>& entries, BrowserState& state, const TypingSelectState& typing,
+                  int32_t typed_at, int page) {
   clear_page(page, 0);
   edgeboxstyle(4, 3, 312, 14, 0, page);
   std::string title = state.nowdir;
@@ -85,7 +141,11 @@ void draw_browser(std::vector<BrowseMenuEntry>& entries, BrowserState& state, in
     std::string caption = entries[row].caption;
     if (bg != 0 && caption.size() < 38) caption.resize(38, ' ');
     textcolor(fg, bg);
-    printstr(caption, 10, 20 + 9 * (row - state.menu.top), page);
+    // The cursor's row marks what has been typed to find it.
+    const bool marked = row == state.menu.pt && !typing.query.empty() && typed_at > 0;
+    int32_t at = typed_at;
+    if (marked) caption = highlight_typed_match(caption, typing.query, at);
+    printstr(caption, 10, 20 + 9 * (row - state.menu.top), page, marked);
   }
   if (state.previewer) state.previewer->draw(page);
   edgeboxstyle(4, state.menu.size * 9 + 31, 312, 14, 0, page);
@@ -112,6 +172,7 @@ std::string browse(int mode, std::string& default_path, const std::string& fmask
   std::vector<BrowseMenuEntry> entries;
   entries.reserve(256);
   if (fade_in) fadeout_to_rgb(0, 0, 0, 0);
+  std::optional<BrowserLook> look(std::in_place);
   const int cursor_was = getcursorvisibility();
   setcursorvisibility(-1);
   ++engine_screen_count;
@@ -125,35 +186,36 @@ std::string browse(int mode, std::string& default_path, const std::string& fmask
     state.nowdir = add_trailing_slash(trimfilename(default_path));
     preselect = trimpath(trim_trailing_slashes(default_path));
   }
-  state.menu.size = list_size(state.is_game_browser);
-  state.preview_area = {get_resolution().x - 322, get_resolution().y - 2};
-  state.menu.spacing = 9;
+  place_rows(state);
   build_listing(entries, state);
   if (!preselect.empty())
     for (int i = 0; i <= state.menu.last; ++i)
       if (entries[i].filename == preselect) state.menu.pt = i;
   state.menu.need_update = state.info.empty() ? -1 : 0;
   TypingSelectState typing;
+  int32_t typed_at = 0;   // where the typed text matched the cursor's caption
+  int32_t drawn_pt = state.menu.pt;
   std::string result;
   bool first_tick = true;
   while (true) {
     setwait(55);
     setkeys(true);
     if (UpdateSliceTreeRootSize(true)) {   // taking the report clears it
-      state.menu.size = list_size(state.is_game_browser);
-      state.preview_area = {get_resolution().x - 322, get_resolution().y - 2};
+      place_rows(state);
       if (state.previewer) state.previewer->on_resize(state);
     }
     if (allow_cancel && (keyval(-9) & 2)) break;
     if (keyval(kF1) & 2) show_help_viewer(helpkey);
     if (handle_menu_cursor(state.menu, -2, -3)) state.menu.need_update = -1;
-    bool relist = false;
+    menu_drag_scroll(state.menu, 1, 10, 1.0);
+    bool relist = false, typed_move = false;
     const bool typing_pending = !typing.buffer.empty() && (keyval(kSpace) & 1);
-    if (!typing_pending && enter_space_or_use() && state.menu.last >= 0) {
+    if (!typing_pending && state.menu.last >= 0 && enter_space_use_or_click(state.menu)) {
       state.info.clear();
       state.menu.need_update = -1;
       const BrowseMenuEntry& e = entries[state.menu.pt];
       if (e.kind == bkDrive) {
+        show_reading(state);
         if (volume_present(e.filename)) {
           state.nowdir = e.filename;
           relist = true;
@@ -194,8 +256,11 @@ std::string browse(int mode, std::string& default_path, const std::string& fmask
         std::string cap = e.caption, disp = e.display_name;
         std::transform(cap.begin(), cap.end(), cap.begin(), ::tolower);
         std::transform(disp.begin(), disp.end(), disp.begin(), ::tolower);
-        if (find_word_start_match(cap, typing.query, "the") || starts_with(disp, typing.query)) {
+        const int word = find_word_start_match(cap, typing.query, "the");
+        if (word || starts_with(disp, typing.query)) {
           state.menu.pt = (at + k) % n;
+          typed_at = word ? word : 1;
+          typed_move = true;
           state.menu.need_update = -1;
           break;
         }
@@ -222,7 +287,14 @@ std::string browse(int mode, std::string& default_path, const std::string& fmask
       state.menu.need_update = 0;
       update_browse_info(entries, state);
     }
-    draw_browser(entries, state, vpage);
+    // The typed text belongs to the row it found: moved another way, the
+    // cursor starts a new search.
+    if (state.menu.pt != drawn_pt && !typed_move) {
+      reset_select_by_typing(typing);
+      typed_at = 0;
+    }
+    drawn_pt = state.menu.pt;
+    draw_browser(entries, state, typing, typed_at, vpage);
     setvispage(vpage);
     autosnap_checkpoint();
     if (fade_in && first_tick) setpal(master_palette);
@@ -231,6 +303,7 @@ std::string browse(int mode, std::string& default_path, const std::string& fmask
   }
   setcursorvisibility(cursor_was);
   --engine_screen_count;
+  look.reset();
   if (previewer) previewer->unload();
   state.previewer = nullptr;
   default_path = result.empty() ? state.nowdir : result;

@@ -314,6 +314,12 @@ void build_listing(std::vector<BrowseMenuEntry>& entries, BrowserState& state) {
     entries.clear();
     std::vector<std::string> drives;
     list_drives(drives);
+    // A host without drive letters has one drive, the root that the root
+    // entry below already shows: listed too, it would be a second "/" row in
+    // the drive's highlight colours. It is listed only when no folder is.
+    const size_t sep = state.nowdir.find('/');
+    if (drives.size() == 1 && sep != std::string::npos && drives[0] == state.nowdir.substr(0, sep + 1))
+      drives.clear();
     for (const std::string& d : drives) {
       BrowseMenuEntry e;
       e.kind = bkDrive;

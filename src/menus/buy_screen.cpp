@@ -12,6 +12,7 @@
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
+#include "core/needs_sliceedit.h"
 #include "core/strutil.h"
 #include "core/tags.h"
 #include "game/auto_tags.h"
@@ -48,6 +49,7 @@ using namespace Reload;
 namespace {
 
 constexpr int kBuyPanel = -102027;
+constexpr int kF8 = 66;
 
 std::string gstr(int n, const char* def, int max) { return readglobalstring(n, def, max); }
 
@@ -83,6 +85,27 @@ void set_text_width_box(Slice* box, Slice* text, const std::string& s) {
   box->Width = textwidth(s) + 16;
 }
 
+// The price line: a box 16 high as wide as the text and its margins, or,
+// when that would not fit, as wide as the screen with the text wrapped in it.
+void set_price_line(BuyStuffState& state, const std::string& line) {
+  Slice* box = state.price_box;
+  Slice* text = state.price_text;
+  text->Fill = 0;
+  ChangeTextSlice(text, line, -999, -2, 0);
+  RefreshSliceTreeScreenPos(state.root);
+  const int32_t root_w = state.root && state.root->Width > 0 ? state.root->Width : get_resolution().x;
+  box->Width = std::min(root_w, textwidth(line) + 16);
+  box->Height = 16;
+  box->Visible = 1;
+  if (box->Width >= root_w) {
+    text->Fill = 1;
+    text->FillMode = sliceFillHoriz;
+    text->Width = box->Width - box->PaddingLeft - box->PaddingRight;
+    ChangeTextSlice(text, text_slice_keep_text, -999, -2, 1);
+    box->Height = text->Height + 6;
+  }
+}
+
 void add_info_line(BuyStuffState& state, const std::string& text, int32_t col = 0, bool disabled = false) {
   const int index = append_menudef_item(state.info_menu, text);
   MenuDefItem* item = state.info_menu.items[index];
@@ -114,6 +137,30 @@ void init_info_menu(BuyStuffState& state) {
 void finish_info(BuyStuffState& state) {
   setup_menustate_for_menudef(state.info_state, state.info_menu);
   state.info_state.active = 0;
+}
+
+enum class BuyMouse { none, leave, choose };
+
+// A click (a release after a drag of at most 9 pixels): a right one over the
+// info panel, or any outside the panel and the list, leaves; a left one on
+// the row under the cursor buys it. A left drag scrolls the list.
+BuyMouse buy_screen_mouse(BuyStuffState& state, MenuState& list_state) {
+  if (!mouse_menus_setting()) return BuyMouse::none;
+  MouseInfo* mouse = readmousestate();
+  if (!mouse) return BuyMouse::none;
+  const XYPair at{mouse->x, mouse->y};
+  const bool click = mouse->drag_dist <= 9;
+  Slice* panel = state.root ? LookupSlice(kBuyPanel, state.root) : nullptr;
+  const bool in_list = list_state.has_rect && rect_contains_point(list_state.rect, at);
+  if (panel && SliceCollidePoint(panel, at.x, at.y)) {
+    if (click && (mouse->release & 2)) return BuyMouse::leave;
+  } else if (!in_list) {
+    if (click && (mouse->release & 3)) return BuyMouse::leave;
+  } else {
+    if (click && (mouse->release & 1) && list_state.hover == list_state.pt) return BuyMouse::choose;
+    menu_drag_scroll(list_state, 1, 10, 1.0);
+  }
+  return BuyMouse::none;
 }
 
 std::string money_line() { return gstr(145, "You have", 20) + " " + price_string(gold); }
@@ -247,7 +294,7 @@ bool buystuff_choose_preview_hero(BuyStuffState& state, Node* ware) {
       }
       state.preview_hero = p;
     }
-    if (mouse_menus_on()) {
+    if (mouse_menus_setting()) {
       MouseInfo* mouse = readmousestate();
       Slice* panel = state.root ? LookupSlice(kBuyPanel, state.root) : nullptr;
       if (mouse && panel && (mouse->release & 1) && mouse->drag_dist <= 9 &&
@@ -335,6 +382,7 @@ void buystuff_make_slices(BuyStuffState& state) {
   state.price_box->Height = 16;
   state.price_box->PaddingLeft = state.price_box->PaddingRight = 8;
   state.price_text = new_text(state.price_box, "Price goes here", -14);
+  state.price_text->FillMode = sliceFillHoriz;
   state.message_box = new_rect(state.root, 2);
   state.message_box->AlignHoriz = state.message_box->AnchorHoriz = alignCenter;
   state.message_box->AlignVert = state.message_box->AnchorVert = alignBottom;
@@ -350,6 +398,9 @@ void buystuff_nothing_for_sale(BuyStuffState& state) {
   if (state.hero_row) state.hero_row->Visible = 0;
   if (state.ware_box) state.ware_box->Visible = 0;
   if (state.price_box) {
+    state.price_text->Fill = 0;
+    ChangeTextSlice(state.price_text, text_slice_keep_text, -999, -2, 0);
+    state.price_box->Height = 16;
     set_text_width_box(state.price_box, state.price_text, gstr(309, "The shop is empty", 30));
     state.price_box->Visible = 1;
     state.price_box->AlignVert = state.price_box->AnchorVert = alignMiddle;
@@ -476,21 +527,19 @@ void buystuff_update_info(BuyStuffState& state, Node* ware) {
       replace_substring(have, "$N", std::to_string(count_item(item)), -1, false);
       line += have;
     }
-    if (line.empty()) {
-      state.price_box->Visible = 0;
-    } else {
-      set_text_width_box(state.price_box, state.price_text, line);
-      state.price_box->Visible = 1;
-    }
+    if (line.empty()) state.price_box->Visible = 0;
+    else set_price_line(state, line);
   }
   finish_info(state);
 }
 
 void buystuff_refresh_menu(BuyStuffState& state, MenuDef& list, MenuState& list_state) {
   clear_menudef(list);
+  // Top left 155 pixels left of and 96 above the page centre: the menu is
+  // aligned to the centre and anchored at its own top-left corner.
   list.offset = {-155, -96};
   list.anchor_horiz = list.anchor_vert = 0;
-  list.align_horiz = list.align_vert = 0;
+  list.align_horiz = list.align_vert = 1;
   list.text_align = 0;
   list.border = -2;
   list.min_chars = list.max_chars = 16;
@@ -552,17 +601,15 @@ void buystuff(int32_t shop, int32_t mode) {
     menu_sound(gen[173]);
   }
   bool done = list.items.empty();
+  bool refresh = false;
   while (!done) {
     party_screen_tick_start();
     state.anim_toggle ^= 1;
     if (state.anim_toggle) state.anim_frame = (state.anim_frame + 1) % 16;
-    if (mouse_menus_on()) {
-      MouseInfo* mouse = readmousestate();
-      if (mouse && (mouse->release & 3) && mouse->drag_dist <= 9 &&
-          !rect_contains_point(list_state.rect, {mouse->x, mouse->y})) {
-        menu_sound(gen[174]);
-        break;
-      }
+    const BuyMouse click = buy_screen_mouse(state, list_state);
+    if (click == BuyMouse::leave) {
+      menu_sound(gen[174]);
+      break;
     }
     usekey_cursor_sound(-2, -3);
     if (handle_menu_cursor(list_state, list, -2, -3) && !list.items.empty()) {
@@ -580,9 +627,18 @@ void buystuff(int32_t shop, int32_t mode) {
       menu_sound(gen[174]);
       break;
     }
-    if (game_use_key() && !list.items.empty() && buystuff_can_buy(state.current_ware, state, true)) {
+    if (keyval(kF8) > 1) {
+      edit_slice_tree(state.root, 0, "", false, false, nullptr);
+      refresh = true;
+    }
+    if ((game_use_key() || click == BuyMouse::choose) && !list.items.empty() &&
+        buystuff_can_buy(state.current_ware, state, true)) {
       buystuff_do_purchase(state, state.current_ware, state.current_slot);
+      refresh = true;
+    }
+    if (refresh) {
       buystuff_refresh_menu(state, list, list_state);
+      refresh = false;
     }
     if (list.items.empty() && state.message_ticks <= 0) break;
     for (int i = 0; i < 4; ++i)

@@ -20,6 +20,7 @@
 #include "menus/shop_screens.h"
 #include "menus/shop_stock_rules.h"
 #include "game/hero_stats.h"
+#include "game/walkabouts.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void after_inn_prompt() {
   update_hero_cat_slots();
   eval_hero_tags();
   eval_item_tags();
+  walkabouts_reload_npc_sprites();
   tag_updates(-1);
 }
 

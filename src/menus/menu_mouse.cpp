@@ -23,6 +23,8 @@ bool mouse_setting_on() {
 }
 }  // namespace
 
+bool mouse_menus_setting() { return get_general_reld_bool("/mouse/mouse_menus"); }
+
 bool mouse_menus_on() {
   const MouseInfo* mouse = readmousestate();
   return mouse && mouse->active && mouse_setting_on();

@@ -20,6 +20,8 @@ extern double (*typing_clock)();
 // Mouse menus: the game's "/mouse/mouse_menus" setting or an engine screen,
 // and only while the window has the pointer.
 bool mouse_menus_on();
+// The game's "/mouse/mouse_menus" setting alone: what the shop screens go by.
+bool mouse_menus_setting();
 
 // One tick of keys and mouse; true when pt or top changed.
 bool handle_menu_cursor(MenuState& state, int prevkey = -2, int nextkey = -3);

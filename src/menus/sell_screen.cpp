@@ -40,6 +40,20 @@ int32_t word(std::span<const int32_t> records, int32_t record_length, int i, int
 
 int last_slot() { return std::min<int>(last_inv_slot(), static_cast<int>(inventory.size()) - 1); }
 
+// The grid follows a left drag, three slots a row for every 8 pixels the
+// pointer moved from where the drag began; each wheel notch moves it 9 slots.
+// drag_top keeps the top the drag began at, -1 while nothing drags.
+void scroll_sell_grid(const MouseInfo& mouse, int& top, int& drag_top) {
+  if (!(mouse.dragging & 1)) {
+    drag_top = -1;
+  } else {
+    if (drag_top < 0) drag_top = top;
+    if (mouse.drag_dist > 10)
+      top = drag_top + 3 * static_cast<int>(std::nearbyint((mouse.clickstart_y - mouse.y) / 8.0));
+  }
+  top += 9 * mouse.wheel_clicks;
+}
+
 }  // namespace
 
 void sell_permissions(int32_t last_record, int32_t record_length, std::vector<bool>& cannot,
@@ -138,7 +152,7 @@ void sell_screen(int32_t shop, std::span<const int32_t> shop_record) {
   bar.first = 0;
   bar.last = last / 3;
   bar.size = shown / 3 - 1;
-  int cursor = 0, top = 0, message_ticks = 0;
+  int cursor = 0, top = 0, message_ticks = 0, drag_top = -1;
   std::string info = sell_info_text(0, records, cannot, prices, last_record, record_length);
   std::string message;
   if (io_show_virtual_gamepad) io_show_virtual_gamepad();
@@ -161,10 +175,11 @@ void sell_screen(int32_t shop, std::span<const int32_t> shop_record) {
     const bool leave = game_cancel_key();
     bool choose = game_use_key();
     bool mouse_leave = false;
-    if (mouse_menus_on()) {
+    if (mouse_menus_setting()) {
       MouseInfo* mouse = readmousestate();
+      const bool inside = mouse && rect_contains_point(boxrect, {mouse->x, mouse->y});
+      if (inside) scroll_sell_grid(*mouse, top, drag_top);
       if (mouse && mouse->drag_dist <= 9) {
-        const bool inside = rect_contains_point(boxrect, {mouse->x, mouse->y});
         if ((mouse->release & 2) || ((mouse->release & 1) && !inside)) mouse_leave = true;
         if ((mouse->release & 1) && inside) {
           const int col = (mouse->x - 20) / 96, row = (mouse->y - 12) / 8;
@@ -196,7 +211,7 @@ void sell_screen(int32_t shop, std::span<const int32_t> shop_record) {
     copy_between_pages(holdpage, page);
     edgeboxstyle(boxrect, 0, page);
     bar.top = top / 3;
-    draw_menu_scrollbar(bar, boxrect, 0, page, 0);
+    draw_menu_scrollbar(bar, boxrect, 0, page, 2);
     for (int i = 0; i < shown; ++i) {
       const int slot = top + i;
       const int x = 20 + 96 * (i % 3), y = 12 + 8 * (i / 3);

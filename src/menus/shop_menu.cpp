@@ -8,9 +8,11 @@
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
+#include "core/needs_sliceedit.h"
 #include "game/auto_tags.h"
 #include "game/game_state.h"
 #include "game/hero_stats.h"
+#include "game/walkabouts.h"
 #include "game/needs_menus.h"
 #include "gamedata/names.h"
 #include "gamedata/needs_game.h"
@@ -38,6 +40,7 @@
 namespace {
 
 constexpr int kShopWords = 20;
+constexpr int kF8 = 66;
 struct Entry {
   int string;
   const char* fallback;
@@ -54,6 +57,7 @@ void leave_shop() {
   update_hero_cat_slots();
   eval_hero_tags();
   eval_item_tags();
+  walkabouts_reload_npc_sprites();
   tag_updates(-1);
 }
 
@@ -108,10 +112,15 @@ void shop_menu(int32_t shop) {
     party_screen_tick_start();
     handle_menu_cursor(state, menu, -2, -3);
     usekey_cursor_sound(-2, -3);
+    if (keyval(kF8) & 2) {
+      // The editor may delete or replace slices: the box is found again.
+      edit_slice_tree(title, 0, "", false, false, nullptr);
+      title_box = title ? title->FirstChild : nullptr;
+    }
     bool leave = game_cancel_key();
     bool choose = game_use_key() || (single && first_tick);
     first_tick = false;
-    if (mouse_menus_on() && !single) {
+    if (mouse_menus_setting() && !single) {
       MouseInfo* mouse = readmousestate();
       if (mouse && mouse->drag_dist <= 9) {
         if (rect_contains_point(state.rect, {mouse->x, mouse->y})) {
@@ -170,16 +179,18 @@ void shop_menu(int32_t shop) {
     }
     if (background >= 0) copy_between_pages(background, vpage);
     draw_menu(menu, state, page);
-    ChangeRectangleSlice(title_box, menu.box_style, -999, -999, menu.box_style, -1);
-    title_box->X = static_cast<int32_t>(std::nearbyint(menu.rect.x + menu.rect.wide / 2.0));
-    title_box->Y = menu.rect.y - 6;
-    DrawSlice(title, page);
+    if (title_box && title_box->SliceType == slRectangle) {
+      ChangeRectangleSlice(title_box, menu.box_style, -999, -999, menu.box_style, -1);
+      title_box->X = static_cast<int32_t>(std::nearbyint(menu.rect.x + menu.rect.wide / 2.0));
+      title_box->Y = menu.rect.y - 6;
+    }
+    if (title) DrawSlice(title, page);
     party_screen_tick_end(vpage);
   }
   clear_key_presses();
   if (background >= 0) free_page(background);
   free_page(page);
-  DeleteSlice(&title, 0);
+  if (title) DeleteSlice(&title, 0);
   leave_shop();
 }
 

@@ -10,6 +10,7 @@
 #include "core/needs_gamedata.h"
 #include "game/auto_tags.h"
 #include "game/game_state.h"
+#include "game/map_screen.h"
 #include "game/party_changes.h"
 #include "game/walkabouts.h"
 #include "gfx/blit.h"
@@ -212,7 +213,7 @@ void team_screen_draw(TeamScreenState& state, int page, bool tog) {
     const int x = cx - 55 + 30 * i;
     if (gam.hero[i].id < 0 && state.selection != i) continue;
     int y = cy - h - 20;
-    rectangle_page(x, y, 20, h, uilook[0], page);
+    rectangle_page(x, y, 20, h, boxlook[0].bgcol, page);
     if (gam.hero[i].id >= 0 && gam.hero[i].sl) {
       if (state.selection == i) y -= 6;
       set_walkabout_frame(gam.hero[i].sl, 2, 0);
@@ -224,7 +225,7 @@ void team_screen_draw(TeamScreenState& state, int page, bool tog) {
   if (state.mode != 0 && state.reserve.last >= 0) {
     const RectType box = reserve_box(state, cx, cy);
     edgeboxstyle(box, 0, page);
-    draw_menu_scrollbar(state.reserve, box, 0, page, 0);
+    draw_menu_scrollbar(state.reserve, box, 0, page, 2);
     for (int row = state.reserve.top; row <= std::min(state.reserve.top + 7, state.reserve.last); ++row) {
       const bool on = row == state.reserve.pt;
       int colour = on ? uilook[tog ? 4 : 3] : uilook[1];
@@ -316,6 +317,7 @@ void team_screen(int32_t mode) {
   update_hero_cat_slots();
   eval_hero_tags();
   eval_item_tags();
+  walkabouts_reload_npc_sprites();
   tag_updates(-1);
 }
 
@@ -329,11 +331,14 @@ int32_t pick_active_hero(const std::string& caption, bool skip_if_alone, bool al
   menu_sound(gen[173]);
   if (io_show_virtual_gamepad) io_show_virtual_gamepad();
   setkeys();
-  int result = -1;
+  int result = -1, anim = 0;
   bool tog = false;
   while (true) {
     party_screen_tick_start();
     tog = !tog;
+    // The cursor's hero walks on the spot, its walk looping.
+    anim = anim >= special_slice_ticks(gam.hero[cursor].sl, 2) ? 0 : anim + 1;
+    const int before = cursor;
     int step = keyval(-5) > 1 ? 1 : keyval(-4) > 1 ? -1 : 0;
     if (step) {
       cursor = step_active(cursor, step);
@@ -377,16 +382,20 @@ int32_t pick_active_hero(const std::string& caption, bool skip_if_alone, bool al
       menu_sound(gen[174]);
       break;
     }
+    if (cursor != before) anim = 0;
     if (holdpage >= 0) copy_between_pages(holdpage, vpage);
     centered_box(160, 100, 140, h + 32, 1, page);
     for (int i = 0; i < 4; ++i) {
       if (gam.hero[i].id < 0 || !gam.hero[i].sl) continue;
-      set_walkabout_frame(gam.hero[i].sl, 2, 0);
+      set_walkabout_frame(gam.hero[i].sl, 2, i == cursor ? wt_anim_ticks_divmod(anim).quot : 0);
       if (Slice* sprite = LookupSlice(kSpriteLookup, gam.hero[i].sl))
         drawsliceat(sprite, 100 + 30 * i, static_cast<int>(std::nearbyint(110 - h / 2.0)), 20, h, page, false);
     }
     edgeprint("\x19", 106 + 30 * cursor, static_cast<int>(std::nearbyint(100 - h / 2.0)), uilook[tog ? 4 : 3], page);
-    edgeprint(caption, 160 - textwidth(caption, 1) / 2, static_cast<int>(std::nearbyint(90 - h / 2.0)), uilook[13], page);
+    const int page_w = get_resolution().x;
+    const XYPair caption_size = textsize(caption, page_w);
+    wrapped_text_draw(caption, 160 - caption_size.x / 2, static_cast<int>(std::nearbyint(90 - h / 2.0)), uilook[13],
+                      page, page_w, false, 1);
     party_screen_tick_end(vpage);
   }
   free_page(page);

@@ -5,12 +5,15 @@
 // runs the report.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "fixtures/battle_lumps.h"
 #include "fixtures/demo_game.h"
 #include "fixtures/lumps.h"
 #include "fixtures/npc_lumps.h"
+#include "fixtures/records.h"
 #include "fixtures/textbox_lumps.h"
 #include "menus/support_demo_replay.h"
 #include "support/screen_text.h"
@@ -102,6 +105,87 @@ TEST(ShopReplay, TheMarketBoxOpensTheShopWhereTheGiftBuysAPotionAndCidIsHired) {
   ASSERT_GT(bought, two);
   EXPECT_GE(first_showing(shots, "1 in stock", two), bought) << "one left after it";
   EXPECT_GT(first_showing(shots, "Cid Joined!", bought), bought);
+}
+
+// The shop game with more wares in shop 0: Potions (two, $10), a Sword
+// ($50, more than the gift), Cid ($0) and Bo ($20) for hire.
+std::vector<fixtures::Lump> wider_shop_game() {
+  std::vector<fixtures::Lump> lumps = shop_game();
+  std::vector<std::vector<int16_t>> stuff;
+  const fixtures::StoredStuff wares[] = {
+      {.name = "Potion", .type = 0, .id = 0, .stock = 2, .price = 10},
+      {.name = "Sword", .type = 0, .id = 1, .stock = -1, .price = 50},
+      {.name = "Cid", .type = 1, .id = 2, .stock = -1, .price = 0, .level_or_sell_type = -1},
+      {.name = "Bo", .type = 1, .id = 1, .stock = -1, .price = 20, .level_or_sell_type = -1}};
+  for (const fixtures::StoredStuff& w : wares) stuff.push_back(fixtures::stuff_words(w));
+  for (fixtures::Lump& l : lumps) {
+    if (l.name == "demo.stf") l.data = fixtures::record_bytes(42, stuff);
+    if (l.name == "demo.sho") put_word(l.data, 2 * 16, 3);   // shop 0's last ware
+  }
+  return lumps;
+}
+
+// The left-hand list of a buy or hire screen: where a ware's row shows, and
+// in which colour (the cursor's row is drawn in the selected colours).
+std::optional<TextAt> list_row(const std::vector<TextAt>& at) {
+  for (const TextAt& t : at)
+    if (t.x < 150) return t;
+  return std::nullopt;
+}
+
+TEST(ShopReplay, TheBuyAndHireScreensListTheirWaresWithTheCursorOnOne) {
+  fixtures::TempDir dir{"qnd_shop_lists"};
+  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("shop.rpg"), wider_shop_game()));
+  const test_support::PlayerRun run = play_until_reports(
+      dir, dir.at("shop.rpg"),
+      test_support::KeyRecording()
+          .presses({{20, kEnter}, {80, kRight},
+                    {110, kEnter}, {140, kEnter}, {170, kEnter},   // to the shop menu
+                    {210, kEnter},                                 // Buy: the cursor on the Potion
+                    {250, kDown},                                  // to the Sword
+                    {290, kEsc},
+                    {320, kDown}, {330, kDown}, {350, kEnter},     // Hire: the cursor on Cid
+                    {390, kDown},                                  // to Bo
+                    {430, kEsc}, {460, kEsc},
+                    {500, kDown}, {530, kEnter}})
+          .bytes(),
+      1, "-autosnap 5");
+  ASSERT_FALSE(line_starting(run.out, "money = ").empty()) << run.out << read_file(dir.at("g_debug.txt"));
+  const std::vector<Picture> shots = run.frames();
+
+  // Buy: both items listed down the left, the Potion first; the cursor's
+  // row changes colour as the cursor moves, and the panel follows it.
+  const int buy = first_showing(shots, "Restores a little");
+  ASSERT_GE(buy, 0) << "the buy screen on the Potion";
+  const std::optional<TextAt> potion = list_row(find_text(shots[size_t(buy)], "Potion"));
+  const std::optional<TextAt> sword = list_row(find_text(shots[size_t(buy)], "Sword"));
+  ASSERT_TRUE(potion && sword) << "both wares in the list";
+  EXPECT_EQ(potion->x, sword->x);
+  EXPECT_GT(sword->y, potion->y) << "the Sword's row below the Potion's";
+  const int on_sword = first_showing(shots, "A plain blade", buy);
+  ASSERT_GT(on_sword, buy) << "the cursor moved to the Sword";
+  const std::optional<TextAt> potion_after = list_row(find_text(shots[size_t(on_sword)], "Potion"));
+  const std::optional<TextAt> sword_after = list_row(find_text(shots[size_t(on_sword)], "Sword"));
+  ASSERT_TRUE(potion_after && sword_after);
+  EXPECT_NE(potion_after->colour, potion->colour) << "the Potion's row lost the cursor";
+  EXPECT_NE(sword_after->colour, sword->colour) << "the Sword's row has it";
+
+  // Hire: Cid and Bo listed, the cursor moving from Cid to Bo.
+  int hire = -1;
+  for (size_t i = size_t(on_sword); i < shots.size() && hire < 0; ++i)
+    if (list_row(find_text(shots[i], "Cid")) && list_row(find_text(shots[i], "Bo"))) hire = int(i);
+  ASSERT_GT(hire, on_sword) << "the hire screen";
+  const std::optional<TextAt> cid = list_row(find_text(shots[size_t(hire)], "Cid"));
+  const std::optional<TextAt> bo = list_row(find_text(shots[size_t(hire)], "Bo"));
+  EXPECT_GT(bo->y, cid->y);
+  int on_bo = -1;
+  for (size_t i = size_t(hire); i < shots.size() && on_bo < 0; ++i) {
+    const std::optional<TextAt> b = list_row(find_text(shots[i], "Bo"));
+    if (b && b->colour != bo->colour) on_bo = int(i);
+  }
+  ASSERT_GT(on_bo, hire) << "the cursor moved to Bo";
+  EXPECT_TRUE(find_text(shots[size_t(hire)], "$20").empty()) << "Cid joins for nothing: no price line";
+  EXPECT_FALSE(find_text(shots[size_t(on_bo)], "$20").empty()) << "Bo's price line";
 }
 
 }  // namespace
