@@ -146,8 +146,10 @@ std::vector<LivePreviewItem> build_live_preview_items();
 // Carries out an activated item's action (codes 1, 2, 100 to 110); false
 // for "Exit".
 bool live_preview_activate(int32_t code);
-// Moves a policy item's mode by delta within its range; false for other codes.
-bool live_preview_adjust(int32_t code, int32_t delta);
+// One tick of the integer editor (left/right, typed digits, minus,
+// Backspace) on a policy item's mode within its range; true when it changed,
+// false for other codes.
+bool live_preview_edit_policy(int32_t code);
 void live_preview_menu();
 
 // ---- Scripts, general data, heroes and the vehicle ---------------------------------------

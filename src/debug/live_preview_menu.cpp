@@ -17,13 +17,20 @@
 #include "gamedata/maps/map_preparation.h"
 #include "gamedata/maps/map_state.h"
 #include "gamedata/maps/npc_defs.h"
+#include "gfx/blit.h"
+#include "gfx/frame.h"
 #include "gfx/gfxstate.h"
 #include "gfx/text.h"
 #include "menus/box_styles.h"
 #include "menus/list_menus.h"
+#include "menus/menu_state.h"
+#include "menus/modal_keys.h"
 #include "storage/folders.h"
 
 namespace {
+
+// Bottom edge at the bottom of the page.
+constexpr int32_t kRelEndAligned = 80800000;
 
 struct PolicyItem {
   int32_t code;
@@ -119,10 +126,12 @@ std::vector<LivePreviewItem> build_live_preview_items() {
   return items;
 }
 
-bool live_preview_adjust(int32_t code, int32_t delta) {
+bool live_preview_edit_policy(int32_t code) {
   for (const PolicyItem& p : policy_items()) {
     if (p.code != code) continue;
-    p.part->mode = std::clamp(p.part->mode + delta, p.low, p.high);
+    int32_t mode = p.part->mode;
+    if (!int_value_grabber(mode, p.low, p.high)) return false;
+    p.part->mode = std::clamp(mode, p.low, p.high);
     return true;
   }
   return false;
@@ -149,7 +158,11 @@ bool live_preview_activate(int32_t code) {
 }
 
 void live_preview_menu() {
+  // The screen as it was, under the menu on every tick; drawing it first
+  // also clears the help line of the item the cursor left.
+  const int32_t background = duplicate_page(vpage);
   push_gfxio_state();
+  ++engine_screen_count;   // an engine screen: its rows take clicks
   MenuState state;
   state.active = -1;
   for (;;) {
@@ -165,11 +178,11 @@ void live_preview_menu() {
     if (keyval(ccUp) > 1) state.pt = std::max(0, state.pt - 1);
     if (keyval(ccDown) > 1) state.pt = std::min(state.last, state.pt + 1);
     state.pt = std::clamp(state.pt, 0, state.last);
+    handle_menu_mouse(state);
     const LivePreviewItem& item = items[size_t(state.pt)];
     if (item.code >= 10 && item.code <= 20) {
-      if (keyval(ccLeft) > 1) live_preview_adjust(item.code, -1);
-      if (keyval(ccRight) > 1) live_preview_adjust(item.code, 1);
-    } else if (keyval(ccUse) > 1 && !item.disabled) {
+      live_preview_edit_policy(item.code);
+    } else if (enter_space_use_or_click(state) && !item.disabled) {
       if (!live_preview_activate(item.code)) break;
     }
     std::vector<BasicMenuItem> rows;
@@ -179,16 +192,16 @@ void live_preview_menu() {
       row.disabled = i.disabled ? -1 : 0;
       rows.push_back(row);
     }
+    if (background >= 0) copy_between_pages(background, vpage);
     edgeboxstyle(0, 0, 320, 9 * int32_t(items.size()) + 8, 0, vpage);
     MenuOptions options;
     standardmenu(rows, state, 4, 4, vpage, options);
-    if (!item.help.empty()) {
-      edgeboxstyle(0, 200 - 24, 320, 24, 0, vpage);
-      edgeprint(item.help, 4, 200 - 20, uilook.empty() ? 15 : uilook[13], vpage, false, true);
-    }
+    if (!item.help.empty()) bare_textbox_fullwidth(item.help, -1, vpage, kRelEndAligned);
     setvispage(vpage);
     autosnap_checkpoint();
     dowait();
   }
+  --engine_screen_count;
   pop_gfxio_state();
+  if (background >= 0) free_page(background);
 }

@@ -80,14 +80,19 @@ void add_stuff_slot(Node* stuff_list, int entry, std::span<int32_t> words) {
 
 }  // namespace
 
+int shop_last_stuff_slot(int shop) {
+  if (!valid_shop(shop)) return -1;
+  std::array<int32_t, kShopWords> shoprec{};
+  loadrecord(shoprec, game_lump_prefix + ".sho", kShopWords, shop);
+  // Entries past the shop's 50 would be another shop's.
+  return std::clamp(shoprec[kShopLastStuffWord], -1, stuff_per_shop - 1);
+}
+
 void load_shop_stuff(int shop, Node* stuff_list) {
   if (NumChildren(stuff_list) > 0)
     debug("WARNING: load_shop_stuff, stuff_list node should start empty");
   if (!valid_shop(shop)) return;
-  std::array<int32_t, kShopWords> shoprec{};
-  loadrecord(shoprec, game_lump_prefix + ".sho", kShopWords, shop);
-  // Entries past the shop's 50 would be another shop's.
-  const int last = std::min(shoprec[kShopLastStuffWord], stuff_per_shop - 1);
+  const int last = shop_last_stuff_slot(shop);
 
   const int stored = stored_stuff_words();
   std::vector<int32_t> words(size_t(std::max({stored, current_stuff_words(), kStuffWordsRead})));

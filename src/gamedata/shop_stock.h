@@ -16,6 +16,10 @@ struct Node;
 
 constexpr int stuff_per_shop = 50;
 
+// The shop's last stuff slot: word 16 of its ".sho" record, at most 49;
+// -1 for a shop with none (or an impossible shop number).
+int shop_last_stuff_slot(int shop);
+
 // Appends one "stuff_slot" (value: entry number) per entry 0..word 16 of
 // the shop's record to stuff_list, each holding an "item" or "hero" node.
 // A stuff_list that has children already is warned about and appended to.

@@ -5,6 +5,7 @@
 #include "core/needs_gamedata.h"
 #include "game/game_state.h"
 #include "game/inventory.h"
+#include "gamedata/shop_stock.h"
 #include "savegame/save_document.h"
 #include "savegame/save_report.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr int kGenInventorySize = 85;
 constexpr int kGenMaxShop = 97;
-constexpr int kStockEntries = 50;
+constexpr int kStockEntries = stuff_per_shop;
 
 // The shops whose stock the game state holds: 0 to gen(97).
 int last_shop() {
@@ -68,9 +69,8 @@ void gamestate_inventory_from_reload(Reload::Node* node) {
   for (int i = 0; i < int(inventory.size()); ++i) update_inventory_caption(i);
 }
 
-// Every shop's stock entries 0-49 that hold a value are written, whatever
-// the shop's last entry is now, so that no recorded stock is lost when a
-// shop's entry count changes.
+// Each shop's stock entries from 0 to its last stuff slot (word 16 of its
+// ".sho" record) that hold a value are written.
 void gamestate_shops_to_reload(Reload::Node* parent) {
   Reload::Node* node = Reload::SetChildNode(parent, "shops");
   for (int shop = 0; shop <= last_shop(); ++shop) {
@@ -78,7 +78,8 @@ void gamestate_shops_to_reload(Reload::Node* parent) {
     Reload::Node* slots = Reload::SetChildNode(s, "slots");
     const auto& stock = gam.shop_stock[size_t(shop)];
     const auto* sigs = size_t(shop) < gam.shop_stock_sig.size() ? &gam.shop_stock_sig[size_t(shop)] : nullptr;
-    for (int e = 0; e < kStockEntries && size_t(e) < stock.size(); ++e) {
+    const int last = shop_last_stuff_slot(shop);
+    for (int e = 0; e <= last && size_t(e) < stock.size(); ++e) {
       if (stock[size_t(e)] == 0) continue;
       Reload::Node* sl = Reload::appendchildnode(slots, "slot", e);
       Reload::appendchildnode(sl, "stock", stock[size_t(e)]);
@@ -106,6 +107,7 @@ void gamestate_shops_from_reload(Reload::Node* node) {
       rsav_slot_error("invalid shop id " + std::to_string(shop));
       return;
     }
+    const int last_slot = shop_last_stuff_slot(int(shop));
     Reload::Node* slots = Reload::GetChildByName(ch, "slots");
     if (!slots) {
       savereport::expected(821, reader, "n:/slots");
@@ -122,7 +124,9 @@ void gamestate_shops_from_reload(Reload::Node* node) {
         return;
       }
       const int64_t e = Reload::GetInteger(sl);
-      if (e < 0 || e >= kStockEntries) {
+      // A slot the shop no longer has (its stuff list got shorter) is
+      // reported and its stock dropped; the other slots still load.
+      if (e < 0 || e > last_slot) {
         rsav_slot_error("invalid shop " + std::to_string(shop) + " stuff slot " + std::to_string(e));
         return;
       }

@@ -10,6 +10,7 @@
 #include "core/needs_menus.h"
 #include "debug/engine_settings.h"
 #include "debug/needs_sliceedit.h"
+#include "gfx/blit.h"
 #include "gfx/frame.h"
 #include "gfx/gfxio.h"
 #include "gfx/gfxstate.h"
@@ -54,6 +55,8 @@ class EngineSettingsMenu : public ModularMenu {
         break;
       case 10:
         if (accept) {
+          // The switch menu copies the page under it: the screen, not this box.
+          if (holdpage) copy_between_pages(holdpage, vpage);
           gfx_backend_menu();
           settings_valid = false;
           changed = true;

@@ -28,7 +28,9 @@ namespace {
 
 constexpr int kF1 = 59, kAlt = 119;
 constexpr int kMaxNameLength = 40;
-constexpr int kUiDisabled = 3;
+constexpr int kUiDisabled = 2;   // "Disabled menu item"
+// Bottom edge at the bottom of the page.
+constexpr int32_t kRelEndAligned = 80800000;
 
 int32_t length_of(TypedArray extra) { return extra ? array_length(extra) : 3; }
 
@@ -127,12 +129,14 @@ void extra_data_rows(SliceDetailRows& rows, Slice* slice) {
   rows.add(" View/edit all extra data...", "", erNone, nullptr, 0, 0, actExtraEditor);
 }
 
-std::vector<std::string> extra_editor_captions(TypedArray extra) {
+std::vector<std::string> extra_editor_captions(TypedArray extra, int32_t typed_index) {
   const int32_t length = length_of(extra);
   std::vector<std::string> out{"Previous Menu", "Length: " + std::to_string(length)};
   for (int32_t i = 0; i < length; ++i) {
     std::string index = std::to_string(i);
     if (index.size() < 2) index += std::string(2 - index.size(), ' ');
+    if (i == typed_index)
+      index = "${KB" + std::to_string(nearest_master_color(120, 255, 0)) + "}" + index + "${KB-1}";
     out.push_back(index + ": " + std::to_string(extra ? get_extra_ptr(extra, i) : 0));
   }
   out.push_back("Append value");
@@ -155,9 +159,11 @@ void edit_extra_data(TypedArray* extra) {
   MenuState state;
   MenuOptions opts;
   std::vector<BasicMenuItem> items;
+  opts.fullscreen_scrollbar = -1;
+  int32_t shown_index = -1;
   auto refresh = [&] {
     items.clear();
-    for (const std::string& c : extra_editor_captions(*extra)) {
+    for (const std::string& c : extra_editor_captions(*extra, shown_index)) {
       BasicMenuItem item;
       item.text = c;
       items.push_back(item);
@@ -178,7 +184,8 @@ void edit_extra_data(TypedArray* extra) {
     // Rows: 0 "Previous Menu", 1 "Length: ", 2.. the entries, last "Append value".
     const int32_t row = state.pt - 2;
     bool changed = false;
-    if (keyval(kAlt) & 1) {
+    const bool typing_index = keyval(kAlt) & 1;
+    if (typing_index) {
       int32_t index = std::max(0, row);
       if (int_value_grabber(index, 0, length)) {
         state.pt = index + 2;
@@ -208,11 +215,15 @@ void edit_extra_data(TypedArray* extra) {
         }
       }
     }
-    if (changed) refresh();
+    // While Alt is held the index being typed stands out on its row.
+    const int32_t index_now = typing_index ? std::max(0, state.pt - 2) : -1;
+    if (changed || index_now != shown_index) {
+      shown_index = index_now;
+      refresh();
+    }
     clear_page(vpage);
     textcolor(uilook[kUiDisabled], 0);
-    Frame* page = vpage_frame(vpage);
-    printstr("Hold Alt to type index", 2, (page ? page->h : 200) - 10, vpage);
+    printstr("Hold Alt to type index", 2, kRelEndAligned, vpage);
     standardmenu(items, state, 4, 4, vpage, opts);
     setvispage(vpage);
     dowait();

@@ -31,8 +31,10 @@ void extra_data_rows(SliceDetailRows& rows, Slice* slice);
 // The length of the slice's extra array (3 without one).
 int32_t slice_extra_length(Slice* slice);
 
-// The captions of the full-screen editor's rows, "Previous Menu" first.
-std::vector<std::string> extra_editor_captions(TypedArray extra);
+// The captions of the full-screen editor's rows, "Previous Menu" first;
+// the entry typed_index (while Alt types one) has its index on a
+// background of RGB 120,255,0.
+std::vector<std::string> extra_editor_captions(TypedArray extra, int32_t typed_index = -1);
 // Appends a 0 unless the array is full; false (with the notice) when full.
 bool extra_editor_append(TypedArray* extra);
 // The full-screen editor; the array is created with 3 zeros when missing.

@@ -156,6 +156,9 @@ void slice_edit_detail_refresh(std::vector<BasicMenuItem>& items, SliceEditState
                                SliceDetailRows& rows) {
   std::string old_caption;
   if (state.pt >= 0 && state.pt < static_cast<int32_t>(items.size())) old_caption = items[state.pt].text;
+  slice_detail_frame_id_editing = state.pt >= 0 &&
+                                  state.pt < static_cast<int32_t>(rows.rules.size()) &&
+                                  rows.rules[state.pt].value == &slice_detail_frame_id;
   slice_edit_detail_rows(rows, editor, slice);
   items.clear();
   items.reserve(rows.captions.size());
@@ -318,11 +321,8 @@ void slice_edit_detail(SliceEditState& editor, Slice* tree, Slice* slice) {
     slice_edit_detail_keys(editor, state, slice, rows.rules, moved);
     slice_editor_common_keys(editor, root, state, true);
     if (keyval(kF6) > 1) {
-      XYPair pos{root->X, root->Y};
-      slice_editor_drag_xy(pos, nullptr, root, editor.editor_root, editor.show_ants, "",
-                           "sliceedit_xy_viewport");
-      root->X = pos.x;
-      root->Y = pos.y;
+      slice_editor_drag_xy(slice_position_fields(root), nullptr, root, editor.editor_root,
+                           editor.show_ants, "", "sliceedit_xy_viewport");
     } else {
       const MouseInfo* mouse = readmousestate();
       if (mouse && (mouse->dragging & kMouseRight)) {

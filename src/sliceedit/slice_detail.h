@@ -118,6 +118,8 @@ bool slice_edit_detail_keys(SliceEditState& editor, MenuState& state, Slice* sli
                             std::vector<SliceEditRule>& rules, bool cursor_moved);
 // The frame id the " Frame ID: " row edits, applied to the sprite each tick.
 extern int32_t slice_detail_frame_id;
+// Set by each rebuild while the cursor rests on that row.
+extern bool slice_detail_frame_id_editing;
 // One tick of the row's actions (browsers, dragging, type change, ...);
 // changed says whether the value was edited this tick and becomes true when
 // an action changes something. False when the handler must stop at once.

@@ -75,8 +75,8 @@ bool change_type(SliceEditState& editor, MenuState& state, Slice* slice) {
 }
 
 bool drag(SliceEditState& editor, Slice* slice, bool position) {
-  XYPair pos{slice->X, slice->Y};
-  XYPair size{slice->Width, slice->Height};
+  const XYFields pos = slice_position_fields(slice);
+  const XYFields size = slice_size_fields(slice);
   if (position) {
     slice_editor_drag_xy(pos, &size, slice, editor.editor_root, editor.show_ants,
                          "Hold CTRL to adjust size", "sliceedit_xy");
@@ -84,10 +84,6 @@ bool drag(SliceEditState& editor, Slice* slice, bool position) {
     slice_editor_drag_xy(size, &pos, slice, editor.editor_root, editor.show_ants,
                          "Hold CTRL to adjust position", "sliceedit_xy");
   }
-  slice->X = pos.x;
-  slice->Y = pos.y;
-  slice->Width = size.x;
-  slice->Height = size.y;
   return true;
 }
 
@@ -233,8 +229,9 @@ bool slice_edit_detail_actions(SliceEditState& editor, MenuState& state, Slice* 
       }
     }
   }
-  if ((act & actPreviewAnimations) && choice) preview_slice_animations(editor, slice);
-  (void)kShift;
+  // With Shift the whole copy animates, not only this slice's copy.
+  if ((act & actPreviewAnimations) && choice)
+    preview_slice_animations(editor, (keyval(kShift) & 1) ? nullptr : slice);
   if ((act & actDeleteContextVar) && pressed(kDelete)) {
     delete_context_var(slice, rule.name);
     changed = true;

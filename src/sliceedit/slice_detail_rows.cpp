@@ -10,6 +10,7 @@
 #include "core/typedarray.h"
 #include "gfx/animation.h"
 #include "gfx/colormatch.h"
+#include "debug/script_profiling_report.h"
 #include "sliceedit/extra_data_edit.h"
 #include "sliceedit/slice_detail.h"
 #include "sliceedit/slice_editor.h"
@@ -208,7 +209,11 @@ void metadata_rows(SliceDetailRows& rows, SliceEditState& editor, Slice* slice) 
   const int oy = editor.editor_root ? editor.editor_root->ScreenY : 0;
   rows.add(" Screen X: " + std::to_string(SliceXAnchor(slice) + slice->ScreenX - ox), "screen_pos");
   rows.add(" Screen Y: " + std::to_string(SliceYAnchor(slice) + slice->ScreenY - oy), "screen_pos");
-  const double seconds = std::max(0.0, timed_slice == slice ? timed_slice_stopwatch.smoothed : 0.0);
+  // The stopwatch's own clock readings are not the slice's drawing; the
+  // cost of one is measured once.
+  static const double timer_call_overhead = timer_overhead();
+  const double measured = timed_slice == slice ? timed_slice_stopwatch.smoothed : 0.0;
+  const double seconds = std::max(0.0, measured - timer_call_overhead);
   // A game without a tick length (or no game at all) is timed against the
   // default 55 ms tick rather than divided by zero.
   const int frame_ms = gen.size() > 198 && gen[198] > 0 ? gen[198] : 55;

@@ -32,6 +32,7 @@
 
 // The module frame-id variable of the " Frame ID: " row.
 int32_t slice_detail_frame_id = 0;
+bool slice_detail_frame_id_editing = false;
 
 namespace {
 
@@ -116,8 +117,18 @@ void sprite_rows(SliceDetailRows& rows, SliceEditState& editor, Slice* slice) {
     const int frames = sprite_slice_num_frames(d, slice);
     if (frames > 1) {
       rows.add(" Frame: " + std::to_string(d->frame), "sprite_frame", erInt, &d->frame, 0, frames - 1);
-      slice_detail_frame_id = sprite_slice_frameid(d, slice);
-      rows.add(" Frame ID: " + std::to_string(slice_detail_frame_id), "sprite_frameid", erInt,
+      // While it is being edited the row keeps the typed or stepped id, even
+      // one that no frame has (shown as disabled), so the next digit or step
+      // goes on from it; elsewhere it follows the sprite's frame.
+      std::string caption = " Frame ID: ";
+      if (slice_detail_frame_id_editing) {
+        editor.force_refresh = -1;
+        if (sprite_slice_frameid_index(d, slice, slice_detail_frame_id, true) < 0)
+          caption += fgcol_text_or_code(uilook[5], "");
+      } else {
+        slice_detail_frame_id = sprite_slice_frameid(d, slice);
+      }
+      rows.add(caption + std::to_string(slice_detail_frame_id), "sprite_frameid", erInt,
                &slice_detail_frame_id, 0, 9999, actFrameId);
     }
   }

@@ -87,11 +87,10 @@ void slice_editor_draw(SliceEditState& state, Slice* root, int page) {
                        backdrop);
   }
   if (state.popup) {
-    slice_picker_draw(state, page);
+    slice_picker_draw(state, root, page);
   } else if (!state.tooltip.empty()) {
     const MouseInfo* mouse = readmousestate();
     const int mx = mouse ? mouse->x : 0, my = mouse ? mouse->y : 0;
     draw_text_on_box(state.tooltip, mx + 10, my + 10, uilook[kUiText], page, true);
   }
-  (void)root;
 }

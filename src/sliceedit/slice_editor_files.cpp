@@ -74,6 +74,19 @@ int rules_walk(Slice* slice, const std::vector<SpecialLookupCode>& codes, std::s
 
 bool is_builtin_path(const std::string& path) { return path.rfind("res://", 0) == 0; }
 
+// A typed name may hold dots and even folders below the start folder; only
+// a ".." part would climb out of it.
+bool file_name_climbs(const std::string& name) {
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("/\\", start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool slice_editor_write_file(Slice* root, const std::string& path) {
@@ -137,8 +150,7 @@ bool slice_editor_export(SliceEditState& state, Slice*& root) {
   std::string name = answer;
   const std::string prefix = folder.empty() ? "" : folder + "/";
   if (!prefix.empty() && name.rfind(prefix, 0) == 0) name = name.substr(prefix.size());
-  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-      name.find("..") != std::string::npos) {
+  if (file_name_climbs(name)) {
     sliceedit_prompts.notification("Not a valid file name: " + name);
     return false;
   }

@@ -117,11 +117,8 @@ void SliceEditSettingsMenu::each_tick() {
     case 12: changed = boolgrabber(editor.show_root, state); break;
     case 13:
       if (activated && editor.editor_root) {
-        XYPair pos{editor.editor_root->X, editor.editor_root->Y};
-        slice_editor_drag_xy(pos, nullptr, editor.editor_root, root, editor.show_ants, "",
-                             "sliceedit_xy_viewport");
-        editor.editor_root->X = pos.x;
-        editor.editor_root->Y = pos.y;
+        slice_editor_drag_xy(slice_position_fields(editor.editor_root), nullptr, editor.editor_root,
+                             root, editor.show_ants, "", "sliceedit_xy_viewport");
       }
       break;
     case 14: changed = boolgrabber(editor.show_ants, state); break;

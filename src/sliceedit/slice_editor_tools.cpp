@@ -52,9 +52,12 @@ int32_t clamp32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-void fixup_pair(XYPair& target, Slice* slice, int which) {
-  if (!slice || &target != reinterpret_cast<XYPair*>(&slice->Width)) return;
-  slice_edit_fixup(slice, which == 0 ? editedWidth : editedHeight);
+// The fix-up changes something only when the value is the slice's own
+// width or height.
+void fixup_value(const int32_t* value, Slice* slice) {
+  if (!slice) return;
+  if (value == &slice->Width) slice_edit_fixup(slice, editedWidth);
+  if (value == &slice->Height) slice_edit_fixup(slice, editedHeight);
 }
 
 }  // namespace
@@ -102,7 +105,11 @@ void slice_edit_fixup(Slice* slice, SliceEditField field) {
   }
 }
 
-bool slice_editor_drag_xy_tick(DragXYState& drag, XYPair& pos, XYPair* alt, Slice* slice,
+XYFields xy_fields(XYPair& pair) { return {&pair.x, &pair.y}; }
+XYFields slice_position_fields(Slice* slice) { return {&slice->X, &slice->Y}; }
+XYFields slice_size_fields(Slice* slice) { return {&slice->Width, &slice->Height}; }
+
+bool slice_editor_drag_xy_tick(DragXYState& drag, XYFields pos, const XYFields* alt, Slice* slice,
                                int32_t& ants, const std::string& helpkey) {
   const MouseInfo* mouse = readmousestate();
   if (keyval(-9) > 1 || (mouse && (mouse->clicks & kMouseRight)) || enter_space_or_use())
@@ -112,42 +119,44 @@ bool slice_editor_drag_xy_tick(DragXYState& drag, XYPair& pos, XYPair* alt, Slic
   const int step = (keyval(kShift) & 1) ? 10 : 1;
   const bool left = mouse && ((mouse->buttons | mouse->clicks) & kMouseLeft);
   if (!left) drag.alt_mode = (alt && (keyval(kCtrl) & 1)) ? -1 : 0;
-  XYPair& target = drag.alt_mode && alt ? *alt : pos;
+  const XYFields target = drag.alt_mode && alt ? *alt : pos;
+  int32_t& x = *target.x;
+  int32_t& y = *target.y;
   if (left) {
     if (!(mouse->dragging & kMouseLeft)) {
-      drag.remembered = target;
+      drag.remembered = XYPair{x, y};
       drag.dragging = 0;
     } else {
       if (!drag.dragging) drag.dragging = -1;
-      target.x = clamp32(int64_t{drag.remembered.x} + mouse->x - mouse->clickstart_x);
-      target.y = clamp32(int64_t{drag.remembered.y} + mouse->y - mouse->clickstart_y);
-      fixup_pair(target, slice, 0);
-      fixup_pair(target, slice, 1);
+      x = clamp32(int64_t{drag.remembered.x} + mouse->x - mouse->clickstart_x);
+      y = clamp32(int64_t{drag.remembered.y} + mouse->y - mouse->clickstart_y);
+      fixup_value(target.x, slice);
+      fixup_value(target.y, slice);
     }
   } else {
     drag.dragging = 0;
   }
   if (keyval(-2) & 1) {
-    target.y = clamp32(int64_t{target.y} - step);
-    fixup_pair(target, slice, 1);
+    y = clamp32(int64_t{y} - step);
+    fixup_value(target.y, slice);
   }
   if (keyval(-3) & 1) {
-    target.y = clamp32(int64_t{target.y} + step);
-    fixup_pair(target, slice, 1);
+    y = clamp32(int64_t{y} + step);
+    fixup_value(target.y, slice);
   }
   if (keyval(-4) & 1) {
-    target.x = clamp32(int64_t{target.x} - step);
-    fixup_pair(target, slice, 0);
+    x = clamp32(int64_t{x} - step);
+    fixup_value(target.x, slice);
   }
   if (keyval(-5) & 1) {
-    target.x = clamp32(int64_t{target.x} + step);
-    fixup_pair(target, slice, 0);
+    x = clamp32(int64_t{x} + step);
+    fixup_value(target.x, slice);
   }
   return true;
 }
 
-void slice_editor_drag_xy(XYPair& pos, XYPair* alt, Slice* slice, Slice* draw_root, int32_t& ants,
-                          const std::string& hint, const std::string& helpkey) {
+void slice_editor_drag_xy(XYFields pos, const XYFields* alt, Slice* slice, Slice* draw_root,
+                          int32_t& ants, const std::string& hint, const std::string& helpkey) {
   const std::string hint_line = "Drag or arrow keys to move, SHIFT for speed. " + hint;
   DragXYState drag;
   setkeys(false);
@@ -161,8 +170,8 @@ void slice_editor_drag_xy(XYPair& pos, XYPair* alt, Slice* slice, Slice* draw_ro
     RefreshSliceTreeScreenPos(slice);
     DrawSlice(draw_root, vpage);
     if (ants) draw_slice_ants(slice, vpage);
-    const XYPair& target = drag.alt_mode && alt ? *alt : pos;
-    const std::string text = std::to_string(target.x) + "," + std::to_string(target.y) + "\n" + hint_line;
+    const XYFields& target = drag.alt_mode && alt ? *alt : pos;
+    const std::string text = xypair_str(XYPair{*target.x, *target.y}) + "\n" + hint_line;
     const XYPair size = textsize(text, page.w);
     wrapped_text_draw(text, 0, page.h - size.h, uilook[13], vpage, page.w, true, 0);
     setvispage(vpage);

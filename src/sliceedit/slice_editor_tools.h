@@ -20,8 +20,19 @@ enum SliceEditField : int32_t {
   editedType,
 };
 
-void slice_editor_drag_xy(XYPair& pos, XYPair* alt, Slice* slice, Slice* draw_root, int32_t& ants,
-                          const std::string& hint, const std::string& helpkey);
+// The two values the mover changes, in place: a slice's own X and Y or its
+// Width and Height (so the slice moves while it is dragged, and the size
+// fix-up reaches its real fields), or any other pair.
+struct XYFields {
+  int32_t* x = nullptr;
+  int32_t* y = nullptr;
+};
+XYFields xy_fields(XYPair& pair);
+XYFields slice_position_fields(Slice* slice);
+XYFields slice_size_fields(Slice* slice);
+
+void slice_editor_drag_xy(XYFields pos, const XYFields* alt, Slice* slice, Slice* draw_root,
+                          int32_t& ants, const std::string& hint, const std::string& helpkey);
 void preview_slice_animations(SliceEditState& state, Slice* slice);
 void slice_edit_fixup(Slice* slice, SliceEditField field);
 bool toggle_32bit_color();
@@ -38,5 +49,5 @@ struct DragXYState {
   XYPair remembered;
 };
 // One tick of the mover after the input update; false when it is left.
-bool slice_editor_drag_xy_tick(DragXYState& drag, XYPair& pos, XYPair* alt, Slice* slice,
+bool slice_editor_drag_xy_tick(DragXYState& drag, XYFields pos, const XYFields* alt, Slice* slice,
                                int32_t& ants, const std::string& helpkey);

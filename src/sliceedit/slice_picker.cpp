@@ -82,10 +82,9 @@ Slice* slice_picker_tick(SliceEditState& state) {
   return nullptr;
 }
 
-void slice_picker_draw(SliceEditState& state, int page) {
+void slice_picker_draw(SliceEditState& state, Slice* root, int page) {
   SlicePicker& p = state.picker;
   if (!state.popup || p.slices.empty()) return;
-  Slice* root = state.editor_root;
   const int x = p.anchor.x + (root ? root->ScreenX : 0), y = p.anchor.y + (root ? root->ScreenY : 0);
   const int h = (std::min<int32_t>(p.state.last, p.state.size) + 1) * 10 + 4;
   rectangle(x + 2, y + 2, 200, h, 0, page);

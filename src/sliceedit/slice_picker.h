@@ -12,4 +12,6 @@ void slice_picker_close(SliceEditState& state);
 void slice_picker_rebuild(SliceEditState& state, Slice* root);
 // One tick: the slice of the cursor row (null when it closed or has none).
 Slice* slice_picker_tick(SliceEditState& state);
-void slice_picker_draw(SliceEditState& state, int page);
+// Drawn at its anchor, which is kept relative to the edited tree's root
+// (root), so it stays on its slices when the view pans.
+void slice_picker_draw(SliceEditState& state, Slice* root, int page);

@@ -11,6 +11,7 @@
 
 #include "debug/support_key_runs.h"
 #include "storage/records.h"
+#include "support/screen_text.h"
 
 namespace fs = std::filesystem;
 
@@ -358,6 +359,33 @@ TEST_F(DebugKeyRun, EngineSettingsFloatOverTheMap) {
   EXPECT_GT(box.y, 0) << box;
   EXPECT_LT(box.y + box.h, kScreenH) << box;
   EXPECT_EQ(frames.back().bits, 8) << "back on the map";
+}
+
+// "Switch backend..." puts the screen saved under the settings box back
+// before the switch menu opens: the question shows over the map, with no
+// settings row left behind it.
+TEST_F(DebugKeyRun, TheBackendSwitchMenuOpensOverTheScreenNotTheSettings) {
+  KeyPlan plan;
+  plan.tap(20, Enter);
+  const int t = choose_in_menu(plan, kStart, caption_index("Engine Settings menu (S/C-F7)"));
+  plan.tap(t + 10, Down);    // "Switch backend..."
+  plan.tap(t + 14, Enter);
+  plan.tap(t + 34, Esc);     // the switch menu cancelled
+  plan.tap(t + 44, Esc);
+  play(plan, t + 60);
+
+  int settings = -1, question = -1;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (settings < 0 && !test_support::find_text(frames[i], "Exit menu").empty()) settings = int(i);
+    if (question < 0 && !test_support::find_text(frames[i], "Switch to which graphics").empty())
+      question = int(i);
+  }
+  ASSERT_GE(settings, 0) << log;
+  ASSERT_GT(question, settings) << log;
+  for (const char* row : {"Engine Settings", "Upscaler:"}) {
+    EXPECT_FALSE(test_support::find_text(frames[size_t(settings + 2)], row).empty()) << row;
+    EXPECT_TRUE(test_support::find_text(frames[size_t(question)], row).empty()) << row;
+  }
 }
 
 }  // namespace

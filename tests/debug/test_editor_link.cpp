@@ -441,12 +441,6 @@ TEST_F(EditorLink, PreviewMenuItemsFollowTheRecordsAndWhoStartedThePlayer) {
   EXPECT_EQ(items[19].caption, "Force reload of scripts");
   EXPECT_EQ(items[19].help, "No changes (See F1 Help!)");
 
-  EXPECT_TRUE(live_preview_adjust(13, 1));
-  EXPECT_EQ(lump_reloading.foemap.mode, 1);
-  lump_reloading.foemap.mode = 0;
-  live_preview_adjust(13, -1);
-  EXPECT_EQ(lump_reloading.foemap.mode, 0);
-  EXPECT_FALSE(live_preview_adjust(101, 1));
   EXPECT_EQ(reload_policy_caption(2), "If no in-game changes");
   EXPECT_EQ(reload_policy_caption(7), "");
 }

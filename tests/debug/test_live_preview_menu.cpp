@@ -10,6 +10,8 @@
 #include "core/needs_gamedata.h"
 #include "debug/editor_link.h"
 #include "game/commandline.h"
+#include "gfx/font.h"
+#include "gfx/frame.h"
 #include "gfx/gfxstate.h"
 #include "gfx/palette.h"
 #include "gfx/vpages.h"
@@ -20,7 +22,8 @@ namespace {
 
 int32_t variable_resolution() { return -1; }
 
-constexpr int kDown = 80, kLeft = 75, kRight = 77;
+constexpr int kDown = 80, kUp = 72, kLeft = 75, kRight = 77;
+constexpr int kTwo = 3, kSeven = 8, kMinus = 12, kBackspace = 14;
 
 class LivePreviewMenu : public ::testing::Test {
  protected:
@@ -37,6 +40,9 @@ class LivePreviewMenu : public ::testing::Test {
     setpal(master_palette);
     DefaultUIColors(master_palette, uilook, boxlook);
     mode_setup();
+    std::vector<int32_t> font;
+    get_default_game_font(font);
+    setfont(font);
     reset_editor_link();
     reset_lump_reload_states();
     cmdline.spawned_from_vantor = true;
@@ -87,6 +93,74 @@ TEST_F(LivePreviewMenu, ExitLeavesAndDisabledItemsDoNothing) {
   live_preview_menu();
   EXPECT_FALSE(log.contains("RELOADMAP_GMAP_NO_TILESETS"));
   EXPECT_EQ(headless_queued_steps(), 0);
+}
+
+// The policy items take the integer editor's keys: typed digits, minus
+// and Backspace, each kept within the item's range.
+TEST_F(LivePreviewMenu, PoliciesTakeTypedDigitsMinusAndBackspace) {
+  lump_reloading.gmap.mode = 0;
+  lump_reloading.maptiles.mode = 1;
+  lump_reloading.zonemap.mode = 2;
+  press(kDown, 2);   // "Reload gen. map data" (0 to 2)
+  press(kTwo);
+  press(kDown);      // "Reload tilemap" (-1 to 2)
+  press(kMinus);
+  press(kDown, 3);   // "Reload zonemap" (0 to 2)
+  press(kBackspace);
+  press(kDown, 3);   // "Reload scripts" (0 to 1): 7 is beyond it
+  press(kSeven);
+  press(scEsc);
+  live_preview_menu();
+  EXPECT_EQ(lump_reloading.gmap.mode, 2);
+  EXPECT_EQ(lump_reloading.maptiles.mode, -1);
+  EXPECT_EQ(lump_reloading.zonemap.mode, 0);
+  EXPECT_EQ(lump_reload_scripts.mode, 1);
+  EXPECT_EQ(headless_queued_steps(), 0);
+}
+
+// Space, and a left click on the row under the cursor, activate it.
+TEST_F(LivePreviewMenu, SpaceOrAClickOnTheRowActivates) {
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way);
+    headless_queue_idle(1);
+    if (way == 0) {
+      press(57);
+    } else {
+      headless_queue_mouse(10, 8, 0);   // over "Exit", the cursor's row
+      headless_queue_idle(1);
+      headless_queue_mouse(10, 8, 1);
+      headless_queue_mouse(10, 8, 0);
+      headless_queue_idle(1);
+    }
+    headless_queue_idle(3);
+    press(scEsc);   // not reached when the row was activated
+    live_preview_menu();
+    EXPECT_GT(headless_queued_steps(), 0) << "left before the Esc";
+    headless_backend_reset();
+  }
+}
+
+// The screen behind the menu is its background, and a help line is gone
+// once the cursor moves on to an item without one.
+TEST_F(LivePreviewMenu, TheScreenStaysBehindAndNoHelpLineLingers) {
+  Frame* page = vpage_frame(vpage);
+  ASSERT_NE(page, nullptr);
+  for (int y = 150; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) page->image[y * page->pitch + x] = 44;
+  lump_reloading.passmap.changed = true;   // "Force reload of wallmap": a help line
+  headless_queue_idle(1);
+  press(kDown, 13);   // its help line shows...
+  press(kUp, 4);      // ...and the global NPC definitions' policy has none
+  headless_queue_idle(2);
+  press(scEsc);
+  live_preview_menu();
+  const HeadlessPage& last = headless_last_page();
+  ASSERT_EQ(last.width, 320);
+  const uint32_t behind = master_palette[44].r << 16 | master_palette[44].g << 8 | master_palette[44].b;
+  int kept = 0;
+  for (int y = 190; y < 200; ++y)   // below the menu's box
+    for (int x = 0; x < 320; ++x) kept += headless_pixel_rgb(x, y) == behind;
+  EXPECT_EQ(kept, 10 * 320) << "the screen behind, with no help box over it";
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include "gamedata/needs_game.h"
 #include "gamedata/record_sizes.h"
 #include "gamedata/vehicles.h"
+#include "fixtures/battle_lumps.h"
 #include "fixtures/game_data.h"
+#include "fixtures/records.h"
 #include "savegame/save_document.h"
 #include "savegame/save_slots.h"
 #include "storage/folders.h"
@@ -47,6 +49,7 @@ void SaveGameTest::SetUp() {
     maps.insert(maps.end(), rec.begin(), rec.end());
   }
   ASSERT_TRUE(fixtures::write_file_bytes(dir.at("game.map"), fixtures::word_bytes(maps)));
+  write_shops(49);
   // The record sizes of the current format, so that map records are read whole.
   std::string sizes;
   for (int kind = 0; kind < 15; ++kind) {
@@ -72,6 +75,12 @@ void SaveGameTest::SetUp() {
   savedir = dir.path();
   old_savefile = dir.at("game.sav");
   lastsaveslot = 0;
+}
+
+void SaveGameTest::write_shops(int16_t last_slot, int shop, int16_t shop_last_slot) {
+  std::vector<std::vector<int16_t>> shops;
+  for (int i = 0; i < 4; ++i) shops.push_back(fixtures::shop_words(i == shop ? shop_last_slot : last_slot));
+  ASSERT_TRUE(fixtures::write_file_bytes(dir.at("game.sho"), fixtures::record_bytes(20, shops)));
 }
 
 void SaveGameTest::TearDown() {

@@ -34,6 +34,8 @@ class SaveGameTest : public ::testing::Test {
   // game.veh with vehicle's record of that speed and elevation 8 (the
   // records before it all zero).
   void write_vehicle_lump(int vehicle, int speed);
+  // game.sho: the four shops' last stuff slots, one shop's its own.
+  void write_shops(int16_t last_slot, int shop = -1, int16_t shop_last_slot = 0);
 
   fixtures::TempDir dir{"qnd_save"};
   std::unique_ptr<GameInFolder> game;

@@ -60,7 +60,7 @@ TEST_F(SaveDocument, WriterFillsEveryNodeAndReadingItBackReportsNothing) {
   EXPECT_EQ(Reload::CountChildrenNamed(at(root, "/inventory/slots"), "slot"), 2);
   EXPECT_EQ(Reload::CountChildrenNamed(at(root, "/shops"), "shop"), 4);
   EXPECT_EQ(Reload::NumChildren(at(root, "/shops/shop[0]/slots")), 0);
-  // Every entry 0-49 that holds stock, whatever the shop's last entry is.
+  // Every entry up to the shop's last stuff slot (49 here) that holds stock.
   EXPECT_EQ(Reload::GetInteger(at(root, "/shops/shop[3]/slots/slot[49]/stock")), -1);
   EXPECT_EQ(Reload::GetInteger(at(root, "/shops/shop[1]/slots/slot[0]/orig_id")), 2);
   EXPECT_EQ(at(root, "/shops/shop[3]/slots/slot[49]/orig_type"), nullptr) << "no recorded ware";
@@ -263,6 +263,38 @@ TEST_F(SaveDocument, DamagedDocumentsAreReportedAndTheRestLoads) {
     if (c.check) c.check();
     Reload::FreeDocument(doc);
   }
+}
+
+// Each shop's stuff slots run to word 16 of its ".sho" record: shop 3 now
+// has 5 slots, so the stock saved for its slot 7 is reported and dropped,
+// while its slot 2 and the other shops load. Written again, the slots past
+// a shop's last one are left out.
+TEST_F(SaveDocument, StockOfAStuffSlotTheShopNoLongerHasIsReportedAndIgnored) {
+  fill_game();
+  gam.shop_stock[3][2] = 6;
+  gam.shop_stock[3][7] = 9;
+  gam.shop_stock_sig[3][7] = StockSignature{0, 1, 9};
+  Reload::Doc* doc = save_document();
+  Node* root = Reload::DocumentRoot(doc);
+  ASSERT_NE(at(root, "/shops/shop[3]/slots/slot[7]"), nullptr);
+  SetUp();
+  write_shops(49, 3, 4);
+  // (The filled game has stock in slot 49 too.)
+  EXPECT_EQ(load_reports(root),
+            (std::vector<std::string>{"invalid shop 3 stuff slot 7", "invalid shop 3 stuff slot 49"}));
+  EXPECT_EQ(gam.shop_stock[3][2], 6);
+  EXPECT_EQ(gam.shop_stock[3][7], 0);
+  EXPECT_EQ(gam.shop_stock_sig[3][7].orig_type, -1);
+  EXPECT_EQ(gam.shop_stock[1][0], 4);
+  EXPECT_EQ(gam.shop_stock_sig[1][0], (StockSignature{0, 2, 3}));
+  Reload::FreeDocument(doc);
+
+  gam.shop_stock[3][7] = 9;   // as if some code had left it there
+  doc = save_document();
+  root = Reload::DocumentRoot(doc);
+  EXPECT_EQ(at(root, "/shops/shop[3]/slots/slot[7]"), nullptr);
+  EXPECT_NE(at(root, "/shops/shop[3]/slots/slot[2]"), nullptr);
+  Reload::FreeDocument(doc);
 }
 
 TEST_F(SaveDocument, SavedSliceHandlesComeBackOrAreRefused) {

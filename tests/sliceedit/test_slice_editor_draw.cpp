@@ -8,6 +8,9 @@
 #include "sliceedit/slice_editor.h"
 #include "sliceedit/support_sliceedit.h"
 #include "slices/slice.h"
+#include "gfx/colormatch.h"
+#include "sliceedit/slice_picker.h"
+#include "slices/slice_layout.h"
 #include "slices/types/rectangle_slice.h"
 #include "support/log_capture.h"
 
@@ -67,6 +70,22 @@ TEST_F(EditorDraw, EachHideModeTakesAwayItsPart) {
   EXPECT_EQ(drawn_with(3, 77, 8, 4, 50, 30), 1500) << "hide menu";
   EXPECT_EQ(drawn_with(2, 77, 270, 10, 30, 30), 0) << "hide slices";
   EXPECT_GT(drawn_with(1, 77, 8, 4, 50, 30), under_rows) << "no backdrop behind the rows";
+}
+
+// The tree's root sits 40,20 into the editor root: the picker popup opened
+// by a click at 50,30 is drawn there, not shifted by the root's offset.
+TEST_F(EditorDraw, ThePickerPopupSitsWhereItWasOpened) {
+  root->X = 40;
+  root->Y = 20;
+  RefreshSliceTreeScreenPos(state.editor_root);
+  slice_picker_open(state, root, XYPair{50, 30});
+  ASSERT_EQ(state.popup, 2);
+  state.hide_mode = 2;   // the popup alone over the background
+  slice_editor_draw(state, root, vpage);
+  const int box = nearest_master_color(50, 50, 70);
+  EXPECT_GT(count(box, 50, 30, 200, 14), 1000) << "the popup's box at the click";
+  EXPECT_EQ(count(box, 10, 10, 30, 14), 0) << "nothing at the click less the root's offset";
+  slice_picker_close(state);
 }
 
 }  // namespace

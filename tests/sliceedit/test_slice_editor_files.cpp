@@ -124,14 +124,26 @@ TEST_F(EditorFiles, ExportIntoTheFileFolderAsksBeforeOverwritingAnother) {
   EXPECT_EQ(state.collection_file, dir.at("copy.slice"));
 }
 
-TEST_F(EditorFiles, ExportRefusesNamesThatLeaveTheFolder) {
+// Only a ".." part of the typed name is refused; dots elsewhere and a
+// folder below the start folder are names like any other.
+TEST_F(EditorFiles, ExportRefusesOnlyNamesWithADotDotPart) {
   state.collection_file = saved("menu.slice");
-  for (const std::string name : {"../up", "sub/name", "back\\slash"}) {
-    prompts->file_names = {name};
-    EXPECT_FALSE(slice_editor_export(state, root)) << name;
+  std::filesystem::create_directories(dir.at("sub"));
+  struct Case {
+    std::string name;
+    bool written;
+  };
+  for (const Case& c : {Case{"v1..2", true}, Case{"..hidden", true}, Case{"sub/name", true},
+                        Case{"../x", false}, Case{"a/../b", false}, Case{"..", false},
+                        Case{"sub\\..\\y", false}, Case{"sub/..", false}}) {
+    SCOPED_TRACE(c.name);
+    prompts->notifications.clear();
+    prompts->file_names = {c.name};
+    EXPECT_EQ(slice_editor_export(state, root), c.written);
+    EXPECT_EQ(std::filesystem::exists(dir.at(c.name + ".slice")), c.written);
+    if (!c.written) EXPECT_EQ(prompts->notifications, std::vector<std::string>{"Not a valid file name: " + c.name});
   }
-  EXPECT_EQ(prompts->notifications.size(), 3u);
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../up.slice"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../x.slice"));
   prompts->file_names = {""};
   EXPECT_FALSE(slice_editor_export(state, root)) << "cancelled";
 }

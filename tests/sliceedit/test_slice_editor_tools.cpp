@@ -73,20 +73,21 @@ class DragXY : public ::testing::Test {
 
 TEST_F(DragXY, CtrlAtThePressMovesTheOtherPairForTheWholeDrag) {
   XYPair pos{10, 10}, alt{50, 50};
+  const XYFields alt_fields = xy_fields(alt);
   input_tick({}, "");
   input_hold({kCtrl});
-  ASSERT_TRUE(slice_editor_drag_xy_tick(drag, pos, &alt, nullptr, ants, ""));
+  ASSERT_TRUE(slice_editor_drag_xy_tick(drag, xy_fields(pos), &alt_fields, nullptr, ants, ""));
   test_mouse().buttons = 1;
   test_mouse().clicks = 1;
   test_mouse().x = test_mouse().clickstart_x = 100;
   test_mouse().y = test_mouse().clickstart_y = 100;
-  ASSERT_TRUE(slice_editor_drag_xy_tick(drag, pos, &alt, nullptr, ants, ""));
+  ASSERT_TRUE(slice_editor_drag_xy_tick(drag, xy_fields(pos), &alt_fields, nullptr, ants, ""));
   input_tick({});   // Ctrl let go during the drag
   test_mouse().clicks = 0;
   test_mouse().dragging = 1;
   test_mouse().x = 107;
   test_mouse().y = 98;
-  ASSERT_TRUE(slice_editor_drag_xy_tick(drag, pos, &alt, nullptr, ants, ""));
+  ASSERT_TRUE(slice_editor_drag_xy_tick(drag, xy_fields(pos), &alt_fields, nullptr, ants, ""));
   EXPECT_EQ(alt.x, 57);
   EXPECT_EQ(alt.y, 48);
   EXPECT_EQ(pos.x, 10);
@@ -96,11 +97,11 @@ TEST_F(DragXY, CtrlAtThePressMovesTheOtherPairForTheWholeDrag) {
 TEST_F(DragXY, ARightClickLeavesAndKeepsTheChanges) {
   XYPair pos{0, 0};
   input_tick({kRight, kShift});
-  ASSERT_TRUE(slice_editor_drag_xy_tick(drag, pos, nullptr, nullptr, ants, ""));
+  ASSERT_TRUE(slice_editor_drag_xy_tick(drag, xy_fields(pos), nullptr, nullptr, ants, ""));
   EXPECT_EQ(pos.x, 10);
   input_tick({});
   test_mouse().clicks = 2;
-  EXPECT_FALSE(slice_editor_drag_xy_tick(drag, pos, nullptr, nullptr, ants, ""));
+  EXPECT_FALSE(slice_editor_drag_xy_tick(drag, xy_fields(pos), nullptr, nullptr, ants, ""));
   EXPECT_EQ(pos.x, 10);
   test_mouse() = MouseInfo{};
 }
@@ -108,7 +109,7 @@ TEST_F(DragXY, ARightClickLeavesAndKeepsTheChanges) {
 TEST_F(DragXY, SumsStayWithin32Bits) {
   XYPair pos{INT32_MAX - 3, INT32_MIN + 1};
   input_tick({kRight, kShift});
-  slice_editor_drag_xy_tick(drag, pos, nullptr, nullptr, ants, "");
+  slice_editor_drag_xy_tick(drag, xy_fields(pos), nullptr, nullptr, ants, "");
   EXPECT_EQ(pos.x, INT32_MAX);
   pos.x = 0;
   test_mouse().buttons = 1;
@@ -118,19 +119,48 @@ TEST_F(DragXY, SumsStayWithin32Bits) {
   drag.remembered = XYPair{INT32_MAX - 5, 0};
   input_tick({});
   test_mouse().buttons = 1;
-  slice_editor_drag_xy_tick(drag, pos, nullptr, nullptr, ants, "");
+  slice_editor_drag_xy_tick(drag, xy_fields(pos), nullptr, nullptr, ants, "");
   EXPECT_EQ(pos.x, INT32_MAX);
   test_mouse() = MouseInfo{};
 }
 
-TEST_F(DragXY, DraggingASizeRunsTheFixUp) {
+// The detail editor hands the mover the slice's own fields: the slice moves
+// on the tick the key is read, and Ctrl in the position mover reaches the
+// real size, where the fix-up keeps it non-negative and adjusts the fill.
+TEST_F(DragXY, TheSliceItselfMovesAndCtrlFixesItsRealSize) {
   Slice* s = NewSliceByType(slRectangle);
-  s->Width = 5;
-  XYPair& size = *reinterpret_cast<XYPair*>(&s->Width);
-  input_tick({75});   // Left
-  for (int i = 0; i < 8; ++i) slice_editor_drag_xy_tick(drag, size, nullptr, s, ants, "");
+  s->X = 4;
+  s->Width = 2;
+  s->Height = 3;
+  s->Fill = 1;
+  s->FillMode = sliceFillFull;
+  const XYFields pos = slice_position_fields(s), size = slice_size_fields(s);
+  input_tick({kRight});
+  ASSERT_TRUE(slice_editor_drag_xy_tick(drag, pos, &size, s, ants, ""));
+  EXPECT_EQ(s->X, 5) << "moved on the first tick";
+  // Ctrl is also a use key, which leaves the mover when newly pressed: it
+  // is held from before, as when it opened the mover.
+  input_tick({75, kShift});   // Ctrl+Shift+Left: the width, by ten
+  input_hold({kCtrl});
+  ASSERT_TRUE(slice_editor_drag_xy_tick(drag, pos, &size, s, ants, ""));
   EXPECT_EQ(s->Width, 0);
+  EXPECT_EQ(s->FillMode, sliceFillVert);
+  EXPECT_EQ(s->X, 0);
+  input_tick({72, kShift});   // Up: the height
+  input_hold({kCtrl});
+  ASSERT_TRUE(slice_editor_drag_xy_tick(drag, pos, &size, s, ants, ""));
+  EXPECT_EQ(s->Height, 0);
+  EXPECT_EQ(s->Fill, 0) << "the vertical-only fill is turned off";
   DeleteSlice(&s, 0);
+
+  Slice* line = NewSliceByType(slLine);
+  line->Width = 0;
+  const XYFields lpos = slice_position_fields(line), lsize = slice_size_fields(line);
+  input_tick({75});
+  input_hold({kCtrl});
+  ASSERT_TRUE(slice_editor_drag_xy_tick(drag, lpos, &lsize, line, ants, ""));
+  EXPECT_LT(line->Width, 0) << "a Line keeps a negative width";
+  DeleteSlice(&line, 0);
 }
 
 }  // namespace
