@@ -207,16 +207,6 @@ void battle_trace_round(const BattleState& bat, const BattleSlots& bslot, const 
   battle_hooks->round(bat, order);
 }
 
-void pass_turn(BattleState& bat, BattleSlots& bslot, int slot) {
-  if (slot < 0 || slot >= kCombatants) return;
-  BattleSlot& s = bslot[size_t(slot)];
-  s.ready = false;
-  s.ready_meter = 0;
-  s.attack = 0;
-  if (bat.hero_turn == slot) bat.hero_turn = -1;
-  if (bat.enemy_turn == slot) bat.enemy_turn = -1;
-}
-
 void check_battle_outcome(int finished, BattleState& bat, BattleSlots& bslot, Formation& form) {
   bool boss = false;
   for (int i = 4; i < kCombatants; ++i)

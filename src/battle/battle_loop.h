@@ -46,7 +46,5 @@ bool battle_headless();
 void battle_trace_turn(const BattleState& bat, int slot, bool pass);
 void battle_trace_dead(const BattleState& bat, int slot);
 void battle_trace_round(const BattleState& bat, const BattleSlots& bslot, const Formation& form);
-// A combatant lets its turn go by without choosing an attack.
-void pass_turn(BattleState& bat, BattleSlots& bslot, int slot);
 // The formation of the last battle begun (-1 none).
 extern int32_t last_formation;

@@ -74,11 +74,3 @@ void dlist_remove(DList& list, void* item) {
   set_prev(list, item, nullptr);
   list.numitems--;
 }
-
-void* dlist_next(const DList& list, const void* item) {
-  return item ? links_of(list, item).next : nullptr;
-}
-
-void* dlist_prev(const DList& list, const void* item) {
-  return item ? links_of(list, item).prev : nullptr;
-}

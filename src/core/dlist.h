@@ -29,7 +29,3 @@ int32_t dlist_find(const DList& list, const void* item);
 void dlist_insert_before(DList& list, void* before, void* item);
 // Unlinks item; nothing when it is not linked.
 void dlist_remove(DList& list, void* item);
-
-// The item after (before) item, or null.
-void* dlist_next(const DList& list, const void* item);
-void* dlist_prev(const DList& list, const void* item);

@@ -247,15 +247,14 @@ bool try_reload_song_lump(const std::string& base, const std::string& extension)
 bool try_reload_sfx_lump(const std::string& base) {
   int32_t effect = 0;
   if (base.compare(0, 3, "sfx") != 0 || !parse_lump_number(base.substr(3), effect)) return false;
-  for (int slot = sound_slot_with_id(effect); slot >= 0; slot = sound_slot_with_id(effect))
-    sound_unload(slot);
+  freesfx(effect);
   return true;
 }
 
 void reload_modified_lumps() {
   const bool was_dispatching = editor_link.dispatching;
   editor_link.dispatching = true;
-  if (!editor_link.reading) read_editor_messages();
+  read_editor_messages_once();
   ModifiedLumpList& list = editor_link.modified_lumps;
   size_t index = 0;
   while (index < list.size()) {

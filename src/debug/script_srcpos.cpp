@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/needs_backends.h"   // bind_key_markup
 #include "core/needs_gfx.h"
 #include "gfx/colormatch.h"
 #include "script/script_data.h"
@@ -117,11 +118,10 @@ bool script_srcpos_of_state(ScriptSourcePos& pos, ScriptFrame& frame) {
 
 std::string script_position_text(const ScriptSourcePos& pos, int32_t limit, const ScriptInst* inst) {
   const int32_t colour = pos.is_virtual ? palette_colour(128, 0, 200) : palette_colour(0, 0, 240);
-  const std::string on = "${KB" + std::to_string(colour) + "}";
-  const std::string off = "${KB-1}";
   std::string heading = "On";
   if (pos.is_virtual) {
-    heading = inst ? "Virtual " + on + scriptcmdname(inst->curkind, inst->curvalue, inst->scr) + off + " on"
+    heading = inst ? "Virtual " + bind_key_markup(scriptcmdname(inst->curkind, inst->curvalue, inst->scr), colour) +
+                         " on"
                    : "Virtual on";
   }
   if (limit < 1) limit = 1;
@@ -138,7 +138,7 @@ std::string script_position_text(const ScriptSourcePos& pos, int32_t limit, cons
   std::string shown;
   if (size_t(from) <= excerpt.size()) {
     const size_t take = std::min(size_t(token), excerpt.size() - size_t(from));
-    shown = excerpt.substr(0, size_t(from)) + on + excerpt.substr(size_t(from), take) + off +
+    shown = excerpt.substr(0, size_t(from)) + bind_key_markup_if(colour, excerpt.substr(size_t(from), take)) +
             excerpt.substr(size_t(from) + take);
   } else {
     shown = excerpt;

@@ -351,25 +351,3 @@ int find_npc_at_tile(XYPair tile, int copy) {
   return -1;
 }
 
-namespace {
-std::string caption(std::initializer_list<const char*> names, int32_t v) {
-  if (v < 0 || v >= int32_t(names.size())) return std::to_string(v);
-  return *(names.begin() + v);
-}
-}  // namespace
-
-std::string npc_movetype_caption(int32_t v) {
-  return caption({"Stand Still", "Wander", "Pace", "Right Turns", "Left Turns", "Random Turns",
-                  "Chase You (Meandering)", "Avoid You (Meandering)", "Walk In Place", "Chase You (Direct)",
-                  "Avoid You (Direct)", "Follow walls (Right)", "Follow walls (Left)",
-                  "Follow walls (R) stop for others", "Follow walls (L) stop for others",
-                  "Chase You (Pathfinding)"},
-                 v);
-}
-std::string npc_push_caption(int32_t v) {
-  return caption({"Off", "Full", "Vertical", "Horizontal", "Up only", "Right Only", "Down Only", "Left Only"}, v);
-}
-std::string npc_activation_caption(int32_t v) { return caption({"Use", "Touch", "Step On"}, v); }
-std::string npc_facing_caption(int32_t v) {
-  return caption({"Change Direction", "Face Player", "Do Not Face Player"}, v);
-}

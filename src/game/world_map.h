@@ -36,11 +36,6 @@ void clear_npc_pathing(NPCInst& n);
 // The instance index at a map pixel (copy counts matches from 0), -1 none.
 int find_npc_at_pixel(XYPair p, int copy, bool include_hidden);
 int find_npc_at_tile(XYPair tile, int copy);
-// Caption of a movement type, pushability, activation or facing value.
-std::string npc_movetype_caption(int32_t value);
-std::string npc_push_caption(int32_t value);
-std::string npc_activation_caption(int32_t value);
-std::string npc_facing_caption(int32_t value);
 
 // ---- Activation ----
 // Cause 0 the use key, 1 touch or step-on, 2 a script. True when used.

@@ -6,6 +6,7 @@
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
+#include "game/caterpillar.h"
 #include "game/game_state.h"
 #include "menus/equip_screen.h"
 #include "menus/menu_state.h"
@@ -20,16 +21,8 @@ constexpr RectType kItemBox{188, 13, 96, 152};
 
 RectType slot_row(int row) { return RectType{204, 45 + 9 * row, 64, 9}; }
 
-int next_party_slot(int from, int step) {
-  for (int i = 1; i <= 4; ++i) {
-    const int s = ((from + step * i) % 4 + 4) % 4;
-    if (gam.hero[s].id >= 0) return s;
-  }
-  return from;
-}
-
 void switch_hero(EquipScreenState& state, int step) {
-  state.hero = next_party_slot(state.hero, step);
+  state.hero = loop_active_party_slot(state.hero, step);
   equip_screen_refresh(state);
   menu_sound(gen[175]);
   state.description = equip_slot_description(state);

@@ -6,6 +6,7 @@
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
+#include "game/caterpillar.h"
 #include "game/game_state.h"
 #include "gfx/blit.h"
 #include "menus/menu_state.h"
@@ -19,16 +20,8 @@ constexpr RectType kSpellBox{6, 86, 308, 96};
 constexpr RectType kListBox{14, 20, 84, 60};
 constexpr RectType kNameBox{106, 28, 200, 17};
 
-int step_active(int from, int step) {
-  for (int i = 1; i <= 4; ++i) {
-    const int s = ((from + step * i) % 4 + 4) % 4;
-    if (gam.hero[s].id >= 0) return s;
-  }
-  return from;
-}
-
 void next_hero(SpellsMenuState& state, int step) {
-  state.hero = step_active(state.hero, step);
+  state.hero = loop_active_party_slot(state.hero, step);
   menu_sound(gen[175]);
   spells_menu_refresh_hero(state);
 }

@@ -7,6 +7,7 @@
 #include "core/needs_gamedata.h"
 #include "core/needs_sliceedit.h"
 #include "game/elementals.h"
+#include "game/caterpillar.h"
 #include "game/game_state.h"
 #include "game/hero_levels.h"
 #include "game/needs_menus.h"
@@ -32,14 +33,6 @@ namespace {
 
 constexpr int kHideIfNoHp = -102028;
 constexpr int kF8 = 66;
-
-int step_active(int from, int step) {
-  for (int i = 1; i <= 4; ++i) {
-    const int s = ((from + step * i) % 4 + 4) % 4;
-    if (gam.hero[s].id >= 0) return s;
-  }
-  return from;
-}
 
 }  // namespace
 
@@ -114,7 +107,7 @@ void status_screen(int32_t slot) {
     if (state.opened_for >= 0 && state.opened_for < 4) {
       int step = keyval(-5) > 1 ? 1 : keyval(-4) > 1 ? -1 : 0;
       if (step) {
-        state.slot = step_active(state.slot, step);
+        state.slot = loop_active_party_slot(state.slot, step);
         state.refresh = true;
         menu_sound(gen[175]);
       }

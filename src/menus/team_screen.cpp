@@ -9,6 +9,7 @@
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "game/auto_tags.h"
+#include "game/caterpillar.h"
 #include "game/game_state.h"
 #include "game/map_screen.h"
 #include "game/party_changes.h"
@@ -50,14 +51,6 @@ int tallest_active() {
   for (int s = 0; s < 4; ++s)
     if (gam.hero[s].id >= 0) h = std::max(h, walkabout_height(s));
   return h;
-}
-
-int step_active(int from, int step) {
-  for (int i = 1; i <= 4; ++i) {
-    const int s = ((from + step * i) % 4 + 4) % 4;
-    if (gam.hero[s].id >= 0) return s;
-  }
-  return from;
 }
 
 // The party slot a choice stands for (-1 for a "REMOVE" row without a slot).
@@ -341,7 +334,7 @@ int32_t pick_active_hero(const std::string& caption, bool skip_if_alone, bool al
     const int before = cursor;
     int step = keyval(-5) > 1 ? 1 : keyval(-4) > 1 ? -1 : 0;
     if (step) {
-      cursor = step_active(cursor, step);
+      cursor = loop_active_party_slot(cursor, step);
       menu_sound(gen[175]);
     }
     if (game_use_key()) {

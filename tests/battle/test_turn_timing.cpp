@@ -14,6 +14,16 @@ using namespace battle_test;
 
 namespace {
 
+// What the end of a hero's choice leaves: the turn gone by, the meter empty.
+void end_choice(BattleState& bat, BattleSlots& bslot, int slot) {
+  BattleSlot& s = bslot[size_t(slot)];
+  s.ready = false;
+  s.ready_meter = 0;
+  s.attack = 0;
+  if (bat.hero_turn == slot) bat.hero_turn = -1;
+  if (bat.enemy_turn == slot) bat.enemy_turn = -1;
+}
+
 class TurnTiming : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -114,7 +124,7 @@ TEST_F(TurnTiming, SteppingBackReopensThePreviousManualHeroWithoutItsBlockingAtt
   targets.fill(-1);
   targets[0] = 4;
   queue_attack(2, 0, 3, 0, targets, -1, 0);
-  pass_turn(bat, bslot, 0);
+  end_choice(bat, bslot, 0);
   turn_based_step(bat, bslot, form);
   EXPECT_EQ(bat.hero_turn, 1);
   // Hero 1 cancels back: its menu closes and the choosing goes on from

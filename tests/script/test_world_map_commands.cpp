@@ -2,12 +2,15 @@
 // this process, with the current map set up directly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/needs_gamedata.h"
 #include "core/needs_script.h"
 #include "fixtures/script_assembler.h"
+#include "game/game_slices.h"
+#include "game/walkabouts.h"
 #include "gamedata/maps/doors.h"
 #include "gamedata/maps/npc_defs.h"
 #include "gamedata/maps/npc_instances.h"
@@ -16,6 +19,10 @@
 #include "gamedata/needs_debug.h"
 #include "gamedata/needs_game.h"
 #include "script/support_scripts.h"
+#include "slices/slice.h"
+#include "slices/slice_lookup_codes.h"
+#include "slices/slice_search.h"
+#include "slices/types/sprite_slice.h"
 #include "support/log_capture.h"
 
 using namespace fixtures::qs;
@@ -279,4 +286,33 @@ TEST_F(MapCommands, BoxMovementSlidesAlongTheRealWallsByFriction) {
   EXPECT_EQ(x0, 5);
   EXPECT_EQ(y50, y100 + (40 - y100) * 50 / 100);
   EXPECT_EQ(y0, 40);
+}
+
+TEST_F(MapCommands, AlterNpcPictureOrPaletteChangesOnlyThatPartOfEachCopy) {
+  gen.resize(std::max<size_t>(gen.size(), gen_length), 0);
+  gen[30] = 9;   // the highest walkabout picture
+  setup_game_slices();
+  npcs[0][1].words[npcd_picture] = 1;
+  npcs[0][1].words[npcd_palette] = 3;
+  for (int slot : {0, 1}) put(slot, 2, 20 * slot, 0);
+  put(2, 3, 40, 0);   // another definition
+  for (int slot : {0, 1, 2}) npc[size_t(slot)].slice = create_npc_walkabout(slot);
+  auto sprite = [](int slot) { return GetSpriteSliceData(LookupSlice(SL_SPRITE, npc[size_t(slot)].slice)); };
+  // A script gave copy 1 a palette of its own.
+  ChangeSpriteSlice(LookupSlice(SL_SPRITE, npc[1].slice), -2, -1, 5);
+
+  run_body({cmd(78, {n(1), n(0), n(4)})});
+  EXPECT_EQ(npcs[0][1].words[npcd_picture], 4);
+  for (int slot : {0, 1}) EXPECT_EQ(sprite(slot)->record, 4) << slot;
+  EXPECT_EQ(sprite(0)->pal, 3);
+  EXPECT_EQ(sprite(1)->pal, 5) << "the new picture keeps the copy's palette";
+  EXPECT_EQ(sprite(2)->record, 0);
+
+  run_body({cmd(78, {n(1), n(1), n(7)})});
+  for (int slot : {0, 1}) {
+    EXPECT_EQ(sprite(slot)->pal, 7) << slot;
+    EXPECT_EQ(sprite(slot)->record, 4) << slot;
+  }
+  for (int slot : {0, 1, 2}) DeleteSlice(&npc[size_t(slot)].slice, 0);
+  delete_game_slices();
 }

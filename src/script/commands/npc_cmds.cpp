@@ -88,12 +88,9 @@ void cmd_alternpc() {
     lump_reloading.npcd.dirty = true;
     return;
   }
-  if (stat == npcd_picture || stat == npcd_palette) {
-    const int32_t picture = stat == npcd_picture ? value : def.words[npcd_picture];
-    const int32_t palette = stat == npcd_palette ? value : def.words[npcd_palette];
-    for (NPCInst& inst : npc)
-      if (inst.id - 1 == id && inst.pool == pool && inst.slice) set_walkabout_sprite(inst.slice, picture, palette);
-  }
+  // Each copy keeps the other half of its look, which a script may have set.
+  if (stat == npcd_picture) change_npc_def_sprite(id, value, pool);
+  if (stat == npcd_palette) change_npc_def_pal(id, value, pool);
   SetNPCD(def, stat, value);
   lump_reloading.npcd.dirty = true;
 }

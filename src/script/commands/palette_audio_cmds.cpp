@@ -235,12 +235,7 @@ void cmd_oldsoundslots() { command_result = old_sound_table.in_use ? 8 : 0; }
 
 }  // namespace
 
-int32_t sfx_is_playing(int32_t sound) {
-  int slot = sound_slot_with_id(sound);
-  if (slot < 0) return 0;
-  SoundSlot* data = sound_slotdata(slot);
-  return data && data->used ? data->playing.load() : 0;
-}
+int32_t sfx_is_playing(int32_t sound) { return sound_playing(sound_slot_with_id(sound)) ? -1 : 0; }
 
 void register_palette_audio_commands() {
   register_command(103, cmd_resetpalette);
