@@ -196,10 +196,11 @@ TEST_F(DemoBattle, TheVictoryPagesShowMoneyExperienceAndTheItem) {
   free_page(hooks.draw_page);
 }
 
-// The set on map 0's battle tile holds the Ghost alone.
+// The set on map 0's battle tile holds the Ghost alone, the strip's the Slime.
 TEST_F(DemoBattle, TheBattleTilesSetAlwaysGivesTheGhost) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(random_pick_formation(1), 1);
-  EXPECT_EQ(random_pick_formation(2), -1);
+  EXPECT_EQ(random_pick_formation(2), fixtures::demo_random_formation);
+  EXPECT_EQ(random_pick_formation(3), -1);
 }
 
 // Every hero down and every enemy gone at once: the defeat wins.
