@@ -8,6 +8,7 @@
 #include "backends/audio.h"
 #include "backends/mouse.h"
 #include "backends/sfx.h"
+#include "backends/window_settings.h"
 #include "core/debuglog.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
@@ -155,6 +156,7 @@ void recreate_run_tmpdir() {
 
 void quit_game() {
   game_palette_active = false;
+  end_game_window_settings(!run_game_request.empty());
   discard_textbox();
   reset_script_state();
   unloadmaptilesets(maptilesets);
