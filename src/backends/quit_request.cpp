@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/errors.h"
 #include "core/needs_backends.h"
 #include "core/os.h"
 
@@ -10,9 +11,13 @@ namespace {
 std::atomic<bool> quit_requested{false};
 }  // namespace
 
-// SIGINT and SIGTERM raise the request too, through a flag that their
-// signal handler may set.
-bool getquitflag() { return quit_requested.load() || os_quit_signal_received(); }
+// SIGINT and SIGTERM raise the request too: their signal handler only sets a
+// flag, which is reported here, on the thread that asks, through the fault
+// handler. SIGQUIT ends the program there.
+bool getquitflag() {
+  if (os_quit_signal_received()) handle_pending_quit_signal();
+  return quit_requested.load();
+}
 void PostTerminateSignal() { quit_requested.store(true); }
 void setquitflag(bool value) {
   quit_requested.store(value);

@@ -293,6 +293,9 @@ void apply_fullscreen_setting() {
     debugline("Preserving fullscreen/windowed state");
     return;
   }
+  // Not shared: this game's own settings file decides, never the one of a
+  // game played earlier in the same run.
+  fullscreen_settings_file = game_config_file;
   int index = -1;
   std::string text;
   if (!fullscreen_settings_file.empty())
@@ -306,6 +309,8 @@ void apply_fullscreen_setting() {
 }  // namespace
 
 void apply_game_window_settings() {
+  // A game started by one that shares its full-screen choice keeps it.
+  shared_fullscreen_setting = share_fullscreen_with_next_game;
   lock_resolution();
   const XYPair g = game_resolution();
   if (g != resolution) {
@@ -336,7 +341,12 @@ void apply_game_window_settings() {
   }
   debugline("genRungameFullscreenIndependent: " + std::to_string(gen[213]));
   share_fullscreen_with_next_game = gen[213] == 0;
-  fullscreen_settings_file = game_config_file;
+}
+
+void end_game_window_settings(bool next_game_requested) {
+  save_fullscreen_setting_if_changed();
+  if (!next_game_requested) share_fullscreen_with_next_game = false;
+  fullscreen_state_changed = false;
 }
 
 void save_window_settings() {

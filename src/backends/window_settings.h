@@ -61,6 +61,10 @@ void apply_vpage_bitdepth();
 void apply_game_window_settings();
 // When the program ends with settings saved: zoom and resolution.
 void save_window_settings();
+// When a game ends: its full-screen state, when the user changed it, goes to
+// its settings file; the sharing of that state with the next game ends
+// unless that game was asked for by this one.
+void end_game_window_settings(bool next_game_requested);
 
 // The game's resolution from the general data.
 XYPair get_320x200_resolution();

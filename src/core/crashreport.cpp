@@ -45,13 +45,13 @@ void hand_to_handler() {
 bool load_exchndl() {
   std::string path = app_dir + "exchndl.dll";
   if (!file_exists(path)) {
-    early_debug("exchndl.dll not found");
+    early_debug((path + " not found").c_str());
     return false;
   }
   early_debug(("Loading " + path).c_str());
   void* lib = dylib_load(path);
   if (!lib) {
-    debug("exchndl.dll load failed! lasterr: " + win_error_str());
+    debug(path + " load failed! lasterr: " + win_error_str());
     return false;
   }
   if (!dylib_symbol(lib, "ExcHndlSetLogFileNameA")) {
@@ -61,7 +61,7 @@ bool load_exchndl() {
   }
   // Its entry point takes a Windows calling convention that this platform
   // cannot call; our own handler stays in charge.
-  debug("exchndl.dll cannot be used on this platform");
+  debug(path + " cannot be used on this platform");
   dylib_free(lib);
   return false;
 }
@@ -115,7 +115,7 @@ bool load_crashrpt() {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && file_exists(line) && crashrpt_install(line)) return true;
   }
-  early_debug("Couldn't find/load crashrpt.dll");
+  early_debug(("Couldn't find/load " + candidate).c_str());
   return false;
 }
 

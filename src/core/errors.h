@@ -73,6 +73,11 @@ bool install_runtime_error_hook();
 void remove_runtime_error_hook();
 // Run-time fault handler: builds "Aborting due to runtime error ..." text.
 void handle_runtime_fault(int code, int line, const char* module, const char* procedure);
+// A quit signal (SIGINT, SIGTERM, SIGQUIT) that arrived since the last call
+// goes through handle_runtime_fault on the calling (main) thread: the first
+// two raise the close request, the last ends the program at once. True when
+// one was pending.
+bool handle_pending_quit_signal();
 std::string runtime_fault_text(int code, int line, const char* module, const char* procedure);
 
 // The support e-mail address shown on error screens (a setting).

@@ -11,6 +11,7 @@
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_storage.h"
+#include "core/os.h"
 
 namespace {
 
@@ -107,6 +108,18 @@ void handle_runtime_fault(int code, int line, const char* module, const char* pr
   }
   runtime.pending_fault_text.clear();
   runtime.in_fault_handler = false;
+}
+
+bool handle_pending_quit_signal() {
+  int code = 0;
+  switch (os_take_quit_signal()) {
+    case kQuitSignalInterrupt: code = 9; break;
+    case kQuitSignalTerminate: code = 13; break;
+    case kQuitSignalQuit: code = 15; break;
+    default: return false;
+  }
+  handle_runtime_fault(code, 0, nullptr, nullptr);
+  return true;
 }
 
 bool install_runtime_error_hook() {

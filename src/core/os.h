@@ -56,7 +56,7 @@ std::string errno_str();
 extern int os_codepage;
 // "Linux <release> <machine> (<PRETTY_NAME of os-release>)", "" when uname fails.
 std::string windows_version_text();
-// windows_version_text() + ", ANSI codepage: " + os_codepage.
+// windows_version_text() + ", character set: " + the locale's character set.
 std::string system_info_text();
 // Never under Wine on this platform: always null.
 const char* running_on_wine();
@@ -269,10 +269,13 @@ void os_set_crash_report(const std::string& report_path, const std::string& writ
 // thread to the file; false when it cannot be opened.
 bool os_write_backtrace(const std::string& path, const std::string& header);
 
-// SIGINT and SIGTERM only raise a flag, which os_quit_signal_received reads
-// (getquitflag does) and os_clear_quit_signal lowers.
+// SIGINT, SIGTERM and SIGQUIT only raise a flag, which os_quit_signal_received
+// reads and os_clear_quit_signal lowers. os_take_quit_signal lowers it too and
+// names the signal that raised it (0 when none did).
 void os_install_quit_signal_handlers();
 bool os_quit_signal_received();
+enum { kQuitSignalInterrupt = 1, kQuitSignalTerminate = 2, kQuitSignalQuit = 3 };
+int os_take_quit_signal();
 void os_clear_quit_signal();
 
 // Puts back the signal handlers that were there before the installs above

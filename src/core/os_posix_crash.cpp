@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGABRT};
-constexpr int kQuitSignals[] = {SIGINT, SIGTERM};
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGQUIT};
 constexpr int kMaxFrames = 64;
 
 char report_path_buf[4096] = "crash-report.txt";
@@ -129,7 +129,8 @@ void crash_handler(int sig, siginfo_t* info, void*) {
   _exit(128 + sig);
 }
 
-void quit_handler(int) { quit_signal_raised = 1; }
+// Only the signal's number is kept; the main thread reports it.
+void quit_handler(int sig) { quit_signal_raised = sig; }
 
 }  // namespace
 
@@ -194,6 +195,17 @@ void os_install_quit_signal_handlers() {
 }
 
 bool os_quit_signal_received() { return quit_signal_raised != 0; }
+
+int os_take_quit_signal() {
+  const int sig = quit_signal_raised;
+  quit_signal_raised = 0;
+  switch (sig) {
+    case SIGINT: return kQuitSignalInterrupt;
+    case SIGTERM: return kQuitSignalTerminate;
+    case SIGQUIT: return kQuitSignalQuit;
+    default: return 0;
+  }
+}
 
 void os_clear_quit_signal() { quit_signal_raised = 0; }
 

@@ -2,6 +2,7 @@
 // platform questions whose answers are fixed here.
 #include <unistd.h>
 #include <dlfcn.h>
+#include <langinfo.h>
 #include <sys/utsname.h>
 
 #include <cerrno>
@@ -78,7 +79,10 @@ std::string windows_version_text() {
 }
 
 std::string system_info_text() {
-  return windows_version_text() + ", ANSI codepage: " + std::to_string(os_codepage);
+  // A Windows build names its ANSI code page here; this system's text
+  // encoding is the locale's character set.
+  const char* charset = nl_langinfo(CODESET);
+  return windows_version_text() + ", character set: " + (charset && *charset ? charset : "unknown");
 }
 
 const char* running_on_wine() { return nullptr; }

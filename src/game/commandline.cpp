@@ -25,11 +25,15 @@ bool option_name(const std::string& argument, std::string& option) {
   return commandline_flag(option);
 }
 
-void set_dispatcher_flags(const std::string& option) {
+void set_dispatcher_flags(const std::string& option, const std::string& value) {
   if (option == "zoom" || option == "z" || option == "width" || option == "w") {
     cmdline.window_size_given = true;
     zoom_set_on_commandline = true;
   }
+  // The zoom itself: the back end would get it first, but display start-up
+  // hands the back end gfx_zoom, so that is where it must go.
+  int32_t zoom = 0;
+  if ((option == "zoom" || option == "z") && parse_int(value, zoom)) set_scale_factor(zoom, true);
   if (option == "fullscreen" || option == "f" || option == "windowed" || option == "w") {
     cmdline.screen_mode_given = true;
     fullscreen_set_on_commandline = true;
@@ -80,7 +84,7 @@ std::vector<std::string> process_command_line(OptionHandler handler, int argc, c
 }
 
 int game_option_dispatcher(const std::string& option, const std::string& value) {
-  set_dispatcher_flags(option);
+  set_dispatcher_flags(option, value);
   if (int n = allgfx_option_handler(option, value)) return n;
   if (int n = common_option_handler(option, value)) return n;
   if (int n = upgrade_option_handler(option, value)) return n;

@@ -24,6 +24,7 @@
 #include "gfx/gfxstate.h"
 #include "gfx/palette.h"
 #include "storage/folders.h"
+#include "storage/settings.h"
 
 namespace {
 // UI colour "Fadeout: quitting game".
@@ -61,8 +62,10 @@ void exitprogram(bool fade_out, int exit_code) {
 }
 
 void exit_saving_settings(int exit_code) {
-  // The fullscreen state of a game in progress is not remembered yet.
-  if (game_path.empty()) save_window_settings();
+  // With a game open its own settings file gets the window and, when the
+  // user changed it, the full-screen state.
+  save_window_settings();
+  if (!game_path.empty()) save_fullscreen_setting_if_changed();
   exitprogram(false, exit_code);
 }
 

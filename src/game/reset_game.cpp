@@ -9,6 +9,7 @@
 #include "backends/input_state.h"
 #include "backends/mouse.h"
 #include "backends/sfx.h"
+#include "backends/window_settings.h"
 #include "core/debuglog.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
@@ -166,8 +167,7 @@ void recreate_run_tmpdir() {
 
 void quit_game() {
   game_palette_active = false;
-  save_fullscreen_setting_if_changed();
-  fullscreen_state_changed = false;
+  end_game_window_settings(!run_game_request.empty());
   discard_textbox();
   reset_script_state();
   unloadmaptilesets(maptilesets);

@@ -2,6 +2,7 @@
 // markup tags, turned into a laid-out line of characters and commands.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "gfx/font.h"
 #include "gfx/text.h"
@@ -11,6 +12,14 @@
 namespace {
 
 using namespace textcmd;
+
+// Margins come from the markup of a game's texts and may be any number;
+// kept within the "no margin" stand-in of 999999 pixels either way, the
+// sums and differences of margins and positions cannot overflow.
+constexpr int64_t kMarginLimit = 999999;
+int32_t clamp_margin(int64_t value) {
+  return int32_t(std::clamp<int64_t>(value, -kMarginLimit, kMarginLimit));
+}
 
 // Applies a valid tag to the layout state and emits its commands.
 void emit_tag(const MarkupTag& tag, TextRenderState& st, std::string& out, int& lineheight,
@@ -47,10 +56,10 @@ void emit_tag(const MarkupTag& tag, TextRenderState& st, std::string& out, int& 
   } else if (c == "KP") {
     append_palette(out, n);
   } else if (c == "LM") {
-    st.leftmargin = n;
-    append_field(out, kLeftMargin, n);
+    st.leftmargin = clamp_margin(n);
+    append_field(out, kLeftMargin, st.leftmargin);
   } else if (c == "RM") {
-    st.rightmargin = int32_t(std::clamp<int64_t>(int64_t{wide} - n, INT32_MIN, INT32_MAX));
+    st.rightmargin = clamp_margin(int64_t{wide} - n);
     append_field(out, kRightMargin, st.rightmargin);
   }
 }
@@ -123,7 +132,7 @@ LaidOutLine layout_line(const std::string& text, int endchar, TextRenderState& s
     if (ch == ' ') brk = BreakPoint{true, i, x, x + advance, out.size(), lineheight, st};
     int newx = x + advance;
     if (int64_t{newx} > int64_t{st.startx} + st.rightmargin) {
-      int available = st.rightmargin - st.leftmargin;
+      const int64_t available = int64_t{st.rightmargin} - st.leftmargin;
       if (brk.have && int64_t{newx} - brk.x_after < int64_t{available} * 3 / 5) {
         // Cut at the space, which is consumed; what followed it goes to the
         // next line, so the state goes back to how it stood there.
@@ -152,7 +161,7 @@ LaidOutLine layout_line(const std::string& text, int endchar, TextRenderState& s
   if (endseen && end_out < out.size()) out.resize(end_out);
   result.width = x;
   result.height = lineheight;
-  append_field(out, kX, newline_ended ? st.startx : st.startx + st.leftmargin);
+  append_field(out, kX, newline_ended ? st.startx : clamp_margin(int64_t{st.startx} + st.leftmargin));
   append_field(out, kCharnum, i);
   return result;
 }

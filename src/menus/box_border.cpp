@@ -2,6 +2,7 @@
 #include "menus/box_border.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "core/debuglog.h"
@@ -137,12 +138,56 @@ void draw_border_pieces(Frame* dest, const GraphicPair& set, int32_t x, int32_t 
   paint.draw(pieceBottomRight, x + w - 8, y + h - 8, PieceClip{.l = x, .t = y});
 }
 
-// A negative extent covers the same pixels counted from the other side.
+int32_t to_int32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// A negative extent covers the same pixels counted from the other side
+// (in 64 bits: a game's slice may give any size).
 void make_positive(int32_t& pos, int32_t& size) {
   if (size < 0) {
-    pos = pos + 1 + size;
-    size = -size;
+    pos = to_int32(int64_t{pos} + 1 + size);
+    size = to_int32(-int64_t{size});
   }
+}
+
+// Sizes and positions come from games' slices and may be anywhere in the
+// 32-bit range, where the edges (x + w ...) would overflow. What lies more
+// than kOffFrame pixels outside the frame is never drawn, border pieces
+// included, so it is cut away: at the start in whole 16-pixel steps, which
+// keeps the pieces along the edge where they were. False when nothing of
+// the extent is near the frame.
+constexpr int64_t kOffFrame = 64;
+
+// A filled rectangle given in 64 bits, cut to the frame first (a negative
+// extent counts from the other side, as rectangle's own does).
+void fill_band(Frame* frame, int64_t x, int64_t y, int64_t w, int64_t h, int32_t colour) {
+  if (w < 0) {
+    x += w + 1;
+    w = -w;
+  }
+  if (h < 0) {
+    y += h + 1;
+    h = -h;
+  }
+  const int64_t l = std::max<int64_t>(x, 0), r = std::min<int64_t>(x + w, frame->w);
+  const int64_t t = std::max<int64_t>(y, 0), b = std::min<int64_t>(y + h, frame->h);
+  if (r <= l || b <= t) return;
+  rectangle(frame, int32_t(l), int32_t(t), int32_t(r - l), int32_t(b - t), colour);
+}
+
+bool cut_to_frame(int32_t& pos, int32_t& size, int32_t frame_size) {
+  int64_t p = pos, s = size;
+  if (p + s < -kOffFrame || p > int64_t{frame_size} + kOffFrame) return false;
+  if (p < -kOffFrame) {
+    const int64_t cut = (-kOffFrame - p + 15) / 16 * 16;
+    p += cut;
+    s -= cut;
+  }
+  s = std::min(s, int64_t{frame_size} + kOffFrame - p);
+  pos = static_cast<int32_t>(p);
+  size = static_cast<int32_t>(std::max<int64_t>(s, 0));
+  return true;
 }
 
 }  // namespace
@@ -162,6 +207,7 @@ void draw_box_border(Frame* frame, XYPair pos, XYPair size, int32_t edge, int32_
   int32_t x = pos.x, y = pos.y, w = size.w, h = size.h;
   make_positive(x, w);
   make_positive(y, h);
+  if (!cut_to_frame(x, w, frame->w) || !cut_to_frame(y, h, frame->h)) return;
   if (border_set == -1) {
     draw_thick_rect_outline(frame, x, y, w, h, edge, 1);
     return;
@@ -189,15 +235,17 @@ void draw_thick_rect_outline(Frame* frame, int32_t x, int32_t y, int32_t width, 
   if (w == 0 || h == 0) return;
   x = resolve_rel_coord(x, frame->w, w);
   y = resolve_rel_coord(y, frame->h, h);
-  const int32_t t = std::min(thickness, w);
-  if (h < thickness) {
-    rectangle(frame, x, y, w, h, colour);
+  // The edges in 64 bits: a slice's rectangle may have any size.
+  const int64_t X = x, Y = y, W = w, H = h, T = thickness;
+  const int64_t t = std::min(T, W);
+  if (H < T) {
+    fill_band(frame, X, Y, W, H, colour);
   } else {
-    rectangle(frame, x, y, w, thickness, colour);
-    if (h != thickness) rectangle(frame, x, y + h - thickness, w, thickness, colour);
+    fill_band(frame, X, Y, W, T, colour);
+    if (H != T) fill_band(frame, X, Y + H - T, W, T, colour);
   }
-  rectangle(frame, x, y, t, h, colour);
-  if (t < w) rectangle(frame, x + w - t, y, t, h, colour);
+  fill_band(frame, X, Y, t, H, colour);
+  if (t < W) fill_band(frame, X + W - t, Y, t, H, colour);
 }
 
 void draw_thick_rect_outline(int32_t x, int32_t y, int32_t width, int32_t height,

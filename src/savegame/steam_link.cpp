@@ -108,7 +108,7 @@ bool start(const std::string& path) {
   // Only a file that is there is loaded, by its absolute path: the loader's
   // search path never picks a library for us.
   if (path.empty() || path[0] != '/' || !isfile(path) || !(library = dylib_load(path))) {
-    debugline("Running without Steam, unable to load steam_api.dll");
+    debugline("Running without Steam, unable to load " + (path.empty() ? std::string("the Steam library") : path));
     return false;
   }
   for (const EntryPoint& e : entry_points()) {

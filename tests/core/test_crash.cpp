@@ -15,6 +15,7 @@
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/needs_backends.h"
+#include "core/os.h"
 #include "core/process.h"
 #include "fixtures/lumps.h"
 #include "support/log_capture.h"
@@ -76,16 +77,37 @@ TEST_F(CrashTest, CrashWithALogOpenReportsIntoTheLog) {
   EXPECT_NE(read_file(dir.at("stderr.txt")).find(dir.at("g_debug.txt")), std::string::npos);
 }
 
-TEST_F(CrashTest, TermSignalRaisesTheQuitFlag) {
+// The signal handler only notes the signal; the thread that asks for the
+// close request reports it through the run-time fault handler.
+TEST_F(CrashTest, QuitSignalsGoThroughTheFaultHandler) {
   setquitflag(false);
   setup_exception_handling();
   EXPECT_FALSE(getquitflag());
-  std::raise(SIGTERM);
-  EXPECT_TRUE(getquitflag());
-  setquitflag(false);
-  EXPECT_FALSE(getquitflag());
-  std::raise(SIGINT);
-  EXPECT_TRUE(getquitflag());
+  struct Case {
+    int sig;
+    const char* line;
+  };
+  const Case raising[] = {
+      {SIGTERM, "Aborting due to runtime error 13 (\"termination request\" signal)\n"},
+      {SIGINT, "Aborting due to runtime error 9 (\"interrupted\" signal)\n"},
+  };
+  for (const Case& c : raising) {
+    ::testing::internal::CaptureStderr();
+    std::raise(c.sig);
+    EXPECT_TRUE(getquitflag()) << c.sig;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_TRUE(getquitflag()) << "the request stays until it is cleared";
+    setquitflag(false);
+    EXPECT_FALSE(getquitflag());
+  }
+  // SIGQUIT no longer dumps core: the same line, then the exit routine.
+  EXPECT_EXIT(
+      {
+        std::raise(SIGQUIT);
+        getquitflag();
+        std::_Exit(7);
+      },
+      ::testing::ExitedWithCode(1), "runtime error 15 \\(\"quit request\" signal\\)");
 }
 
 TEST_F(CrashTest, StartUpWithoutReportersLogsAndGoesOn) {
@@ -94,8 +116,10 @@ TEST_F(CrashTest, StartUpWithoutReportersLogsAndGoesOn) {
   debug_in_startup = true;
   startup_debug_text.clear();
   EXPECT_TRUE(setup_exception_handling());
-  EXPECT_NE(startup_debug_text.find("Couldn't find/load crashrpt.dll"), std::string::npos);
-  EXPECT_NE(startup_debug_text.find("exchndl.dll not found"), std::string::npos);
+  // The lines name the files really looked for, in the program's folder.
+  EXPECT_NE(startup_debug_text.find("Couldn't find/load " + app_dir + "support/CrashRpt1403.dll"),
+            std::string::npos) << startup_debug_text;
+  EXPECT_NE(startup_debug_text.find(app_dir + "exchndl.dll not found"), std::string::npos);
   EXPECT_EQ(crash_report_name(), "crash-report.txt");
   startup_debug_text = saved_text;
   debug_in_startup = saved_in_startup;

@@ -309,7 +309,7 @@ TEST(OsErrors, ErrorTexts) {
 TEST(OsSystemInfo, VersionTextAndCodePage) {
   std::string version = windows_version_text();
   EXPECT_EQ(version.rfind("Linux ", 0), 0u) << version;
-  EXPECT_EQ(system_info_text(), version + ", ANSI codepage: 1252");
+  EXPECT_EQ(system_info_text().rfind(version + ", character set: ", 0), 0u) << system_info_text();
   EXPECT_EQ(running_on_wine(), nullptr);
   EXPECT_EQ(is_windows_9x(), 0);
   int w = -5, h = -5;

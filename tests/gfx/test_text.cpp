@@ -118,6 +118,10 @@ TEST_F(TextTest, Wrapping) {
       {"${LM16}aaaaaaaaaa", 40, "${LM16}aaaaa|aaa|aa"},   // wrapped lines start at 16
       {"${RM16}aaaaaa", 40, "${RM16}aaa|aaa"},
       {"a ${K4}bb ${K5}cc", 40, "a ${K4}bb |${K5}cc"},
+      // Margins at the ends of the number range (a game's text) overflow
+      // nothing: they are held within 999999 pixels either way.
+      {"${LM-2147483648}${RM3}aaaaaa", 40, "${LM-2147483648}${RM3}aaaa|aa"},
+      {"${LM2147483647}${RM-2147483648}aaaaaa", 40, "${LM2147483647}${RM-2147483648}aaaaaa"},
   };
   for (const Case& c : cases) EXPECT_EQ(wrap(c.text, c.wide), c.lines) << c.text;
   EXPECT_EQ(wrap("ab\ncd", 999999, false), "ab\ncd");

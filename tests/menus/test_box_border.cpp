@@ -213,6 +213,39 @@ TEST_F(BoxBorder, PiecesOfALargeBox) {
   EXPECT_EQ(differences(want), "");
 }
 
+// Slices of a game may give a box any position and size. Edges near the
+// ends of the 32-bit range are computed without overflow, the repeated
+// pieces of a box far wider than the page are not all drawn, and the part of
+// the box on the page looks as it would on a wider page.
+TEST_F(BoxBorder, HugeBoxesDrawOnlyWhatShows) {
+  struct Case {
+    XYPair pos, size;
+  } cases[] = {
+      {{10, 10}, {INT32_MAX, 20}},
+      {{10, 10}, {20, INT32_MAX}},
+      {{INT32_MIN, 10}, {INT32_MAX, 20}},
+      {{INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX}},
+      {{0, 0}, {INT32_MIN, INT32_MIN}},
+      {{-2147483000, 10}, {2147483600, 30}},
+  };
+  for (const Case& c : cases) {
+    frame_clear(page);
+    draw_box_border(page, c.pos, c.size, kEdge, 0, 0);
+    draw_thick_rect_outline(page, c.pos.x, c.pos.y, c.size.w, c.size.h, kEdge, INT32_MAX);
+    draw_thick_rect_outline(page, c.pos.x, c.pos.y, c.size.w, c.size.h, kEdge, INT32_MIN);
+  }
+  // The left end of a box that starts far off the page to the left and
+  // ends at x = 40 on it: the same pieces as a box starting at x = -16 * k.
+  frame_clear(page);
+  draw_box_border(page, XYPair{-1600, 24}, XYPair{1640, 40}, kEdge, 0, 0);
+  const size_t bytes = size_t(page->pitch) * page->h;
+  std::vector<uint8_t> near(page->image, page->image + bytes);
+  frame_clear(page);
+  draw_box_border(page, XYPair{-1600 - 16 * 100000000, 24}, XYPair{1640 + 16 * 100000000, 40},
+                  kEdge, 0, 0);
+  EXPECT_EQ(std::vector<uint8_t>(page->image, page->image + bytes), near);
+}
+
 TEST_F(BoxBorder, RepeatedPiecesOfALongBox) {
   // 80 x 4 at (8, 40): top pieces at 16, 32, 48 (up to x + w - 24 = 64),
   // then the end pieces over 16 and 64. Top pieces stop at the box's bottom

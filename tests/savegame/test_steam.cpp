@@ -66,7 +66,10 @@ TEST_F(Steam, WithoutTheLibraryNothingHappens) {
   steam_reward_achievement("X");
   steam_run_callbacks();
   const std::string text = log();
-  EXPECT_EQ(count_of(text, "Running without Steam, unable to load steam_api.dll"), 2u);
+  // The path tried is named; a relative name is refused before any try.
+  EXPECT_EQ(count_of(text, "Running without Steam, unable to load " + dir.at("libsteam_api.so")), 1u)
+      << text;
+  EXPECT_EQ(count_of(text, "Running without Steam, unable to load libsteam_api.so"), 1u) << text;
   EXPECT_EQ(text.find("dylib_load"), std::string::npos);
 }
 

@@ -57,7 +57,7 @@ size_t count_of(const std::string& text, const std::string& what) {
 TEST_F(SteamProcess, TheLibraryIsUsedOnlyBesideTheProgram) {
   // None anywhere: one line, and nothing about the loader.
   std::string log = play();
-  EXPECT_EQ(count_of(log, "Running without Steam, unable to load steam_api.dll"), 1u) << log;
+  EXPECT_EQ(count_of(log, "Running without Steam, unable to load /"), 1u) << log;
   EXPECT_EQ(log.find("dylib_load"), std::string::npos);
 
   // In the current folder only: ignored.

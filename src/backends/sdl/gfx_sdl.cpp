@@ -43,6 +43,20 @@ void free_screenbuffer() {
   screenbuffer = nullptr;
 }
 
+// An X server that a player left a moment ago can refuse the next
+// connection for a short while; a few tries a tenth of a second apart get
+// the window where one failure would lose it.
+template <typename Start>
+bool start_sdl_video(Start start) {
+  constexpr int kTries = 5;
+  for (int attempt = 1;; ++attempt) {
+    if (start()) return true;
+    if (attempt == kTries) return false;
+    debugline(std::string("SDL video start failed, retrying: ") + SDL_GetError());
+    SDL_Delay(100);
+  }
+}
+
 }  // namespace
 
 bool gfx_sdl_video_running() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
@@ -65,7 +79,10 @@ void gfx_sdl_recenter_window_hint() {
 // with none of them working the back end fails and the next one is tried.
 static int sdl_init_display_driver() {
   constexpr uint32_t kSubsystems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
-  if (SDL_WasInit(SDL_INIT_VIDEO) || SDL_getenv("SDL_VIDEODRIVER")) return SDL_Init(kSubsystems);
+  // Asked once: after a failed pass the variable holds the last driver we
+  // tried, which is not the user's choice.
+  static const bool user_named_driver = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+  if (SDL_WasInit(SDL_INIT_VIDEO) || user_named_driver) return SDL_Init(kSubsystems);
   static char drivers[][32] = {"SDL_VIDEODRIVER=x11", "SDL_VIDEODRIVER=dga", "SDL_VIDEODRIVER=fbcon",
                                "SDL_VIDEODRIVER=directfb", "SDL_VIDEODRIVER=svgalib",
                                "SDL_VIDEODRIVER=ggi"};
@@ -85,7 +102,7 @@ static int32_t gfx_sdl_init(void (*)(), const char*, char* info_buffer, int32_t 
               "SDL " + b(ver->major) + "." + b(ver->minor) + "." + b(ver->patch));
 
   bool video_was_running = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-  if (sdl_init_display_driver() != 0) {
+  if (!start_sdl_video([] { return sdl_init_display_driver() == 0; })) {
     std::string text = std::string("Can't start SDL (video): ") + SDL_GetError() + "\r\n" + info_buffer;
     info_buffer[0] = '\0';
     append_info(info_buffer, buffer_size, text);
@@ -117,12 +134,19 @@ int32_t gfx_sdl_set_screen_mode(int32_t bitdepth, bool quiet) {
 
   if (gfx_sdl.resetvideomode || gfx_sdl.recenter_pending) {
     gfx_sdl.recenter_pending = 0;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    // Only an open window needs the restart to be centred again; the first
+    // window of a freshly started SDL is centred by the hint alone, and
+    // restarting there only risks losing the display.
+    if (SDL_WasInit(SDL_INIT_VIDEO) && screensurface) {
       free_screenbuffer();
       screensurface = nullptr;
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      if (!start_sdl_video([] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }))
         debug(std::string("Can't start SDL video subsys (resize): ") + SDL_GetError());
+      // The old window's events went with it: a key released meanwhile
+      // would stay held for ever, so the new window starts with none, as
+      // the first one does.
+      std::memset(sdl_keystate, 0, sizeof sdl_keystate);
     }
   }
   SDL_Surface* previous = screensurface;
