@@ -2,6 +2,8 @@
 // small queries that load one hero on demand.
 #include "gamedata/hero_defs.h"
 
+#include "gamedata/heroes_document.h"
+
 #include "core/debuglog.h"
 #include "core/needs_game.h"   // game_lump_prefix
 #include "core/needs_gamedata.h"
@@ -65,17 +67,7 @@ HeroDef::HeroDef(int id) {
 
 // ---- Loading one hero ------------------------------------------------------------------
 
-void loadherodata(HeroDef& herodef, int id) {
-  Doc* doc = loaddocument(working_file("heroes.reld"), optQuietIfMissing);
-  Node* node = doc ? Ext::DocNodeByPath(doc, "/hero[" + std::to_string(id) + "]") : nullptr;
-  if (node) {
-    load_hero_from_reload(herodef, node, id);
-    FreeDocument(doc);
-    return;
-  }
-  if (doc) FreeDocument(doc);
-  load_hero_from_old_dt0(herodef, game_lump_prefix + ".dt0", id);
-}
+void loadherodata(HeroDef& herodef, int id) { HeroesDocument(false).load(herodef, id); }
 
 std::string getheroname(int hero_id, bool use_default) {
   std::string name;

@@ -13,6 +13,7 @@
 #include "core/needs_game.h"       // game_lump_prefix
 #include "core/needs_gamedata.h"   // gen, getfixbit
 #include "gamedata/hero_defs.h"
+#include "gamedata/heroes_document.h"
 #include "gamedata/old_elementals.h"
 #include "gamedata/record_sizes.h"
 #include "gamedata/working_files.h"
@@ -242,19 +243,7 @@ void save_hero_as_reload(const HeroDef& hero, Node* node) {
 }
 
 void saveherodata(const HeroDef& hero, int id) {
-  const std::string dt0 = game_lump_prefix + ".dt0";
-  if (int err = save_hero_as_dt0(dt0, hero, id))
-    debug("saveherodata: could not open " + dt0 + " (" + std::to_string(err) + ")");
-
-  const std::string filename = working_file("heroes.reld");
-  Doc* doc = loaddocument(filename, optLoadWhole | optQuietIfMissing);
-  if (!doc) {
-    debugline("heroes doc not found, create it");
-    doc = CreateDocument();
-  }
-  if (!DocumentRoot(doc)) setrootnode(doc, createnode(doc, "heroes"));
-  Node* node = Ext::DocNodeByPath(doc, "/hero[" + std::to_string(id) + "]", true);
-  save_hero_as_reload(hero, node);
-  if (!SerializeBin(filename, doc)) debug("saveherodata: could not write " + filename);
-  FreeDocument(doc);
+  HeroesDocument doc(true);
+  doc.save(hero, id);
+  doc.write();
 }

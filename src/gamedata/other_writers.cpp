@@ -36,7 +36,7 @@ void SaveUIColorsNode(const UIColors& colours, const BoxStyles& boxes, Node* nod
   }
 }
 
-void SaveUIColors(const UIColors& colours, const BoxStyles& boxes, int palette) {
+void SaveUIColors(const UIColors& colours, const BoxStyles& boxes, int palette, bool write_document) {
   if (palette < 0 || palette > gen[79]) {
     debug_at_level(errShowBug, "SAVEUICOLORS: attempt to save UIcols for nonexistent palette " +
                                    std::to_string(palette));
@@ -55,7 +55,7 @@ void SaveUIColors(const UIColors& colours, const BoxStyles& boxes, int palette) 
     }
   }
   if (!matched) SaveUIColorsNode(colours, boxes, appendchildnode_int(uicolors, "forpalette", palette));
-  save_general_reld();
+  if (write_document) save_general_reld();
 
   std::vector<int32_t> words(63, 0);
   for (int i = 0; i < 18; ++i) words[size_t(i)] = colours[size_t(i)];

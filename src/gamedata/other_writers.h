@@ -20,7 +20,10 @@ struct Node;
 // document's "uicolors" (its "forpalette" node, made when missing; the
 // document is written back) and into record `palette` of "uicolors.bin".
 // A palette outside 0..gen(79) is reported (level 8) and nothing written.
-void SaveUIColors(const UIColors& colours, const BoxStyles& boxes, int palette);
+// A pass over many palettes passes write_document false and writes the
+// document once at its end (save_general_reld).
+void SaveUIColors(const UIColors& colours, const BoxStyles& boxes, int palette,
+                  bool write_document = true);
 // Replaces node's children by 60 "uilook" and 15 "boxlook" nodes.
 void SaveUIColorsNode(const UIColors& colours, const BoxStyles& boxes, Reload::Node* node);
 

@@ -8,6 +8,7 @@
 #include "core/needs_gamedata.h"   // loaditemdata
 #include "gamedata/enemy_records.h"
 #include "gamedata/hero_defs.h"
+#include "gamedata/heroes_document.h"
 #include "gamedata/item_defs.h"
 #include "gamedata/maps/maplumpname.h"
 #include "gamedata/maps/npc_defs.h"
@@ -39,9 +40,10 @@ void name_palette(std::span<int32_t> pals, int32_t sprite, int32_t palette) {
 }
 
 void guess_hero_palettes(std::span<int32_t> pals, bool walkabouts) {
+  HeroesDocument heroes(false);
   for (int id = 0; id <= gen[35]; ++id) {
     HeroDef hero;
-    loadherodata(hero, id);
+    heroes.load(hero, id);
     if (walkabouts) name_palette(pals, hero.walk_pic, hero.walk_pal);
     else name_palette(pals, hero.battle_pic, hero.battle_pal);
   }

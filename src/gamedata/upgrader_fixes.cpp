@@ -11,6 +11,7 @@
 #include "core/needs_gamedata.h"  // gen, getfixbit
 #include "gamedata/enemy_records.h"
 #include "gamedata/hero_defs.h"
+#include "gamedata/heroes_document.h"
 #include "gamedata/item_defs.h"
 #include "gamedata/lump_rewrite.h"
 #include "gamedata/maps/doors.h"
@@ -192,9 +193,10 @@ void hero_fixes() {
   std::vector<int32_t> record(size_t(words), 0);
   const int elements = std::clamp(gen[89], 0, int(max_elements));
   write_lumps_aside({game_lump_prefix + ".dt0"}, [&] {
+    HeroesDocument heroes(true);
     for (int32_t hero = 0; hero <= gen[35]; ++hero) {
       HeroDef def;
-      loadherodata(def, hero);
+      heroes.load(def, hero);
       if (portraits) {
         def.portrait_pic = -1;
         def.portrait_pal = -1;
@@ -204,8 +206,9 @@ void hero_fixes() {
         for (int e = 0; e < elements; ++e)
           def.elementals[size_t(e)] = e < 8 ? old_hero_elemental_resist(record, e) : 1.0f;
       }
-      saveherodata(def, hero);
+      heroes.save(def, hero);
     }
+    heroes.write();
   });
 }
 

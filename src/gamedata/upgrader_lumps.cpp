@@ -253,6 +253,23 @@ void ui_colours() {
   RGBcolor pal[256];
   UIColors colours{};
   BoxStyles boxes{};
+  // The colours of every palette are worked out first, then stored in one
+  // pass: "uicolors.bin" is written aside once and the general settings
+  // document once, not once per palette.
+  struct Stored {
+    int32_t palette;
+    UIColors colours;
+    BoxStyles boxes;
+  };
+  std::vector<Stored> stored;
+  auto store_all = [&] {
+    if (stored.empty()) return;
+    write_lumps_aside({upgrade_file("uicolors.bin")}, [&] {
+      for (const Stored& s : stored) SaveUIColors(s.colours, s.boxes, s.palette, false);
+    });
+    save_general_reld();
+    stored.clear();
+  };
   if (present < gen[79] + 1) {
     upgrade_message("Adding default UI colors...");
     for (int32_t p = int32_t(present); p <= gen[79]; ++p) {
@@ -263,8 +280,9 @@ void ui_colours() {
       } else {
         OldDefaultUIColors(pal, colours, boxes);
       }
-      write_lumps_aside({upgrade_file("uicolors.bin")}, [&] { SaveUIColors(colours, boxes, p); });
+      stored.push_back({p, colours, boxes});
     }
+    store_all();
   }
   for (int32_t p = 0; p <= gen[79]; ++p) {
     if (stored_ui_colour_17(p, size) > 0) continue;  // set already: nothing to write
@@ -272,9 +290,10 @@ void ui_colours() {
     LoadUIColors(colours, boxes, p, pal);
     if (colours[17] == 0) {
       colours[17] = nearcolor_of_entry(pal, 0, 1);
-      write_lumps_aside({upgrade_file("uicolors.bin")}, [&] { SaveUIColors(colours, boxes, p); });
+      stored.push_back({p, colours, boxes});
     }
   }
+  store_all();
 }
 
 void default_palettes() {

@@ -46,6 +46,10 @@ void run_dialog(const std::string& message, int level, Slice* slice) {
   // The time the dialog is open is charged to no script or command.
   const bool timing = script_timing_running;
   script_timing_stop();
+  // The watchdog's deadline moves on by the time the report waits for an
+  // answer, no more: a script that errs on every step must still be stopped
+  // once it has run its own time.
+  const double opened = pacing_now();
   rs.dialog_nesting++;
   std::string body = message;
   if (level == serrCorrupt) body = "Script data may be corrupt or unsupported:\n" + body;
@@ -105,7 +109,7 @@ void run_dialog(const std::string& message, int level, Slice* slice) {
     }
   }
   rs.dialog_nesting--;
-  interrupt_check_state.next_check = pacing_now() + 1.1;
+  interrupt_check_state.next_check += pacing_now() - opened;
   if (timing) script_timing_resume();
 }
 

@@ -71,7 +71,9 @@ bool check_code_tree(const ScriptData& s) {
   while (!todo.empty()) {
     const int32_t node = todo.back();
     todo.pop_back();
-    if (node < 0 || node + 1 >= size) return bad(node, "node outside the code");
+    // Indices are widened: a node or argument near INT32_MAX must compare,
+    // not overflow.
+    if (node < 0 || int64_t(node) + 1 >= size) return bad(node, "node outside the code");
     const int32_t kind = code[size_t(node)];
     const int32_t id = code[size_t(node) + 1];
     if (kind == tyNumber || kind == tyGlobal || kind <= 0) continue;
@@ -84,13 +86,13 @@ bool check_code_tree(const ScriptData& s) {
         return bad(node, "nonlocal variable " + std::to_string(id));
       continue;
     }
-    if (node + 2 >= size) return bad(node, "node outside the code");
+    if (int64_t(node) + 2 >= size) return bad(node, "node outside the code");
     const int64_t n = code[size_t(node) + 2];
     const int64_t end = int64_t(node) + 3 + n + (s.has_srcpos ? 1 : 0);
     if (n < 0 || end > size) return bad(node, "argument count " + std::to_string(n));
     for (int64_t i = 0; i < n; ++i) {
       const int32_t arg = code[size_t(node + 3 + i)];
-      if (arg < 0 || arg + 1 >= size) return bad(node, "argument node " + std::to_string(arg));
+      if (arg < 0 || int64_t(arg) + 1 >= size) return bad(node, "argument node " + std::to_string(arg));
       if (!seen[size_t(arg)]) {
         seen[size_t(arg)] = true;
         todo.push_back(arg);

@@ -125,6 +125,8 @@ TEST(ScriptFiles, CodeThatPointsOutsideItselfIsRefused) {
   const Case cases[] = {
       {"argument past the end", {2, 0, 1, 99}, 0},
       {"negative argument", {2, 0, 1, -4}, 0},
+      // The check itself must not overflow on the largest index.
+      {"argument at INT32_MAX", {2, 0, 1, 2147483647}, 0},
       {"argument count past the end", {2, 0, 50}, 0},
       {"local beyond the locals", {2, 0, 1, 4, 4, 3}, 2},
       {"nonlocal level beyond the nesting", {2, 0, 1, 4, 8, 256 + 1}, 0},
@@ -136,7 +138,8 @@ TEST(ScriptFiles, CodeThatPointsOutsideItselfIsRefused) {
     ASSERT_NE(s, nullptr) << c.what;
     EXPECT_FALSE(load_script_code_bytes(*s, bytes)) << c.what;
   }
-  EXPECT_EQ(log.count("Scripterr(errlvl=7 corrupt data):  Script 5 corrupt; "), 5);
+  EXPECT_EQ(log.count("Scripterr(errlvl=7 corrupt data):  Script 5 corrupt; "), 6);
+  EXPECT_TRUE(log.contains("Script 5 corrupt; argument node 2147483647 at node 0"));
 }
 
 TEST(ScriptFiles, StringsStayInsideTheirTable) {

@@ -10,6 +10,7 @@
 #include "fixtures/lumps.h"
 #include "fixtures/script_assembler.h"
 #include "fuzz/fuzz_compiled_script.h"
+#include "fuzz/fuzz_harness.h"
 #include "script/support_scripts.h"
 #include "support/log_capture.h"
 
@@ -47,4 +48,23 @@ TEST(ScriptFuzz, MutatedScriptsRunClean) {
     fuzz_one_compiled_script(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
   SUCCEED();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// A loop whose every step reports an error: each report's dialog (which no
+// one can answer here) must not push the watchdog on, so the harness's clock
+// reaches the deadline and the watchdog stops the script. Kept last: the
+// harness leaves its clock installed.
+TEST(ScriptFuzz, ScriptThatErrsOnEveryStepIsStoppedByTheWatchdog) {
+  fixtures::ScriptSource flood;
+  flood.id = 1;
+  flood.args = 3;
+  flood.root = do_({while_(n(1), do_({op(4194321, {})}))});
+  const std::string bytes = fixtures::script_file_bytes(flood);
+  fuzz::scratch_dir();   // the harness's log folder first, then the test's
+  LogCapture log;
+  LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  EXPECT_TRUE(log.contains("Unsupported math function id 4194321"));
+  EXPECT_TRUE(log.contains("Script interpreter: received interruption"));
 }

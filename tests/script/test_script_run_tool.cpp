@@ -165,3 +165,16 @@ TEST(ScriptRunTool, CorruptScriptIsReportedAndNeverStarts) {
             std::string::npos);
   EXPECT_NE(r.err.find("nestdepth=5"), std::string::npos);
 }
+
+// The time limit binds inside a tick: a script that reports an error on
+// every step and never waits is stopped by the interpreter's watchdog.
+TEST(ScriptRunTool, ScriptThatErrsOnEveryStepEndsAtTheTimeLimit) {
+  ScriptSet set;
+  set.scripts.push_back(script(1, "flood", do_({while_(n(1), do_({op(4194321, {})}))})));
+  setenv("QUENDARO_SCRIPT_RUN_SECONDS", "2", 1);
+  const ScriptRun r = run(set, 1);
+  unsetenv("QUENDARO_SCRIPT_RUN_SECONDS");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("stopped=limit\nticks=1\n", 0), 0u) << r.out;
+  EXPECT_TRUE(has(r.err, "Unsupported math function id 4194321"));
+}

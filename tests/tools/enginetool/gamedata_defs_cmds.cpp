@@ -14,6 +14,7 @@
 #include "gamedata/game_opening.h"
 #include "gamedata/general_settings.h"
 #include "gamedata/hero_defs.h"
+#include "gamedata/heroes_document.h"
 #include "gamedata/item_defs.h"
 #include "gamedata/working_files.h"
 #include "storage/folders.h"
@@ -31,12 +32,14 @@ int cmd_defs_rewrite(const EngineArgs& args) {
   workingdir = tmpdir + "playing.tmp/";
   open_game_data(args[0]);
 
+  HeroesDocument heroes(true);
   for (int id = 0; id <= gen[35]; ++id) {
     HeroDef hero;
-    loadherodata(hero, id);
-    saveherodata(hero, id);
+    heroes.load(hero, id);
+    heroes.save(hero, id);
     std::printf("hero %d\n", id);
   }
+  heroes.write();
   Reload::Doc* items = open_items_doc();
   for (int id = 0; id <= gen[82]; ++id) {
     ItemDef item;

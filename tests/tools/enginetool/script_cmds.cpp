@@ -1,7 +1,9 @@
 // "enginetool script-run GAME ID [ARG...]": opens GAME (a ".rpgdir" folder
 // or ".rpg" file) with its scripts, triggers script ID with the arguments
 // and steps ticks until no fibre is left (at most 100000 ticks or 60
-// seconds: "stopped=limit"). Then prints "ticks=N", "return=V",
+// seconds: "stopped=limit"; QUENDARO_SCRIPT_RUN_SECONDS sets other seconds).
+// The time limit holds inside a tick too: past it the interpreter's watchdog
+// finds a key down and its dialog stops every script. Then prints "ticks=N", "return=V",
 // "global I=V" for every global that is not 0, "string I=TEXT" for every
 // string slot that is not empty, "showvalue=TEXT" when the shown value is
 // not empty, each main-loop request that is set ("textbox_request=V", ...)
@@ -13,6 +15,7 @@
 // wall_ms=T" for script ID, and the profiling report in the log.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "core/needs_script.h"
 #include "core/os.h"
 #include "core/strutil.h"
+#include "backends/interrupt.h"
 #include "core/needs_gamedata.h"
 #include "game/main_loop_requests.h"
 #include "game/game_slices.h"
@@ -54,6 +58,24 @@ void open_game_with_scripts(const std::string& path) {
   setup_game_slices();
 }
 
+using RunClock = std::chrono::steady_clock;
+RunClock::time_point run_deadline;
+bool run_stopped_by_watchdog = false;
+
+std::chrono::seconds run_seconds() {
+  const char* text = std::getenv("QUENDARO_SCRIPT_RUN_SECONDS");
+  int32_t seconds = 0;
+  if (text && parse_int(text, seconds, true) && seconds > 0) return std::chrono::seconds(seconds);
+  return std::chrono::seconds(60);
+}
+
+bool past_run_deadline() { return RunClock::now() > run_deadline; }
+
+StuckScriptChoice stop_all_at_limit(const std::vector<std::string>&) {
+  run_stopped_by_watchdog = true;
+  return StuckScriptChoice::StopAllScripts;
+}
+
 // The run of script-run; with profile, script profiling is on throughout,
 // the triggered script's counters are printed after the run and the
 // profiling report goes to the log.
@@ -77,11 +99,13 @@ int run_script(const EngineArgs& args, bool profile) {
   for (size_t i = 0; i < values.size(); ++i) trigger_script_arg(int32_t(i), values[i], "arg");
 
   const auto started = std::chrono::steady_clock::now();
+  run_deadline = RunClock::now() + run_seconds();
+  interrupt_hooks.keypress = past_run_deadline;
+  interrupt_hooks.run_dialog = stop_all_at_limit;
   int32_t ticks = 0;
   bool limit = false;
   while (!mainFibreGroup.empty() || nowscript >= 0) {
-    if (ticks >= 100000 ||
-        std::chrono::steady_clock::now() - started > std::chrono::seconds(60)) {
+    if (ticks >= 100000 || past_run_deadline()) {
       limit = true;
       break;
     }
@@ -91,7 +115,7 @@ int run_script(const EngineArgs& args, bool profile) {
     if (SliceTable.Root) AdvanceSlice(SliceTable.Root);
     ticks++;
   }
-  if (limit) std::printf("stopped=limit\n");
+  if (limit || run_stopped_by_watchdog) std::printf("stopped=limit\n");
   std::printf("ticks=%d\n", ticks);
   std::printf("return=%d\n", last_fibre_return_value);
   for (int32_t g = 0; g < global_variables_count; ++g)

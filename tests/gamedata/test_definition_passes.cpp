@@ -1,0 +1,157 @@
+// Passes over many definitions held in memory: the hero document read and
+// written once (HeroesDocument) and the UI colours of many palettes stored
+// with the settings document written once. Each writes the same bytes as
+// storing one record at a time, which loads and writes its files per record.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/needs_gamedata.h"
+#include "fixtures/demo_game.h"
+#include "fixtures/game_data.h"
+#include "fixtures/hero_lumps.h"
+#include "fixtures/lumps.h"
+#include "gamedata/general_settings.h"
+#include "gamedata/hero_defs.h"
+#include "gamedata/heroes_document.h"
+#include "gamedata/other_writers.h"
+#include "gamedata/record_sizes.h"
+#include "storage/filelayer.h"
+#include "storage/settings.h"
+#include "support/game_folder.h"
+
+namespace {
+
+// The files of a game folder after change ran in it: the folder holds the
+// given lumps, binsize.bin of the current sizes and the fix bit of current
+// hero elementals, and gen[35] (last hero) and gen[79] (last palette) as given.
+std::vector<std::string> files_after(const std::vector<fixtures::Lump>& lumps, int32_t last_hero,
+                                     int32_t last_palette, const std::vector<std::string>& read,
+                                     const std::function<void()>& change) {
+  fixtures::TempDir dir{"qnd_def_passes"};
+  for (const fixtures::Lump& lump : lumps) fixtures::write_file_bytes(dir.at(lump.name), lump.data);
+  fixtures::write_file_bytes(dir.at("binsize.bin"), fixtures::word_bytes(fixtures::current_binsize));
+  std::vector<std::string> out;
+  {
+    GameInFolder game(dir.path());
+    const std::vector<int32_t> saved_gen = gen;
+    gen.assign(500, 0);
+    gen[35] = last_hero;
+    gen[79] = last_palette;
+    gen[89] = 64;
+    clear_record_sizes_cache();
+    clear_stored_fixbits();
+    setfixbit(15, true);   // the hero elementals are of the current form
+    close_general_reld();
+    change();
+    close_general_reld();
+    really_close_lazy_files();
+    gen = saved_gen;
+    clear_record_sizes_cache();
+    clear_stored_fixbits();
+  }
+  for (const std::string& name : read) out.push_back(fixtures::read_file_bytes(dir.at(name)));
+  return out;
+}
+
+// What the upgrader does to each hero.
+void give_new_fields(HeroDef& hero) {
+  hero.portrait_pic = -1;
+  hero.portrait_pal = -1;
+  hero.elementals[3] = 0.5f;
+}
+
+// The demo's heroes, and many: the demo's document, a ".dt0" for some more
+// heroes, and heroes past both that read as new.
+std::vector<fixtures::Lump> hero_lumps(int dt0_heroes) {
+  std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();
+  std::vector<fixtures::Lump> out = {fixtures::lump_named(lumps, "heroes.reld")};
+  std::string dt0;
+  for (int id = 0; id < dt0_heroes; ++id) dt0 += fixtures::hero_dt0_record(fixtures::sample_hero(id));
+  out.push_back({"game.dt0", dt0});
+  return out;
+}
+
+TEST(DefinitionPasses, HeroPassWritesWhatSavingEachHeroWrites) {
+  const std::vector<std::string> files = {"heroes.reld", "game.dt0"};
+  struct Case {
+    const char* what;
+    int dt0_heroes;
+    int32_t last_hero;
+  };
+  for (const Case& c : {Case{"the demo", 3, 2}, Case{"many heroes", 100, 199}}) {
+    const std::vector<fixtures::Lump> lumps = hero_lumps(c.dt0_heroes);
+    const auto each = files_after(lumps, c.last_hero, 0, files, [&] {
+      for (int id = 0; id <= c.last_hero; ++id) {
+        HeroDef hero;
+        loadherodata(hero, id);
+        give_new_fields(hero);
+        saveherodata(hero, id);
+      }
+    });
+    const auto pass = files_after(lumps, c.last_hero, 0, files, [&] {
+      HeroesDocument heroes(true);
+      for (int id = 0; id <= c.last_hero; ++id) {
+        HeroDef hero;
+        heroes.load(hero, id);
+        give_new_fields(hero);
+        heroes.save(hero, id);
+      }
+      heroes.write();
+    });
+    ASSERT_FALSE(each[0].empty()) << c.what;
+    EXPECT_TRUE(each == pass) << c.what;
+  }
+}
+
+TEST(DefinitionPasses, ReadingPassReadsWhatEachLookupReads) {
+  const std::vector<fixtures::Lump> lumps = hero_lumps(20);
+  files_after(lumps, 40, 0, {}, [] {
+    HeroesDocument heroes(false);
+    for (int id = 0; id <= 40; ++id) {
+      HeroDef one, in_pass;
+      loadherodata(one, id);
+      heroes.load(in_pass, id);
+      EXPECT_EQ(in_pass.name, one.name) << id;
+      EXPECT_EQ(in_pass.walk_pic, one.walk_pic) << id;
+      EXPECT_EQ(in_pass.checks.size(), one.checks.size()) << id;
+      EXPECT_EQ(in_pass.elementals, one.elementals) << id;
+    }
+  });
+}
+
+TEST(DefinitionPasses, UIColoursOfManyPalettesWriteTheSettingsOnce) {
+  const std::vector<std::string> files = {"general.reld", "uicolors.bin"};
+  std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();
+  const std::vector<fixtures::Lump> start = {fixtures::lump_named(lumps, "general.reld")};
+  auto colours_of = [](int p, UIColors& colours, BoxStyles& boxes) {
+    for (int i = 0; i < 60; ++i) colours[size_t(i)] = (i * 7 + p) % 256;
+    for (int k = 0; k < 15; ++k) boxes[size_t(k)] = {p % 256, k, (p + k) % 3};
+  };
+  for (int32_t last : {0, 149}) {
+    const auto each = files_after(start, 0, last, files, [&] {
+      for (int p = 0; p <= last; ++p) {
+        UIColors colours{};
+        BoxStyles boxes{};
+        colours_of(p, colours, boxes);
+        SaveUIColors(colours, boxes, p);
+      }
+    });
+    const auto pass = files_after(start, 0, last, files, [&] {
+      for (int p = 0; p <= last; ++p) {
+        UIColors colours{};
+        BoxStyles boxes{};
+        colours_of(p, colours, boxes);
+        SaveUIColors(colours, boxes, p, false);
+      }
+      save_general_reld();
+    });
+    ASSERT_EQ(each[1].size(), size_t(last + 1) * 126) << last;
+    EXPECT_TRUE(each == pass) << last;
+  }
+}
+
+}  // namespace
