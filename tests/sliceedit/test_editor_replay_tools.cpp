@@ -1,0 +1,100 @@
+// The detail editor's mover, viewport, frame-id row and animation preview
+// in replayed plays of the demo game: a new slice on the item screen, its
+// details, and the checkpoints and exported tree that show what changed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fixtures/demo_game.h"
+#include "fixtures/lumps.h"
+#include "sliceedit/support_editor_replay.h"
+#include "support/player_replay.h"
+#include "support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace editor_replay;
+
+// A new Rectangle at the end of the item screen's root, its details open
+// with every section closed and [Position/Size] then opened, its size typed
+// as 40 by 30: the cursor on " X: ".
+void rectangle_details_on_x(Recording& r) {
+  constexpr uint8_t kThree = 4, kFour = 5;
+  r.new_slice_on_the_item_screen();
+  for (int i = 0; i < 3; ++i) r.press(kDown);
+  r.press(kEnter, 15);   // a Rectangle
+  r.press(kEnter, 15);   // its details
+  for (int i = 0; i < 4; ++i) r.press(kDown);
+  r.press(kEnter, 10);   // [Position/Size] opened
+  for (int i = 0; i < 3; ++i) r.press(kDown);
+  r.press(kFour);        // " Width: " 40
+  r.press(kZero);
+  r.press(kDown);
+  r.press(kThree);       // " Height: " 30
+  r.press(kZero);
+  r.press(kUp);
+  r.press(kUp);
+  r.press(kUp, 10);      // " X: "
+}
+
+// The checkpoints as pictures.
+std::vector<std::vector<uint8_t>> pictures(const test_support::PlayerRun& run) {
+  std::vector<std::vector<uint8_t>> pics;
+  for (const std::string& s : run.checkpoints()) pics.push_back(pixels(s));
+  return pics;
+}
+
+// The longest run of checkpoints in which the picture changed from the one
+// before in the same rows above the bottom 30, starting a pixel further
+// right each time: a slice moving right a pixel a tick.
+int longest_rightward_run(const std::vector<std::vector<uint8_t>>& pics) {
+  int longest = 0, run = 0;
+  Changed last;
+  for (size_t k = 1; k < pics.size(); ++k) {
+    const Changed c = changed_area_above(pics[k - 1], pics[k], 200 - 30);
+    const bool step = c.n > 0 && last.n > 0 && c.x0 == last.x0 + 1 && c.y0 == last.y0 && c.y1 == last.y1;
+    run = step ? run + 1 : 0;
+    longest = std::max(longest, run);
+    last = c;
+  }
+  return longest;
+}
+
+// Enter on " X: " opens the mover; with the ants off (F7), Right held for
+// 30 ticks moves the Rectangle itself a pixel a tick: from checkpoint to
+// checkpoint the picture changes above the mover's text, each time a little
+// further right. The export holds x=30.
+TEST(EditorReplayTools, TheMoverMovesTheSliceTickByTick) {
+  fixtures::TempDir dir{"qnd_editor_replay_mover"};
+  ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
+  Recording r;
+  rectangle_details_on_x(r);
+  r.press(kEnter, 10);   // the mover
+  r.press(kF7, 10);      // no ants
+  r.hold({kRight}, 30, 10);
+  r.press(kEsc, 10);     // the mover left
+  r.press(kEsc, 15);     // the details left
+  r.export_as_edited();
+  r.press(kEsc, 20);
+  r.tick += 10;
+  const test_support::PlayerRun run = play(dir, r, r.tick - 40);
+
+  ASSERT_TRUE(fs::exists(dir.at("edited.slice"))) << run.log;
+  const CommandRun dump = run_enginetool(dir.path(), "slice-dump edited.slice");
+  const std::vector<std::string> rects = dumped(dump.out, "Rectangle");
+  ASSERT_FALSE(rects.empty()) << dump.out;
+  EXPECT_NE(rects.back().find(" x=30 y=0 "), std::string::npos) << rects.back();
+
+  // Somewhere in the checkpoints, a run of pictures each changed from the
+  // one before in the same rows (the slice's, above the mover's text in the
+  // bottom three lines), a pixel further right each time.
+  EXPECT_GE(longest_rightward_run(pictures(run)), 20);
+}
+
+}  // namespace
