@@ -24,13 +24,17 @@ void Recording::type(const std::string& text, int gap) {
 }
 
 void Recording::hold(const std::vector<uint8_t>& keys, int ticks, int gap) {
+  hold_at(tick, keys, ticks);
+  tick += ticks + gap;
+}
+
+void Recording::hold_at(int from, const std::vector<uint8_t>& keys, int ticks) {
   for (uint8_t key : keys)
     for (uint8_t k : with_virtual(key)) {
-      keys_.key(tick, k, 7);
-      for (int t = tick + 1; t < tick + ticks; ++t) keys_.key(t, k, 1);
-      keys_.key(tick + ticks, k, 0);
+      keys_.key(from, k, 7);
+      for (int t = from + 1; t < from + ticks; ++t) keys_.key(t, k, 1);
+      keys_.key(from + ticks, k, 0);
     }
-  tick += ticks + gap;
 }
 
 void Recording::new_slice_on_the_item_screen() {

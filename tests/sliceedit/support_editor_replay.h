@@ -31,6 +31,8 @@ class Recording {
   // Every key of keys held down for `ticks` ticks; the next comes `gap`
   // ticks after they are let go.
   void hold(const std::vector<uint8_t>& keys, int ticks, int gap = 6);
+  // The same from tick `from`, leaving `tick` where it is.
+  void hold_at(int from, const std::vector<uint8_t>& keys, int ticks);
   // From the title into the game, the menu, Items, F8's editor (its cursor
   // on "Exit Editor") and "=": a new slice at the end of the root, its type
   // menu open.

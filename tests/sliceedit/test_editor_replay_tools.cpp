@@ -97,4 +97,40 @@ TEST(EditorReplayTools, TheMoverMovesTheSliceTickByTick) {
   EXPECT_GE(longest_rightward_run(pictures(run)), 20);
 }
 
+// Ctrl is also a use key, so it goes down on " Script handle: " (which
+// does nothing with it) and is held while the cursor goes to " X: " and
+// Enter opens the mover. There it makes the arrows change the size:
+// Shift+Left and Shift+Up held for 12 ticks take 120 from a 40 by 30
+// Rectangle, and the fix-up stops both at 0. The exported tree has no
+// negative size.
+TEST(EditorReplayTools, CtrlInThePositionMoverLeavesNoNegativeSize) {
+  fixtures::TempDir dir{"qnd_editor_replay_ctrl"};
+  ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
+  Recording r;
+  rectangle_details_on_x(r);
+  r.press(kUp);
+  r.press(kUp, 10);       // " Script handle: "
+  r.hold_at(r.tick, {kCtrl}, 60);
+  r.tick += 6;
+  r.press(kDown);
+  r.press(kDown, 10);     // " X: "
+  r.press(kEnter, 10);    // the mover, Ctrl held
+  r.hold({kLShift, kLeft, kUp}, 12, 30);
+  r.press(kEsc, 10);   // the mover left
+  r.press(kEsc, 15);   // the details left
+  r.export_as_edited();
+  r.press(kEsc, 20);
+  r.tick += 10;
+  const test_support::PlayerRun run = play(dir, r, r.tick - 40);
+
+  ASSERT_TRUE(fs::exists(dir.at("edited.slice"))) << run.log;
+  const CommandRun dump = run_enginetool(dir.path(), "slice-dump edited.slice");
+  ASSERT_EQ(dump.exit_code, 0) << dump.out;
+  for (const char* size : {" w=-", " h=-"})
+    EXPECT_EQ(dump.out.find(size), std::string::npos) << "no negative size\n" << dump.out;
+  const std::vector<std::string> rects = dumped(dump.out, "Rectangle");
+  ASSERT_FALSE(rects.empty()) << dump.out;
+  EXPECT_NE(rects.back().find(" x=0 y=0 w=0 h=0 "), std::string::npos) << rects.back();
+}
+
 }  // namespace
