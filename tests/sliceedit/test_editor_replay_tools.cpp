@@ -133,4 +133,30 @@ TEST(EditorReplayTools, CtrlInThePositionMoverLeavesNoNegativeSize) {
   EXPECT_NE(rects.back().find(" x=0 y=0 w=0 h=0 "), std::string::npos) << rects.back();
 }
 
+// F6 in the detail editor drags the top of the tree (the editor's view):
+// with the ants off, Right held for 20 ticks pans the whole item screen a
+// pixel a tick, so picture after picture changes over most of the page
+// above the mover's text.
+TEST(EditorReplayTools, F6PansTheTreeWhileItIsDragged) {
+  fixtures::TempDir dir{"qnd_editor_replay_pan"};
+  ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
+  Recording r;
+  rectangle_details_on_x(r);
+  r.press(kF6, 10);   // the mover on the root
+  r.press(kF7, 10);   // no ants
+  r.hold({kRight}, 20, 10);
+  r.press(kEsc, 10);  // the mover left
+  r.tick += 20;
+  const test_support::PlayerRun run = play(dir, r, r.tick - 40);
+
+  const std::vector<std::vector<uint8_t>> pics = pictures(run);
+  int longest = 0, panning = 0;
+  for (size_t k = 1; k < pics.size(); ++k) {
+    const Changed c = changed_area_above(pics[k - 1], pics[k], 200 - 30);
+    panning = c.n > 0 && c.x1 - c.x0 > 200 ? panning + 1 : 0;
+    longest = std::max(longest, panning);
+  }
+  EXPECT_GE(longest, 15) << "the view moves on the ticks Right is held";
+}
+
 }  // namespace
