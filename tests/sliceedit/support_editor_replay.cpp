@@ -45,9 +45,12 @@ void Recording::new_slice_on_the_item_screen() {
   press(kEquals, 12);
 }
 
-void Recording::export_as_edited() {
+void Recording::export_as_edited() { export_as("edited"); }
+
+void Recording::export_as(const std::string& name, int offered) {
   press(kF2, 15);
-  type("edited");
+  for (int i = 0; i < offered; ++i) press(kBackspace, 3);
+  type(name);
   press(kEnter, 15);
 }
 

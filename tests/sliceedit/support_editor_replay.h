@@ -39,6 +39,9 @@ class Recording {
   void new_slice_on_the_item_screen();
   // The tree exported as "edited.slice" from the editor's own loop.
   void export_as_edited();
+  // The same as name + ".slice", after erasing the name the prompt offers
+  // (that many characters).
+  void export_as(const std::string& name, int offered = 0);
   std::string bytes();
 
  private:

@@ -159,4 +159,45 @@ TEST(EditorReplayTools, F6PansTheTreeWhileItIsDragged) {
   EXPECT_GE(longest, 15) << "the view moves on the ticks Right is held";
 }
 
+// The " Frame ID: " row of a new Sprite (the demo hero's battle sprite,
+// frames with ids 0, 1, 100, 101, 200, ...): Right a hundred times steps
+// through the ids no frame has up to 100, and after three Backspaces the
+// digits 2, 0, 0 give 200. Each export holds the frame of that id.
+TEST(EditorReplayTools, TheFrameIdRowStepsAndTypesPastMissingIds) {
+  fixtures::TempDir dir{"qnd_editor_replay_frameid"};
+  ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
+  Recording r;
+  r.new_slice_on_the_item_screen();
+  r.press(kDown);
+  r.press(kEnter, 15);   // a Sprite
+  r.press(kEnter, 15);   // its details
+  for (int i = 0; i < 5; ++i) r.press(kDown);
+  r.press(kEnter, 10);   // [Sprite settings] opened
+  for (int i = 0; i < 5; ++i) r.press(kDown);   // " Frame ID: 0"
+  for (int i = 0; i < 100; ++i) r.press(kRight, 3);
+  r.press(kEsc, 15);
+  r.export_as("at100");
+  r.press(kEnd);         // the Sprite, the last row
+  r.press(kEnter, 15);   // its details again, on the same row
+  for (int i = 0; i < 3; ++i) r.press(kBackspace, 4);
+  r.press(kTwo, 4);
+  r.press(kZero, 4);
+  r.press(kZero, 8);
+  r.press(kEsc, 15);
+  r.export_as("at200", 5);
+  r.press(kEsc, 20);
+  r.tick += 10;
+  const test_support::PlayerRun run = play(dir, r, r.tick - 40);
+
+  for (const auto& [file, want] : {std::pair{"at100.slice", "frameid=100 frame=2 "},
+                                   std::pair{"at200.slice", "frameid=200 frame=4 "}}) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(fs::exists(dir.at(file))) << run.log;
+    const CommandRun dump = run_enginetool(dir.path(), std::string("slice-dump ") + file);
+    const std::vector<std::string> sprites = dumped(dump.out, "Sprite");
+    ASSERT_FALSE(sprites.empty()) << dump.out;
+    EXPECT_NE(sprites.back().find(want), std::string::npos) << sprites.back();
+  }
+}
+
 }  // namespace
