@@ -50,20 +50,31 @@ std::vector<std::vector<uint8_t>> pictures(const test_support::PlayerRun& run) {
   return pics;
 }
 
-// The longest run of checkpoints in which the picture changed from the one
-// before in the same rows above the bottom 30, starting a pixel further
-// right each time: a slice moving right a pixel a tick.
-int longest_rightward_run(const std::vector<std::vector<uint8_t>>& pics) {
-  int longest = 0, run = 0;
+// The runs of checkpoints in which the picture changed from the one before
+// in the same rows above the bottom 30, starting `step` pixels further
+// right each time (a slice moving right that much a tick): their lengths.
+std::vector<int> rightward_runs(const std::vector<std::vector<uint8_t>>& pics, int step) {
+  std::vector<int> runs;
+  int run = 0;
   Changed last;
   for (size_t k = 1; k < pics.size(); ++k) {
     const Changed c = changed_area_above(pics[k - 1], pics[k], 200 - 30);
-    const bool step = c.n > 0 && last.n > 0 && c.x0 == last.x0 + 1 && c.y0 == last.y0 && c.y1 == last.y1;
-    run = step ? run + 1 : 0;
-    longest = std::max(longest, run);
+    const bool moved = c.n > 0 && last.n > 0 && c.x0 == last.x0 + step && c.y0 == last.y0 && c.y1 == last.y1;
+    if (moved) {
+      ++run;
+    } else if (run > 0) {
+      runs.push_back(run);
+      run = 0;
+    }
     last = c;
   }
-  return longest;
+  if (run > 0) runs.push_back(run);
+  return runs;
+}
+
+int longest_rightward_run(const std::vector<std::vector<uint8_t>>& pics) {
+  const std::vector<int> runs = rightward_runs(pics, 1);
+  return runs.empty() ? 0 : *std::max_element(runs.begin(), runs.end());
 }
 
 // Enter on " X: " opens the mover; with the ants off (F7), Right held for
@@ -198,6 +209,53 @@ TEST(EditorReplayTools, TheFrameIdRowStepsAndTypesPastMissingIds) {
     ASSERT_FALSE(sprites.empty()) << dump.out;
     EXPECT_NE(sprites.back().find(want), std::string::npos) << sprites.back();
   }
+}
+
+// "Preview animations..." animates a copy of the tree: of its own slice
+// only, or with Shift held of the whole copy. Rectangle A moves 3 pixels a
+// tick forever; the preview of Rectangle B beside it leaves A still, the
+// Shift preview moves A's copy. The edited tree keeps A where it was.
+TEST(EditorReplayTools, AShiftPreviewAnimatesTheWholeCopy) {
+  fixtures::TempDir dir{"qnd_editor_replay_preview"};
+  ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
+  Recording r;
+  rectangle_details_on_x(r);   // A, 40 by 30
+  for (int i = 0; i < 11; ++i) r.press(kDown, 4);   // [Movement]
+  r.press(kEnter, 10);
+  r.press(kDown);
+  r.press(kLeft, 10);    // " Velocity X ticks: forever"
+  r.press(kDown);
+  for (int i = 0; i < 3; ++i) r.press(kRight);   // "  Velocity X: 3"
+  r.press(kEsc, 15);
+  r.press(kEquals, 12);  // B, before A
+  for (int i = 0; i < 3; ++i) r.press(kDown);
+  r.press(kEnter, 15);
+  r.press(kEnter, 15);   // B's details, the same sections open
+  r.press(kHome);
+  for (int i = 0; i < 20; ++i) r.press(kDown, 4);   // [Animation]
+  r.press(kEnter, 10);
+  for (int i = 0; i < 4; ++i) r.press(kDown);       // " Preview animations..."
+  r.press(kEnter, 25);   // B alone
+  r.press(kEsc, 15);
+  r.chord(kLShift, kEnter, 25);   // the whole copy
+  r.press(kEsc, 15);
+  r.press(kEsc, 15);     // the details left
+  r.export_as_edited();
+  r.press(kEsc, 20);
+  r.tick += 10;
+  const test_support::PlayerRun run = play(dir, r, r.tick - 40);
+
+  // Runs of A's copy moving 3 pixels a tick: one, in the Shift preview.
+  std::vector<int> runs = rightward_runs(pictures(run), 3);
+  std::erase_if(runs, [](int length) { return length < 8; });
+  EXPECT_EQ(runs.size(), 1u) << "only the Shift preview moves A";
+
+  ASSERT_TRUE(fs::exists(dir.at("edited.slice"))) << run.log;
+  const CommandRun dump = run_enginetool(dir.path(), "slice-dump edited.slice");
+  const std::vector<std::string> rects = dumped(dump.out, "Rectangle");
+  ASSERT_FALSE(rects.empty()) << dump.out;
+  EXPECT_NE(rects.back().find(" x=0 y=0 w=40 h=30 "), std::string::npos) << rects.back();
+  EXPECT_NE(rects.back().find(" vx=3 "), std::string::npos) << rects.back();
 }
 
 }  // namespace
