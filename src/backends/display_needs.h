@@ -1,6 +1,6 @@
 // What the display layer asks of the subsystems above it: the slice tree's
-// root (subsystem 5) and the editor link's test-play flag (subsystem 12).
-// Their owners define these; until they exist, their stand-ins do.
+// root (subsystem 5, slices/slice_layout.cpp) and the editor link's
+// test-play flag (subsystem 12, debug/editor_channel.cpp).
 #pragma once
 #include <string>
 
@@ -10,7 +10,7 @@ int UpdateSliceTreeRootSize(bool clear);
 // True when the player was spawned by the editor for a test play.
 bool running_under_editor();
 
-// ---- Of this library, built later ----------------------------------------------------------
+// ---- Of this library (input_record.cpp, input_replay.cpp, polling_thread.cpp) ---------------
 // Input recording and replay: start recording to, or replaying from, a file
 // (the path is absolute and was checked writable or readable); a replay
 // plays the file repeat_count times.

@@ -56,7 +56,7 @@ void resume_input_recording();
 void copy_keyboard_fields(const KeyboardState& from, KeyboardState& to);
 
 // ---- What setkeys calls in the other input modules -----------------------------------------------
-// Each is defined by its module; a stand-in (backends/standins.cpp) until it exists.
+// Each is defined by its own module of this library.
 
 // The input recorder and replayer.
 bool replay_running();

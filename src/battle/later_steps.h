@@ -1,7 +1,7 @@
 // Battle steps that come with the action resolution, animation, menus,
 // targeting, enemy AI, auto-battle, running away, the battle UI and the
-// debug tools. Until those exist, standins.cpp holds simple forms: a hero
-// offered a turn lets it pass.
+// debug tools, each defined by its own file of this library (enemy_ai.cpp,
+// battle_menus.cpp, ...).
 #pragma once
 #include "battle/battle_state.h"
 #include "gamedata/formation_records.h"

@@ -55,6 +55,7 @@ extern ItemizedTimer slice_type_timer;
 extern ItemizedTimer draw_type_timer;
 
 // True while the player runs spawned by the editor and the editor link's
-// handshake succeeded: only then may the slice tools write the game's
-// "slicelookup.txt", which the editor reads back.
+// handshake succeeded: then the editor supplied the working folder and owns
+// the game's "slicelookup.txt", so the slice tools do not write it; at any
+// other time they save the names there.
 bool linked_to_editor();

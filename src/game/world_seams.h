@@ -1,6 +1,6 @@
 // The map world's movement, pathing and vehicle routines as the script
-// commands reach them. Until the map world provides them, stand-ins in
-// standins.cpp say they are not available.
+// commands reach them; the map world defines them (walls in world_walls.cpp,
+// paths in astar.cpp, vehicles in vehicles.cpp, ...).
 #pragma once
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-// What releasing a Frame array asks of the sprite cache and sprite sets,
-// which are built later in this library (their stand-ins are in
-// gfx/standins.cpp until then).
+// What releasing a Frame array asks of the sprite cache and sprite sets
+// (gfx/spritecache.cpp and gfx/spriteset.cpp), kept apart from frame.h so
+// that the Frame code does not include them.
 #pragma once
 #include <string>
 

@@ -14,6 +14,7 @@
 #include "gfx/text.h"
 #include "gfx/vpages.h"
 #include "sliceedit/editor_prompts.h"
+#include "sliceedit/needs_debug.h"
 #include "sliceedit/slice_editor.h"
 #include "sliceedit/slice_tree_rows.h"
 #include "slices/slice.h"
@@ -175,6 +176,7 @@ void slice_editor_drag_xy(XYFields pos, const XYFields* alt, Slice* slice, Slice
     const XYPair size = textsize(text, page.w);
     wrapped_text_draw(text, 0, page.h - size.h, uilook[13], vpage, page.w, true, 0);
     setvispage(vpage);
+    autosnap_checkpoint();
     dowait();
   }
 }
@@ -204,6 +206,7 @@ void preview_slice_animations(SliceEditState& state, Slice* slice) {
     DrawSlice(copy, vpage);
     edgeprint("Enter/Esc/Click exit, P pause", 4, page.h - 2 - 10, uilook[1], vpage);
     setvispage(vpage);
+    autosnap_checkpoint();
     dowait();
   }
   DeleteSlice(&copy, 0);

@@ -13,6 +13,7 @@
 
 #include "fixtures/demo_game.h"
 #include "fixtures/lumps.h"
+#include "sliceedit/support_editor_replay.h"
 #include "support/checkpoints.h"
 #include "support/player_replay.h"
 #include "support/test_files.h"
@@ -21,110 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint8_t kEsc = 1, kEnter = 28, kAnyEnter = 120, kCtrl = 29, kLShift = 42, kShift = 97;
-constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kEnd = 79;
-constexpr uint8_t kEquals = 13, kM = 50, kR = 19, kC = 46, kV = 47, kDelete = 83;
-constexpr uint8_t kF2 = 60, kF4 = 62, kF8 = 66, kTab = 15, kHome = 71;
-constexpr int kWidth = 320;
-
-// A recording built key by key: each press goes down, is held a tick and
-// let go, and the next key comes `gap` ticks later. A recording holds the
-// keys as the player reads them, so Enter comes with Any-Enter and the left
-// Shift with Shift.
-class Recording {
- public:
-  int tick = 20;
-  void press(uint8_t key, int gap = 6) {
-    for (uint8_t k : with_virtual(key)) keys_.press(tick, k);
-    tick += gap;
-  }
-  void chord(uint8_t modifier, uint8_t key, int gap = 10) {
-    for (uint8_t m : with_virtual(modifier)) keys_.key(tick, m, 7).key(tick + 1, m, 1).key(tick + 3, m, 0);
-    keys_.key(tick + 1, key, 7).key(tick + 2, key, 1).key(tick + 3, key, 0);
-    tick += gap;
-  }
-  void type(const std::string& text, int gap = 6) {
-    keys_.text(tick, text);
-    tick += gap;
-  }
-  // From the title into the game, the menu, Items, F8's editor (its cursor
-  // on "Exit Editor") and "=": a new slice at the end of the root, its type
-  // menu open.
-  void new_slice_on_the_item_screen() {
-    press(kEnter, 40);
-    press(kEsc, 20);
-    press(kEnter, 30);
-    press(kF8, 20);
-    press(kEquals, 12);
-  }
-  std::string bytes() {
-    keys_.mark(tick);   // a last, empty record keeps the replay going to the end
-    return keys_.bytes();
-  }
-
- private:
-  static std::vector<uint8_t> with_virtual(uint8_t key) {
-    if (key == kEnter) return {kEnter, kAnyEnter};
-    if (key == kLShift) return {kLShift, kShift};
-    return {key};
-  }
-  test_support::KeyRecording keys_;
-};
-
-// Plays the demo game with the recording until `snaps` checkpoint
-// screenshots exist, then closes it as a window manager would.
-test_support::PlayerRun play(const fixtures::TempDir& dir, Recording& r, int snaps) {
-  return test_support::PlayerRun(
-      dir, {.game = "demo.rpg", .keys = r.bytes(), .autosnap = 1, .until_checkpoints = snaps});
-}
-
-// The pixels of an 8-bit checkpoint, row by row; empty when it does not read.
-std::vector<uint8_t> pixels(const std::string& path) { return load_bmp(path).px; }
-
-size_t differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  if (a.size() != b.size()) return std::max(a.size(), b.size());
-  size_t n = 0;
-  for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
-  return n;
-}
-
-// Where two pictures of the page differ: how many pixels, and their bounds.
-struct Changed {
-  size_t n = 0;
-  int x0 = kWidth, x1 = -1;
-};
-Changed changed_area(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  Changed c;
-  if (a.size() != b.size()) {
-    c.n = std::max(a.size(), b.size());
-    c.x0 = 0;
-    c.x1 = kWidth - 1;
-    return c;
-  }
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] == b[i]) continue;
-    ++c.n;
-    c.x0 = std::min(c.x0, int(i % kWidth));
-    c.x1 = std::max(c.x1, int(i % kWidth));
-  }
-  return c;
-}
-
-// The slice-dump lines of one type, without their indentation.
-std::vector<std::string> dumped(const std::string& dump, const std::string& type) {
-  std::vector<std::string> lines;
-  const std::regex line("^ *" + type + " (.*)$");
-  std::smatch m;
-  size_t start = 0;
-  while (start < dump.size()) {
-    size_t end = dump.find('\n', start);
-    if (end == std::string::npos) end = dump.size();
-    const std::string one = dump.substr(start, end - start);
-    if (std::regex_match(one, m, line)) lines.push_back(m[1]);
-    start = end + 1;
-  }
-  return lines;
-}
+using namespace editor_replay;
 
 TEST(EditorReplay, F8OnTheItemScreenEditsExportsAndSavesItsTree) {
   fixtures::TempDir dir{"qnd_editor_replay"};
