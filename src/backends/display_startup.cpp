@@ -90,9 +90,8 @@ void prefer_configured_gfx_backend() {
 void start_display_from_settings() {
   // Before the display is up these are only remembered: the back end gets
   // them when it is initialised.
-  resolution = {read_config_int("gfx.resolution_w", 320), read_config_int("gfx.resolution_h", 200)};
-  if (resolution.w < 1 || resolution.h < 1) resolution = {320, 200};
-  if (!zoom_set_on_commandline) set_scale_factor(read_config_int("gfx.zoom", 2), true);
+  resolution = configured_resolution();
+  if (!zoom_set_on_commandline) set_scale_factor(configured_zoom(), true);
   start_display();
   unlock_resolution(320, 200);
   setwindowtitle("Q.U.E.NDA.R.O");

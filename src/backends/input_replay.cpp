@@ -1,5 +1,6 @@
 // The input replayer: start, the header and file checks, the per-tick
 // playback into replay_input, and stop.
+#include <cstdint>
 #include "backends/input_replay.h"
 
 #include <algorithm>
@@ -122,7 +123,9 @@ bool apply_record() {
 void advance_replay() {
   InputReplay& r = input_replay;
   tick_records.clear();
-  r.tick++;
+  // A recording's last possible tick number is the end of its count: a
+  // record stored there is applied, the ticks after it stay at that number.
+  if (r.tick < INT32_MAX) r.tick++;
   for (;;) {
     if (file_eof(r.file)) {
       r.plays_done++;

@@ -67,16 +67,12 @@ bool dowait() {
   tickcount += 1;
   tick_parity = 1 - tick_parity;
   const double start = pacing_now();
-  // The Steam callbacks run once every frame, also when the frame is late
-  // (or the player runs fast) and there is no time left to wait.
-  {
-    const int previous = frame_timer.switch_to(9);
-    steam_pump_callbacks();
-    frame_timer.switch_to(previous);
-  }
+  // Window events and the Steam client's callbacks are handled in every
+  // pass of the wait.
   for (double now = start; now <= dowait_deadline - 0.0005; now = pacing_now()) {
     const int previous = frame_timer.switch_to(9);
     io_waitprocessing();
+    steam_pump_callbacks();
     frame_timer.switch_to(1);
     // Never more than 5 ms at a time, so that window events are handled
     // during a long wait.

@@ -103,8 +103,11 @@ std::string keys_to_inputtext() {
 
 std::string update_inputtext() {
   if (native_text_input_disabled) return keys_to_inputtext();
+  // The back end is told 64 bytes: at most 31 characters and the end mark a
+  // tick, the rest waits for the next ticks.
+  constexpr int32_t kNativeTextBytes = 64;
   char16_t buffer[64] = {};
-  if (io_textinput) io_textinput(buffer, sizeof buffer);
+  if (io_textinput) io_textinput(buffer, kNativeTextBytes);
   int n = 0;
   bool beyond_ascii = false;
   while (n < 64 && buffer[n]) beyond_ascii |= buffer[n++] > 127;

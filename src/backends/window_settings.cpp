@@ -119,10 +119,17 @@ void resize_video_pages() {
   UpdateSliceTreeRootSize(false);
 }
 
+XYPair configured_resolution() {
+  return {read_config_int_within("gfx.resolution_w", 320, kMinResolutionSide, kMaxResolutionSide),
+          read_config_int_within("gfx.resolution_h", 200, kMinResolutionSide, kMaxResolutionSide)};
+}
+
+int configured_zoom() { return read_config_int_within("gfx.zoom", 2, 1, kMaxZoom); }
+
 // ---- Zoom ----------------------------------------------------------------------------------
 
 void set_scale_factor(int zoom, bool change_windowsize) {
-  zoom = std::clamp(zoom, 1, 16);
+  zoom = std::clamp(zoom, 1, kMaxZoom);
   debugline("Setting graphics scaling to x" + std::to_string(zoom) +
             " change_windowsize=" + std::to_string(change_windowsize ? -1 : 0));
   gfx_zoom = zoom;
@@ -206,11 +213,11 @@ int automatic_scale_factor(double fraction) {
 
 int get_safe_zone_margin() {
   const double percent = std::floor(double(gfx_get_safe_zone_margin()) * 100);
-  return std::clamp(static_cast<int>(std::lround(percent)), 0, 10);
+  return std::clamp(static_cast<int>(std::lround(percent)), 0, kMaxSafeZoneMargin);
 }
 
 void set_safe_zone_margin(int step) {
-  gfx_set_safe_zone_margin(float(std::clamp(step, 0, 10)) / 100.0f);
+  gfx_set_safe_zone_margin(float(std::clamp(step, 0, kMaxSafeZoneMargin)) / 100.0f);
 }
 
 // ---- Page depth ----------------------------------------------------------------------------

@@ -28,6 +28,17 @@ extern bool fullscreen_set_on_commandline;
 // (post_event 1 and the menus); the game's own setting then no longer applies.
 extern int32_t user_toggled_fullscreen;
 
+// What a settings file may set: each side of the resolution as the general
+// data's 16-bit words allow (10 and up, as the game data's own fix-up
+// demands), the zoom as set_scale_factor takes it, the margin in percent.
+constexpr int kMinResolutionSide = 10, kMaxResolutionSide = 32767;
+constexpr int kMaxZoom = 16;
+constexpr int kMaxSafeZoneMargin = 10;
+// "gfx.resolution_w" and "gfx.resolution_h" (default 320 x 200) and
+// "gfx.zoom" (default 2), each within its limits.
+XYPair configured_resolution();
+int configured_zoom();
+
 // ---- Zoom -----------------------------------------------------------------------------------
 
 // Clamps the zoom to 1..16 and applies it; with change_windowsize the window

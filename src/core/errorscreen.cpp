@@ -43,11 +43,11 @@ int draw_and_wait(const std::string& text) {
 // Puts the game's own palette and UI colours back after the screen.
 void restore_game_screen() {
   if (current_master_palette >= 0) {
-    RGBcolor pal[256];
-    loadpalette(pal, current_master_palette);
-    LoadUIColors(uilook, boxlook, current_master_palette, pal);
-    setpal(pal);
+    loadpalette(master_palette, current_master_palette);
+    LoadUIColors(uilook, boxlook, current_master_palette, master_palette);
   }
+  // Also without a game the screen's own palette must not stay on show.
+  setpal(master_palette);
   clear_page(vpage);
 }
 

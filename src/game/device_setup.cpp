@@ -60,10 +60,10 @@ void default_window_settings() {
   set_safe_zone_margin(default_margin());
   if (supports_fullscreen_toggle() && !fullscreen_set_on_commandline && gfx_setwindowed)
     gfx_setwindowed(-1);
-  set_resolution(read_config_int("gfx.resolution_w", 320),
-                 read_config_int("gfx.resolution_h", 200));
+  const XYPair configured = configured_resolution();
+  set_resolution(configured.w, configured.h);
   unlock_resolution(320, 200);
-  if (!zoom_set_on_commandline) set_scale_factor(read_config_int("gfx.zoom", 2), true);
+  if (!zoom_set_on_commandline) set_scale_factor(configured_zoom(), true);
 }
 
 // No game given and none picked in the browser (or no screen to show one).

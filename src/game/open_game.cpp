@@ -131,7 +131,8 @@ void open_chosen_game() {
 
   if (graphics_layer_up()) fadeout_to_rgb(0, 0, 0, 500);
   apply_vpage_bitdepth();
-  set_safe_zone_margin(read_config_int("gfx.margin", default_margin_for_console()));
+  set_safe_zone_margin(read_config_int_within("gfx.margin", default_margin_for_console(), 0,
+                                              kMaxSafeZoneMargin));
   setup_game_slices();
   reset_game_state();
   game_opened = true;

@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/needs_backends.h"
+#include "core/needs_debug.h"
 #include "core/needs_gamedata.h"
 #include "core/needs_gfx.h"
 #include "gfx/frame.h"
@@ -13,6 +14,9 @@
 #include "gfx/vpages.h"
 
 namespace {
+
+// The frame-time profiler's "Update screen" category.
+constexpr int kProfilerUpdateScreen = 6;
 
 // The palette argument of gfx_present: the display palette for an 8-bit
 // Surface, none for a 32-bit one. The display palette is a fixed record of
@@ -62,9 +66,11 @@ void present_palette() {
     return;
   }
   update_fps_counter(0);
-  // (The frame-time profiler, once it exists, is told about the frame here.)
   palette_changed = false;
+  // The frame-time profiler counts the upload as updating the screen.
+  const int previous = frame_timer.switch_to(kProfilerUpdateScreen);
   GFX_ENTER(gfx_setpal(display_palette.col));
+  frame_timer.switch_to(previous);
 }
 
 void clear_page(int page, int colour) {

@@ -77,7 +77,7 @@ void QLVMState::set_cur_script() {
 }
 
 void interpreter_setup() {
-  if (!create_stack(8192)) debugline("Not enough memory for stack");
+  if (!create_stack(8192)) debug("Not enough memory for stack");
   checkstack_room(scrst, 1024);
 }
 

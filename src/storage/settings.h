@@ -59,6 +59,9 @@ std::string read_config_str(const std::string& key, const std::string& default_v
 // -1/0; default_value for an empty or unparsable value.
 int read_config_bool(const std::string& key, int default_value);
 int read_config_int(const std::string& key, int default_value);
+// read_config_int for a value with limits (a hand-edited file may hold any
+// number): a value outside min..max is logged and default_value used.
+int read_config_int_within(const std::string& key, int default_value, int min, int max);
 // The setting "env." + lower-cased name; empty when unset.
 std::string read_env_setting(const std::string& name);
 

@@ -59,6 +59,17 @@ TEST_F(KeysDump, ListsTheHeaderAndEveryStoredRecord) {
             "tick=2 ms=33 keys=30:0,72:3 text=\n"
             "tick=40 ms=255 keys= text=C3A921\n");
 
+  // The last tick number there is, twice: both are listed, and the count
+  // stops there rather than running past it.
+  Run last = dump(fixtures::input_recording_bytes(
+      {{2147483646, 1, {}, "x"}, {2147483647, 2, {}, "y"}, {2147483647, 3, {}, "z"}}, 1.0));
+  EXPECT_EQ(last.exit_code, 0) << last.err;
+  EXPECT_EQ(last.out,
+            "version=4\nseed=1\n"
+            "tick=2147483646 ms=1 keys= text=78\n"
+            "tick=2147483647 ms=2 keys= text=79\n"
+            "tick=2147483647 ms=3 keys= text=7A\n");
+
   // Only a header: no records, no complaint.
   Run empty = dump(fixtures::input_recording_header(7));
   EXPECT_EQ(empty.exit_code, 0) << empty.err;

@@ -111,6 +111,17 @@ TEST_F(TextInput, NativeTextOnlyBeyondAsciiOrWithAlt) {
   EXPECT_EQ(update_inputtext(), "a");
 }
 
+// The back end hands over at most 31 characters a tick; what was typed
+// beyond that comes in the following ticks.
+TEST_F(TextInput, NativeTextComesAtMost31CharactersATick) {
+  io_textinput = fake_textinput;
+  game_font_bits[0] = 1;   // Latin-1: each typed character is one byte
+  keys({});
+  native_text = std::u16string(40, u'\u00E9');
+  for (size_t expected : {31u, 9u, 0u})
+    EXPECT_EQ(update_inputtext(), std::string(expected, '\xE9'));
+}
+
 TEST_F(TextInput, GetinputtextWarnsOnTheSecondCallWithoutTextInput) {
   LogCapture log;
   real_input.kb.inputtext = "hi";

@@ -20,6 +20,7 @@
 #include "gfx/vpages.h"
 #include "storage/settings.h"
 #include "support/headless_backend.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -213,3 +214,81 @@ TEST_F(WindowSettings, GameViewOffsetCentresSmallGames) {
 }
 
 }  // namespace
+
+// A hand-edited settings file may hold any number; what is outside a
+// value's limits is logged and the default taken, so that no page of an
+// absurd size is ever asked for.
+TEST_F(SettingsFile, ValuesOutsideTheirLimitsGiveTheDefaults) {
+  struct Case {
+    const char* lines;
+    XYPair resolution;
+    int zoom;
+  } cases[] = {
+      {"gfx.resolution_w = 640\r\ngfx.resolution_h = 480\r\ngfx.zoom = 3\r\n", {640, 480}, 3},
+      {"gfx.resolution_h = 99999999999999999999\r\n", {320, 200}, 2},
+      {"gfx.resolution_w = -5\r\ngfx.resolution_h = 9\r\ngfx.zoom = 17\r\n", {320, 200}, 2},
+      {"gfx.resolution_w = 10\r\ngfx.resolution_h = 32767\r\ngfx.zoom = 16\r\n", {10, 32767}, 16},
+      {"gfx.resolution_w = 32768\r\ngfx.zoom = 0\r\n", {320, 200}, 2},
+      {"gfx.zoom = -2147483648\r\n", {320, 200}, 2},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(global_config_file) << c.lines;
+    LogCapture log;
+    EXPECT_EQ(configured_resolution(), c.resolution) << c.lines;
+    EXPECT_EQ(configured_zoom(), c.zoom) << c.lines;
+  }
+  std::ofstream(global_config_file) << "gfx.resolution_h = 99999999999999999999\r\n";
+  LogCapture log;
+  configured_resolution();
+  EXPECT_NE(log.text().find("Setting gfx.resolution_h = 99999999999999999999 is outside 10 to "
+                            "32767; using 200"),
+            std::string::npos)
+      << log.text();
+}
+
+// Two games in one run: each reads its own "gfx.fullscreen", unless the
+// first shares its full-screen state with the game it starts.
+TEST_F(SettingsFile, EachGameReadsItsOwnFullScreenSettingUnlessShared) {
+  gen[194] = 320;
+  gen[195] = 200;
+  zoom_set_on_commandline = true;   // the zoom is not the point here
+  const std::string first = (dir / "first.ini").string(), second = (dir / "second.ini").string();
+  std::ofstream(first) << "gfx.fullscreen = YES\r\n";
+  std::ofstream(second) << "gfx.fullscreen = NO\r\n";
+  auto play = [&](const std::string& file, int word213) {
+    game_config_file = file;
+    gen[213] = word213;
+    headless_windowed = 99;
+    LogCapture log;
+    apply_game_window_settings();
+    return std::make_pair(headless_windowed, log.text());
+  };
+
+  // Word 213 set: the first game keeps its state to itself.
+  auto [windowed1, log1] = play(first, 1);
+  EXPECT_EQ(windowed1, 0) << log1;   // full screen
+  EXPECT_NE(log1.find("config gfx.fullscreen = YES"), std::string::npos) << log1;
+  end_game_window_settings(true);    // it starts the second game
+  auto [windowed2, log2] = play(second, 0);
+  EXPECT_EQ(windowed2, -1) << log2;  // the second game's own NO
+  EXPECT_NE(log2.find("config gfx.fullscreen = NO"), std::string::npos) << log2;
+
+  // Word 213 clear: the game started by it keeps the full-screen state.
+  end_game_window_settings(false);
+  reset_window_settings();
+  gen[194] = 320;
+  gen[195] = 200;
+  zoom_set_on_commandline = true;
+  auto [windowed3, log3] = play(first, 0);
+  EXPECT_EQ(windowed3, 0) << log3;
+  end_game_window_settings(true);
+  auto [windowed4, log4] = play(second, 0);
+  EXPECT_EQ(windowed4, 99) << "left as it was";
+  EXPECT_NE(log4.find("Preserving fullscreen/windowed state"), std::string::npos) << log4;
+  EXPECT_NE(log4.find("A previous game set shared_fullscreen_setting"), std::string::npos) << log4;
+
+  // Quit to the browser instead: the next game reads its own setting again.
+  end_game_window_settings(false);
+  auto [windowed5, log5] = play(second, 0);
+  EXPECT_EQ(windowed5, -1) << log5;
+}

@@ -11,6 +11,11 @@
 #include "core/debuglog.h"
 #include "core/needs_backends.h"
 #include "core/needs_gamedata.h"
+#include "core/needs_game.h"
+#include "core/needs_gfx.h"
+#include "gfx/palette.h"
+#include "support/headless_backend.h"
+#include "support/headless_screen.h"
 #include "support/temp_log.h"
 #include "support/test_files.h"
 
@@ -300,3 +305,24 @@ TEST_F(Errors, TerminateProgramDeletesAnErrorFreeLogOnlyOnSuccess) {
 }
 
 }  // namespace
+
+// After the screen, drawn over the built-in palette, the master palette is
+// the display palette again, also while no game has loaded one.
+TEST(ErrorScreenOnADisplay, TheMasterPaletteIsShownAgainAfterwards) {
+  test_support::HeadlessScreen screen;
+  const int32_t saved_number = current_master_palette;
+  current_master_palette = -1;
+  RGBcolor saved[256];
+  std::copy(master_palette, master_palette + 256, saved);
+  for (int i = 0; i < 256; ++i) master_palette[i] = RGBcolor{uint8_t(i), uint8_t(255 - i), 7, 255};
+  headless_queue_press(57);   // Space: go on
+  showerror_at("Something went wrong", false, false);
+  const RGBcolor* shown = display_palette.col;
+  for (int i = 0; i < 256; ++i) {
+    EXPECT_EQ(shown[i].r, master_palette[i].r) << i;
+    EXPECT_EQ(shown[i].g, master_palette[i].g) << i;
+    EXPECT_EQ(shown[i].b, master_palette[i].b) << i;
+  }
+  std::copy(saved, saved + 256, master_palette);
+  current_master_palette = saved_number;
+}

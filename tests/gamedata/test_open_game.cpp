@@ -606,3 +606,23 @@ TEST_F(GameFolders, AGameFolderIsCopiedAsPlainFilesOnly) {
 }
 
 }  // namespace
+
+// enginetool's doors are not interactive: run from a terminal (`script`
+// gives the door one), the warning about a newer game is shown and the door
+// goes on at once instead of waiting for a key.
+TEST(OpeningFromADoor, TheNewerFormatWarningDoesNotWaitAtATerminal) {
+  const char* tool = std::getenv("ENGINETOOL");
+  ASSERT_NE(tool, nullptr);
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  fixtures::TempDir dir{"qnd_door_newer"};
+  GameData game = fixtures::current_game_data();
+  game.gen[95] = 24;
+  ASSERT_TRUE(fixtures::write_game_rpg(dir.at("newer.rpg"), game));
+  // Nothing is ever typed, and the input never ends (a FIFO opened for
+  // reading and writing): a door that waited would be ended by the timeout.
+  const std::string door = "'" + std::string(tool) + "' npc-info '" + dir.at("newer.rpg") + "' 0";
+  CommandRun r = run_command("cd '" + dir.path() + "' && mkfifo in && env -u CI timeout 30 script -qec \"" +
+                             door + "\" /dev/null 0<>in 2>&1");
+  EXPECT_NE(r.exit_code, 124) << "the door waited for a key:\n" << r.out;
+  EXPECT_NE(r.out.find("Unsupported RPG File"), std::string::npos) << r.out;
+}

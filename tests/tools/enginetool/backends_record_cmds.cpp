@@ -103,7 +103,7 @@ int keys_dump(const EngineArgs& args) {
     // Ticks without a record change nothing that is shown: go straight to
     // the tick before the next record.
     InputReplay& r = input_replay;
-    if (replay_open() && r.next_tick > r.tick + 1) r.tick = r.next_tick - 1;
+    if (replay_open() && int64_t{r.next_tick} > int64_t{r.tick} + 1) r.tick = r.next_tick - 1;
   }
   if (replay_open()) stop_replaying_input("", 5);
 

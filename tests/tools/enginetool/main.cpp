@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <map>
 
+#include "core/errors.h"
+
 namespace {
 struct Entry {
   const char* usage;
@@ -34,6 +36,9 @@ int main(int argc, char** argv) {
   auto it = registry().find(argv[1]);
   if (it == registry().end()) return usage();
   EngineArgs args(argv + 2, argv + argc);
+  // A door is not interactive, even from a terminal: messages that would
+  // wait for a key are shown and the run goes on, as an unattended one does.
+  set_message_fallback_waits_for_tests(false);
   if (static_cast<int>(args.size()) < it->second.min_args) {
     std::fprintf(stderr, "usage: enginetool %s %s\n", argv[1], it->second.usage);
     return 2;

@@ -18,8 +18,6 @@ int ini_get(const EngineArgs& args) {
 }
 
 int ini_set(const EngineArgs& args) {
-  // A failed write is reported on the error screen; here that must not wait.
-  set_message_fallback_waits_for_tests(false);
   if (!write_ini_value(args[0], args[1], args[2], true)) {
     return engine_fail("could not set " + args[1] + " in " + args[0]);
   }

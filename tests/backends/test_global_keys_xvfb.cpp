@@ -1,0 +1,84 @@
+// The global keys of a real player window: the SDL back end in an Xvfb
+// server, keys sent by xdotool, and what they did read back from the
+// player's checkpoint screenshots (-autosnap) and its log. Ctrl+F7 opens the
+// engine settings, Pause while a recording runs puts up the notice, and
+// SIGTERM then ends the player through the orderly exit. Skipped when Xvfb or xdotool are missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures/lumps.h"
+#include "support/checkpoints.h"
+#include "support/screen_text.h"
+#include "support/test_files.h"
+#include "xvfb_support.h"
+
+namespace {
+
+// The first checkpoint from `from` on that shows text, read in colour: the
+// tool screens draw on 32-bit pages.
+int first_showing(const std::vector<RgbPicture>& shots, const std::string& text, int from = 0) {
+  for (int i = std::max(from, 0); i < int(shots.size()); ++i)
+    if (!test_support::find_text(shots[size_t(i)], text).empty()) return i;
+  return -1;
+}
+
+TEST(GlobalKeysXvfb, SettingsScalingAndPauseInARealWindow) {
+  if (!have_program("Xvfb") || !have_program("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+  fixtures::TempDir dir{"qnd_globalkeys_xvfb"};
+  {
+    XvfbServer xvfb("1024x768x24", dir.path());
+    ASSERT_TRUE(xvfb.ok());
+    ASSERT_EQ(run_command("'" + std::string(QUENDARO_ENGINETOOL_PATH) + "' make-game '" + dir.path() +
+                          "' >/dev/null")
+                  .exit_code,
+              0);
+    std::filesystem::create_directories(dir.at("home"));
+    std::filesystem::create_directories(dir.at("tmp"));
+    const std::string x = "DISPLAY=" + xvfb.display() + " xdotool ";
+    // Each key is held for a few ticks, so that the player's 60 ticks a
+    // second see it however the events fall between them.
+    auto tap = [&](const std::string& key) {
+      return x + "keydown " + key + "; sleep 0.3; " + x + "keyup " + key + "; sleep 1.2; ";
+    };
+    auto hold = [&](const std::string& key) { return x + "keydown " + key + "; sleep 0.3; "; };
+    auto let_go = [&](const std::string& key) { return x + "keyup " + key + "; sleep 0.3; "; };
+    const std::string cmd =
+        "cd '" + dir.path() + "' && (HOME='" + dir.at("home") + "' TMPDIR='" + dir.at("tmp") +
+        "' SDL_AUDIODRIVER=dummy " + xvfb.env() + "'" + QUENDARO_GAME_PATH +
+        "' -log . -autosnap 15 -recordoverlays -recordinput rec.qndkeys demo.rpg >out.txt 2>&1 & pid=$!; "
+        "for i in $(seq 600); do grep -q 'setvideomode' g_debug.txt 2>/dev/null && break; sleep 0.1; done; "
+        "sleep 3; " + x + "mousemove 512 384; sleep 0.5; " +
+        hold("Control_L") + tap("F7") + let_go("Control_L") + tap("Escape") + hold("Shift_L") +
+        hold("1") + tap("u") + let_go("1") + let_go("Shift_L") + tap("Pause") + tap("space") +
+        "kill -TERM $pid; wait $pid; echo $? >status.txt; exit 0)";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  const std::string log = read_file(dir.at("g_debug.txt"));
+  std::vector<RgbPicture> shots;
+  for (const std::string& f : checkpoints(dir)) shots.push_back(load_rgb(f));
+  ASSERT_FALSE(shots.empty()) << log;
+
+  const int settings = first_showing(shots, "Engine Settings");
+  EXPECT_GE(settings, 0) << "Ctrl+F7 showed no engine settings\n" << log;
+  // The notice waits for a key on a screen of its own, which no checkpoint
+  // of the main loop shows; the log keeps it. (Shift+1 U passes through the
+  // same window; its overlay message is read in the unit tests.)
+  EXPECT_NE(log.find("notification: Replaying/recording is PAUSED"), std::string::npos) << log;
+
+  // The orderly end of a SIGTERM: the fault line, the exit routine's lines,
+  // and nothing left in the temporary folder.
+  EXPECT_NE(log.find("Aborting due to runtime error 13 (\"termination request\" signal)"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Cleaning up and terminating exitcode="), std::string::npos);
+  EXPECT_NE(log.find("Deleting tmpdir "), std::string::npos);
+  EXPECT_NE(log.find("End."), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.at("tmp")));
+}
+
+}  // namespace
