@@ -45,6 +45,11 @@ void note_longest(int32_t* longest, int32_t held) {
 int array_keyval(KeyArray& array, int index, int wait, int rate, const InputState& state,
                  int32_t* longest) {
   if (index < 0 || index >= static_cast<int>(array.keys.size())) return 0;
+  if (size_t(index) < array.held_over.size() && array.held_over[size_t(index)]) {
+    const int32_t word = array.keys[size_t(index)];
+    if ((word & kKeyHeld) && !(word & kKeyNewPress)) return 0;
+    array.held_over[size_t(index)] = 0;
+  }
   const int32_t own_held = array.key_down_ms[index];
   note_longest(longest, own_held);
   const int32_t held = array.is_arrow_key(index) ? array.arrow_key_down_ms : own_held;
@@ -266,6 +271,16 @@ int any_key_scancode(bool gamepads, bool mouse, int threshold) {
       if (buttons & (1 << n)) return 180 + n;
   }
   return 0;
+}
+
+void absorb_held_keys() {
+  InputState& state = active_input_state();
+  auto absorb = [](KeyArray& array) {
+    array.held_over.assign(array.keys.size(), 0);
+    for (size_t i = 0; i < array.keys.size(); ++i) array.held_over[i] = (array.keys[i] & kKeyHeld) ? 1 : 0;
+  };
+  absorb(state.kb);
+  for (JoystickState& joy : state.joys) absorb(joy);
 }
 
 void clear_key_presses() {

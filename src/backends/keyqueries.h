@@ -53,3 +53,7 @@ int any_key_scancode(bool gamepads, bool mouse, int threshold);
 // bit and restarts its held time; the mouse loses the clicks, releases and
 // drags of its left, right and middle buttons.
 void clear_key_presses();
+// Every key and gamepad button of the active instance held now reads as up
+// until it is released or pressed anew, so that a key held across the end
+// of a screen (a battle) does not act, or repeat, on the next one.
+void absorb_held_keys();

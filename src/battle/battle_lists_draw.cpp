@@ -121,6 +121,9 @@ void draw_battle_spell_and_item_lists(BattleState& bat, BattleSlots&, int page) 
 
 void draw_battle_lists_if_turn(BattleState& bat, BattleSlots& bslot, int page) {
   if (bat.vic.state == 0 && bat.hero_turn >= 0) draw_battle_spell_and_item_lists(bat, bslot, page);
+  // A hero that lost its turn with the plank menu up (stunned, downed) or a
+  // victory leaves no list open: the plank goes with it.
+  else if (bat.item_plank.m) bat.item_plank.m->Visible = 0;
 }
 
 void draw_battle_lists(BattleState& bat, BattleSlots& bslot, int page) {

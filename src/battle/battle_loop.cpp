@@ -335,7 +335,7 @@ bool battle_fight(int32_t formation) {
       update_battle_ui(*bat, *bslot);
       draw_whole_screen(bat->root, page);
       draw_harm_text(*bslot, bat->layer, page);
-      if (bat->vic.state == 0 && bat->hero_turn >= 0) draw_battle_lists(*bat, *bslot, page);
+      draw_battle_lists(*bat, *bslot, page);   // only while a turn is open; hides the plank otherwise
     }
     bool done = false;
     if (bat->vic.state == -1) {

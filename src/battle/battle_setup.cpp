@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "backends/audio.h"
+#include "backends/keyqueries.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_menudef.h"
 #include "battle/battle_slices.h"
@@ -316,5 +317,8 @@ bool battle_exit_cleanup(BattleState& bat, BattleSlots& bslot, const Formation& 
   tag_updates(-1);
   set_animation_framerate(gen_word(kGenAnimTick));
   setkeys(false);
+  // A key held as the battle ends (Esc held to run away) waits for a new
+  // press on the map rather than repeating into its menus.
+  absorb_held_keys();
   return won;
 }

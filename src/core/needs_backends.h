@@ -65,6 +65,9 @@ class KeyArray {
   std::vector<int32_t> keys;
   std::vector<int32_t> key_down_ms;
   int32_t arrow_key_down_ms = 0;   // longest held time among the direction keys
+  // Non-zero for a key that was held when a screen ended (absorb_held_keys):
+  // it reads as up until it is released or pressed anew.
+  std::vector<uint8_t> held_over;
 };
 
 // One key binding of a player.

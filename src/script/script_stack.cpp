@@ -234,10 +234,13 @@ void killallscripts() {
   }
   script_locals = nullptr;
   scrst.top = scrst.bottom;
-  if (!mainFibreGroup.empty()) {
-    scripterr_filtered("killallscripts: orphan fibres", serrMajor);
-    while (!mainFibreGroup.empty()) delete_fibre(mainFibreGroup.back());
-  }
+  // A fibre that never started (a trigger queued this tick, such as the
+  // each-step script of the step that led to a lost battle and a game over)
+  // has no script to have lost; only started ones left behind are orphans.
+  const bool orphans = std::any_of(mainFibreGroup.begin(), mainFibreGroup.end(),
+                                   [](const ScriptFibre* f) { return f && f->root; });
+  if (orphans) scripterr_filtered("killallscripts: orphan fibres", serrMajor);
+  while (!mainFibreGroup.empty()) delete_fibre(mainFibreGroup.back());
 }
 
 void killscriptthread() {

@@ -7,6 +7,7 @@
 
 #include "battle/battle_item_list.h"
 #include "battle/battle_lists_draw.h"
+#include "battle/battle_loop.h"
 #include "battle/battle_spell_list.h"
 #include "battle/later_steps.h"
 #include "battle/support_demo_party.h"
@@ -196,6 +197,27 @@ TEST_F(BattleListsDraw, TabShowsThePlankForm) {
   EXPECT_FALSE(battle_list_texts(*bat).empty());
   bat->menu_swap = -1;
   bat->menu_mode = 0;
+  draw_battle_lists(*bat, *bslot, page);
+  EXPECT_FALSE(bat->item_plank.m->Visible);
+  free_page(page);
+}
+
+// Ann falls with the plank menu up: with no turn open the tick's drawing
+// still runs, and hides it.
+TEST_F(BattleListsDraw, ThePlankGoesWhenTheHeroLosesTheTurn) {
+  gen[85] = 11;
+  getitem(0, 1);
+  start();
+  ASSERT_NE(bat->item_plank.m, nullptr);
+  bat->hero_turn = 0;
+  bat->menu_mode = 2;
+  bat->menu_swap = -1;
+  const int page = allocatepage(320, 200, 8);
+  draw_battle_lists(*bat, *bslot, page);
+  EXPECT_TRUE(bat->item_plank.m->Visible);
+  (*bslot)[0].stat.cur[statHP] = 0;
+  check_battle_outcome(-1, *bat, *bslot, form);
+  ASSERT_EQ(bat->hero_turn, -1);
   draw_battle_lists(*bat, *bslot, page);
   EXPECT_FALSE(bat->item_plank.m->Visible);
   free_page(page);

@@ -53,6 +53,25 @@ TEST(ScriptTriggers, PrioritiesStartInOrderAndTheLastRunsFirst) {
   EXPECT_TRUE(env.idle());
 }
 
+// Stopping every script (a game reset after a game over) drops a trigger
+// that was queued and never started without calling it an orphan, as it
+// does a waiting script.
+TEST(ScriptTriggers, StoppingAllDropsQueuedTriggersQuietly) {
+  ScriptSet set;
+  set.scripts.push_back(script(1, do_({wait(5), inc(gref(0), n(1))})));
+  set.scripts.push_back(script(2, do_({inc(gref(0), n(1))})));
+  ScriptEnv env(set);
+  trigger_script(1, 0, false, "waits", "", mainFibreGroup, 0);
+  env.tick();
+  trigger_script(2, 0, false, "eachstep", "", mainFibreGroup, 0);
+  ASSERT_EQ(mainFibreGroup.size(), 2u);
+  LogCapture log;
+  killallscripts();
+  EXPECT_TRUE(mainFibreGroup.empty());
+  EXPECT_EQ(log.count("orphan fibres"), 0) << log.text();
+  EXPECT_EQ(global_variables[0], 0);
+}
+
 TEST(ScriptTriggers, DoubleTriggersArgumentsAndMissingScripts) {
   ScriptSet set;
   // Script 1 triggers itself from a command: a trigger of id 0 from inside
