@@ -15,6 +15,11 @@ void write_demo_variant(const fixtures::TempDir& dir, const fixtures::ScriptSet&
     lumps.push_back(std::move(lump));
   }
   fixtures::set_demo_gen_words(lumps, gen_words);
+  // No map name on arrival (word 4 of each 382-word map record): these runs compare
+  // the first frames of the map with later ones.
+  for (fixtures::Lump& lump : lumps)
+    if (lump.name == "demo.map")
+      for (size_t at = 8; at + 1 < lump.data.size(); at += 2 * 382) lump.data[at] = lump.data[at + 1] = 0;
   for (fixtures::Lump& lump : fixtures::script_game_lumps(set, "demo")) lumps.push_back(std::move(lump));
   std::filesystem::remove_all(dir.at("demo.rpgdir"));
   fixtures::write_rpgdir(dir.at("demo.rpgdir"), lumps);
