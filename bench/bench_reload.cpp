@@ -7,7 +7,8 @@
 //
 // The document: a root with 4000 "record" children, each with 40 fields of
 // mixed types and a nested list of 10 entries (about 210 000 nodes). A save
-// includes flushing the file to the disk.
+// includes flushing the file to the disk, except into the run's temporary
+// folder.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 
 #include "core/os.h"
 #include "peer_ratio.h"
+#include "storage/folders.h"
 #include "storage/reload.h"
 
 namespace fs = std::filesystem;
@@ -116,6 +118,30 @@ void BM_Save(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * file_size());
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+// Saves in wall-clock time, synced (a save, a setting) and into the run's
+// temporary folder, whose files (the map states written as a battle starts,
+// for one) die with the run and are written without the sync: the pair
+// shows what the syncs cost.
+void save_in_real_time(benchmark::State& state, bool into_run_tmpdir) {
+  const std::string& path = document_path();
+  Reload::Doc* doc = Reload::loaddocument(path, Reload::optLoadWhole);
+  const std::string saved_tmpdir = tmpdir;
+  const std::string folder = fs::path(path).parent_path().string() + "/";
+  tmpdir = into_run_tmpdir ? folder : "";
+  const std::string out = folder + "map0_l.reld.tmp";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Reload::SerializeBin(out, doc));
+  }
+  tmpdir = saved_tmpdir;
+  Reload::FreeDocument(doc);
+  fs::remove(out);
+  state.SetBytesProcessed(state.iterations() * file_size());
+}
+void BM_SaveSynced(benchmark::State& state) { save_in_real_time(state, false); }
+void BM_SaveIntoRunTmpdir(benchmark::State& state) { save_in_real_time(state, true); }
+BENCHMARK(BM_SaveSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveIntoRunTmpdir)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 10 000 records of 149 fields and themselves: 1.5 million nodes.
 constexpr int kLargeRecords = 10000;

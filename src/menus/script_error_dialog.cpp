@@ -80,6 +80,11 @@ int script_error_dialog(const std::string& title, const std::string& body,
         result = -2;
         break;
       }
+      // The replay that was running when the dialog opened has ended.
+      if (nobody_can_answer()) {
+        debug("script_error_dialog: the replay has ended; \"" + title + "\" ignored once");
+        break;
+      }
       if (keyval(kF1) > 1) show_help_viewer("game_scripterr");
       const int chosen = default_modal_keys(state, -1);
       if (!state.active) {

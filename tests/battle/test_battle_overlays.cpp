@@ -223,12 +223,14 @@ TEST_F(BattleOverlays, OnlyTheFirstRunningBattleTimerShowsItsText) {
 // preference bit 56 on the screen page itself, so the timer text moves to
 // the screen's corner.
 TEST_F(BattleOverlays, TheBattleDrawsOnACentredPageUnlessItFillsTheScreen) {
-  reset_timers();
-  battle_timer(1, " 0: 30");
   DeleteSlice(&bat->root, 0);
   const int screen = allocatepage(640, 400, 8);
   hooks.draw_page = screen;
   for (int fill = 0; fill < 2; ++fill) {
+    // Set afresh for each battle: the timer counts down in battle, and its
+    // text follows.
+    reset_timers();
+    battle_timer(1, " 0: 30");
     set_preference_bit(56, fill);
     clear_page(screen, 0);
     std::vector<uint8_t> first;

@@ -200,7 +200,7 @@ TEST_F(FormationTestingKeys, TheChosenFormationIsFoughtAndItsResultKept) {
   run(false, {kEnter});
   EXPECT_EQ(last_formation, 1);
   EXPECT_EQ(last_battle_end, BattleEnd::won);
-  EXPECT_EQ(gam.last_battle_result, -1);
+  EXPECT_EQ(gam.last_battle_result, 1);   // won, as every battle path stores it
 }
 
 }  // namespace

@@ -12,17 +12,14 @@ void write_demo_variant(const fixtures::TempDir& dir, const fixtures::ScriptSet&
   std::vector<fixtures::Lump> lumps;
   for (fixtures::Lump& lump : fixtures::demo_game_lumps()) {
     if (lump.name == "demo.qlp" || lump.name == "plotscr.lst" || lump.name == "lookup1.bin") continue;
-    if (lump.name == "demo.gen") {
-      // A BSAVE header of 7 bytes, then 16-bit words.
-      for (auto [index, value] : gen_words) {
-        const size_t at = 7 + 2 * size_t(index);
-        if (lump.data.size() < at + 2) lump.data.resize(at + 2, '\0');
-        lump.data[at] = char(value & 0xFF);
-        lump.data[at + 1] = char((value >> 8) & 0xFF);
-      }
-    }
     lumps.push_back(std::move(lump));
   }
+  fixtures::set_demo_gen_words(lumps, gen_words);
+  // No map name on arrival (word 4 of each 382-word map record): these runs compare
+  // the first frames of the map with later ones.
+  for (fixtures::Lump& lump : lumps)
+    if (lump.name == "demo.map")
+      for (size_t at = 8; at + 1 < lump.data.size(); at += 2 * 382) lump.data[at] = lump.data[at + 1] = 0;
   for (fixtures::Lump& lump : fixtures::script_game_lumps(set, "demo")) lumps.push_back(std::move(lump));
   std::filesystem::remove_all(dir.at("demo.rpgdir"));
   fixtures::write_rpgdir(dir.at("demo.rpgdir"), lumps);

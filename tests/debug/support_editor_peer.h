@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "core/version.h"
+
 #include "fixtures/lumps.h"
 #include "support/test_files.h"
 
@@ -25,8 +27,10 @@ class EditorPeerRun : public ::testing::Test {
 
   void SetUp() override;
 
-  std::string handshake() const {
-    return "send V QUENDARO,4,x,test editor 1.0\\nG " + work + "\\nW " + work + "\\n\n";
+  // The editor's version is the player's own unless given: another version
+  // gets a warning box, which under a replay would take the replay's keys.
+  std::string handshake(const std::string& editor_version = short_version()) const {
+    return "send V QUENDARO,4,x," + editor_version + "\\nG " + work + "\\nW " + work + "\\n\n";
   }
   // Waits until the player took the working folder, so that notices reach a
   // playing game.

@@ -17,7 +17,7 @@ namespace {
 
 TEST_F(EditorPeerRun, HandshakePlaysTheFolderInPlaceAndQuitAnswersInTheSameTick) {
   const auto before = hashes();
-  EditorRun r = run(handshake() + linked() +
+  EditorRun r = run(handshake("test editor 1.0") + linked() +
                     "send M heroes.reld\\nM heroes.reld\\nCM 3\\n\n"
                     "expect CM 3\n"
                     "send CM\\n\nexpect CM\n"
@@ -26,6 +26,10 @@ TEST_F(EditorPeerRun, HandshakePlaysTheFolderInPlaceAndQuitAnswersInTheSameTick)
   EXPECT_EQ(r.peer_exit, 0) << r.peer;
   EXPECT_EQ(r.peer, "recv=CM 3\nrecv=CM\nrecv=Q \neof=1\n");
   EXPECT_TRUE(has(r.log, "Received message from Vantor: V QUENDARO,4,x,test editor 1.0")) << r.log;
+  // An editor of another version is warned about, once, and the play goes on.
+  EXPECT_TRUE(has(r.log, "pop_warning: Warning: This version of Game is not exactly identical to the version of "
+                         "Vantor that spawned it.")) << r.log;
+  EXPECT_TRUE(has(r.log, "Vantor is version test editor 1.0")) << r.log;
   EXPECT_TRUE(has(r.log, "workingdir: " + work + "/")) << r.log;
   EXPECT_FALSE(has(r.log, "Did not understand")) << r.log;
   // Nothing was unlumped, copied or upgraded into the editor's folder.
@@ -36,6 +40,7 @@ TEST_F(EditorPeerRun, TheEditorClosingTheChannelEndsThePlayWithZero) {
   EditorRun r = run(handshake() + linked() + "close\n");
   EXPECT_EQ(r.player.exit_code, 0) << r.log;
   EXPECT_TRUE(has(r.log, "Channel to Vantor closed")) << r.log;
+  EXPECT_FALSE(has(r.log, "pop_warning")) << "an editor of the same version is not warned about";
 }
 
 TEST_F(EditorPeerRun, ScreenForwardingWritesItsFileAndStopDeletesIt) {

@@ -9,7 +9,10 @@
 #include "game/map_screen.h"
 #include "gamedata/maps/map_slices.h"
 #include "gamedata/needs_game.h"
+#include "menus/textbox.h"
 #include "slices/slice.h"
+#include "slices/types/sprite_slice.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -93,6 +96,38 @@ TEST_F(MapSlices, CameraLimits) {
   limitcamera(x, y);
   EXPECT_EQ(x, 100);
   EXPECT_EQ(y, 0);
+}
+
+// The text box's backdrop (gen 58) wins over the script's (gen 50) and is
+// drawn with the box's own transparency; the script's is opaque; neither
+// hides the slice.
+TEST_F(MapSlices, TheBackdropSliceShowsTheBoxsTransparencyAndTheScriptsBackdropOpaque) {
+  const LogCapture log;   // the backdrops are not in any game: reported, not waited on
+  gen[100] = 5;           // backdrops 0..4
+  Slice* backdrop = SliceTable.Backdrop;
+  ASSERT_NE(backdrop, nullptr);
+  struct Case {
+    int32_t box_backdrop, script_backdrop, box_transparent;
+    int visible;
+    int32_t record;
+    bool transparent;
+  };
+  const Case cases[] = {{3, 2, 1, 1, 2, true}, {3, 2, 0, 1, 2, false}, {0, 2, 1, 1, 1, false}, {0, 0, 1, 0, -1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.box_backdrop) + " " + std::to_string(c.script_backdrop) + " " +
+                 std::to_string(c.box_transparent));
+    gen[58] = c.box_backdrop;
+    gen[50] = c.script_backdrop;
+    txt.box.backdrop_transparent = c.box_transparent;
+    update_backdrop_slice();
+    EXPECT_EQ(backdrop->Visible, c.visible);
+    if (!c.visible) continue;
+    const SpriteSliceData* d = GetSpriteSliceData(backdrop);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->record, c.record);
+    EXPECT_EQ(d->trans != 0, c.transparent);
+  }
+  txt.box.backdrop_transparent = 0;
 }
 
 TEST(WalkaboutAnimation, TicksPerStep) {

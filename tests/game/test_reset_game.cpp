@@ -17,6 +17,14 @@
 #include "gamedata/maps/doors.h"
 #include "gamedata/needs_game.h"
 #include "slices/slice_handles.h"
+#include "game/game_slices.h"
+#include "game/hero_pathing.h"
+#include "game/walkabouts.h"
+#include "gamedata/general_settings.h"
+#include "script/script_timers.h"
+#include "slices/slice.h"
+#include "storage/reload.h"
+#include "support/log_capture.h"
 #include "support/game_folder.h"
 
 namespace {
@@ -82,6 +90,55 @@ TEST_F(ResetGame, EmptiesEveryPartySlotAndMarksOnlyTheHeroesThatWereThere) {
   EXPECT_EQ(gam.map, 1);
   EXPECT_EQ(doors_current_map, 1);
   EXPECT_EQ(gam.shop_stock.size(), 3u);
+}
+
+// A mouse walk leaves its destination marker in the map overlay. The reset
+// cancels the pathing before it deletes the slice tree, so nothing points
+// at the freed marker: a second reset (as after a game over, a load or a
+// quit) and the next cancel find nothing to delete again (ASan would report
+// the second delete). The script timers start afresh.
+TEST_F(ResetGame, ResetsCancelMousePathingBeforeTheSliceTreeGoesAndStartTheTimersAfresh) {
+  setup_game_slices();
+  HeroPathing& leader = hero_paths[0];
+  leader.mode = 2;
+  leader.by_mouse = 1;
+  leader.marker = NewSliceByType(slEllipse, SliceTable.MapOverlay, 0);
+  resize_timers(40);
+  timers[3].speed = 18;
+  timers[3].count = 9;
+  resetgame();
+  EXPECT_EQ(leader.marker, nullptr);
+  EXPECT_EQ(leader.mode, 0);
+  resetgame();
+  cancel_hero_pathfinding(0, false);
+  EXPECT_EQ(timer_count(), script_timer_count);
+  EXPECT_EQ(timers[3].speed, 0);
+  EXPECT_EQ(timers[3].count, 0);
+  delete_game_slices();
+}
+
+// The per-game start values read general.reld's gamepads: players named
+// outside 1..3 and stray nodes are logged, the on-screen buttons get their
+// node (made with buttons 28 and 1 when missing), and the on-screen gamepad
+// is shown again on the next tick when it should be.
+TEST_F(ResetGame, TheStartValuesReadTheGamepadsAndOnScreenButtonsOfGeneralReld) {
+  const LogCapture log;
+  Reload::Node* root = get_general_reld();
+  Reload::Node* players = Reload::getorcreatechild(root, "multiplayer_gamepads");
+  Reload::appendchildnode_int(players, "player", 2);
+  Reload::appendchildnode_int(players, "player", 5);
+  Reload::appendchildnode(players, "stray");
+  virtual_gamepad_shown = true;
+  reset_game_state();
+  EXPECT_TRUE(log.contains("Ignore invalid multiplayer_gamepads.player id of 5")) << log.text();
+  EXPECT_TRUE(log.contains("moresubs:1600, in reset_game_state: unexpected node root:/multiplayer_gamepads/stray"));
+  EXPECT_FALSE(log.contains("multiplayer_gamepads.player id of 2"));
+  Reload::Node* buttons = Reload::Ext::NodeByPath(root, "/mobile_options/virtual_gamepad");
+  ASSERT_NE(buttons, nullptr);
+  ASSERT_EQ(Reload::CountChildrenNamed(buttons, "button"), 2);
+  EXPECT_EQ(Reload::GetInteger(Reload::FirstChild(buttons, "button")), 28);
+  EXPECT_FALSE(virtual_gamepad_shown);
+  close_general_reld();
 }
 
 // The menus' money and requests are the game's own.

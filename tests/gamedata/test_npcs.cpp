@@ -12,6 +12,7 @@
 #include "fixtures/game_data.h"
 #include "fixtures/lumps.h"
 #include "fixtures/npc_lumps.h"
+#include "gamedata/maps/map_state.h"
 #include "gamedata/maps/npc_defs.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/needs_debug.h"
@@ -127,6 +128,15 @@ TEST_F(Npcs, MissingOrEmptyDefinitionFilesLeaveOneNewDefinition) {
       EXPECT_TRUE(case_log.contains(c.message)) << c.file << "\n" << case_log.text();
     }
   }
+}
+
+// A saved map state's definitions are the map's own: a damaged file shows
+// the error as the map's lump would, instead of passing silently.
+TEST_F(Npcs, ACorruptSavedMapStateOfDefinitionsIsReported) {
+  write("map3_n.tmp", std::string(5, '\0'));
+  loadmapstate_npcd(3, "map");
+  EXPECT_TRUE(log.contains("NPC data is corrupt or missing, map3_n.tmp is length 5")) << log.text();
+  EXPECT_EQ(npcs[0].size(), 1u);
 }
 
 TEST_F(Npcs, AnUnexpectedRecordSizeGivesNewDefinitions) {
