@@ -127,8 +127,15 @@ void showerror(CallSite call_site, const std::string& message, bool fatal, bool 
 
   if (!display_running()) {
     debug("showerror: no display");
-    display_message_fallback(
-        error_screen_text(screen_message, fatal, bug, backtrace_saved, report_sent_now));
+    auto& shown = s.console_screens;
+    const bool seen = std::find(shown.begin(), shown.end(), screen_message) != shown.end();
+    if (!seen && shown.size() < kMaxConsoleScreens) {
+      shown.push_back(screen_message);
+      display_message_fallback(
+          error_screen_text(screen_message, fatal, bug, backtrace_saved, report_sent_now));
+    } else {
+      s.last_shown_message = screen_message;
+    }
     if (fatal) exitprogram(false, 1);
     s.screen_guard = 0;
     return;

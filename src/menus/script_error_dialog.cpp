@@ -100,7 +100,7 @@ int script_error_dialog(const std::string& title, const std::string& body,
   pop_gfxio_state();
   if (Frame* src = vpage_frame(holdpage))
     if (Frame* dest = vpage_frame(vpage)) frame_draw(src, nullptr, 0, 0, false, dest);
-  free_page(drawpage);
-  free_page(holdpage);
+  if (drawpage >= 0) free_page(drawpage);
+  if (holdpage >= 0) free_page(holdpage);
   return result;
 }

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/needs_backends.h"
 #include "core/needs_gamedata.h"
+#include "core/needs_gfx.h"
 #include "core/needs_game.h"
 #include "core/needs_sliceedit.h"
 #include "core/strutil.h"
@@ -166,7 +167,9 @@ void scripterr(const std::string& message, int level, Slice* slice) {
   rs.ignored_logged = false;
   rs.error_count++;
   if (!shown) return;
-  if (headless) {
+  // Without a display (no back end, or no pages to draw on) nobody sees a
+  // dialog: the report goes to the console instead.
+  if (headless || gfxbackend.empty() || !graphics_layer_up()) {
     std::fprintf(stderr, "%s\n", message.c_str());
     return;
   }

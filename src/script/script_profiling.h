@@ -37,6 +37,14 @@ void script_timing_return(ScriptInst& inst, ScriptInst* caller);
 // or a new fibre.
 void script_timing_runscript(ScriptData& script, bool newcall);
 void profiled_command(int32_t id, CommandHandler handler);
+// Runs body with the script profiler's clocks stopped, so that the time a
+// screen, a tool or a fade takes is not charged to the script.
+template <typename Body>
+void untimed(Body body) {
+  script_timing_stop();
+  body();
+  script_timing_resume();
+}
 
 void log_script_trigger(const ScriptFibre& fibre);
 void log_script_resumed();

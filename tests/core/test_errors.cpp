@@ -105,10 +105,25 @@ TEST_F(Errors, NonFatalScreenWithoutDisplayShowsItsTextAndReturns) {
       "* Press any other key to try to continue.";
   EXPECT_TRUE(contains(console, "ERROR: first\n\n\n")) << console;
   EXPECT_TRUE(contains(console, screen)) << console;
-  // The second has the same screen message once trailing line feeds are cut.
-  EXPECT_EQ(count_of(console, "(Error repeated)\n* Press ESC"), 1u) << console;
+  // The second has the same screen message once trailing line feeds are cut:
+  // its text is not written out again, only its line.
+  EXPECT_EQ(count_of(console, "--  ERROR  --"), 1u) << console;
+  EXPECT_EQ(count_of(console, "ERROR: first\n"), 2u) << console;
   std::string text = log();
   EXPECT_EQ(count_of(text, "! showerror: no display\r\n"), 2u);
+}
+
+TEST_F(Errors, AReportRepeatedWithoutADisplayCostsOneLineEachTime) {
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 2000; ++i) {
+    debug_at_level(errShowBug, "page 1 gone");
+    debug_at_level(errShowBug, "page 2 gone");
+  }
+  std::string console = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count_of(console, "--  QUENDARO BUG  --"), 2u) << console.substr(0, 2000);
+  EXPECT_EQ(count_of(console, "(BUG) ERROR: page 1 gone\n"), 2000u);
+  // About a line per report; a text per report would be ten times that.
+  EXPECT_LT(console.size(), 4000u * 30);
 }
 
 TEST_F(Errors, BugScreenAsksForAnEmailWhenNoReporterExists) {

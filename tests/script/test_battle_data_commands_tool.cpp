@@ -90,7 +90,7 @@ TEST(BattleDataCommandsTool, AttackNamesExtrasAndChecks) {
       dir,
       do_({writeglobal(n(1), add(cmd(468, {n(0), n(0)}), n(10))), writeglobal(n(2), cmd(526, {n(1), n(1)})),
            writeglobal(n(3), cmd(468, {n(0), n(1)})), cmd(653, {n(-1)}), cmd(654, {n(0), n(8)}),
-           writeglobal(n(4), add(cmd(304, {n(1), n(0), n(-2)}), n(10))),
+           writeglobal(n(4), add(cmd(304, {n(0), n(0), n(-2)}), n(10))),   // attack 0, caster -2
            writeglobal(n(5), cmd(755, {n(1), n(0)})), writeglobal(n(6), cmd(755, {n(1), n(1)})),
            writeglobal(n(7), cmd(755, {n(1), n(2)})), writeglobal(n(8), add(cmd(755, {n(1), n(3)}), n(10)))}),
       {});

@@ -1,4 +1,5 @@
-// The formation, formation-set and enemy data word commands from outside:
+// The formation, formation-set, enemy data word and outside-battle cure
+// commands from outside:
 // assembled scripts run by "enginetool script-run" on the demo game, whose
 // formations 0..5 hold a Slime, the Ghost, two Slimes, nothing, nothing and
 // eight Slimes (enemy sprites 34 x 34), with a second formation set added.
@@ -51,8 +52,13 @@ ScriptRun run_on_demo(const fixtures::TempDir& dir, Nodes body) {
   // formation 0 five times among 20 entries.
   std::vector<int16_t> stored(10, 8);
   for (size_t i = 5; i < 10; ++i) stored[i] = 1;
+  // Sets 4 and 5 hold eight entries: formation 0 once and 7 seven times,
+  // formation 0 three times and 7 five times.
+  const std::vector<int16_t> one_of_eight = {1, 8, 8, 8, 8, 8, 8, 8}, three_of_eight = {1, 1, 1, 8, 8, 8, 8, 8};
   lump(lumps, "demo.efs").data = fixtures::record_bytes(
-      25, {fixtures::formation_set_words(200, 0, {2}), fixtures::formation_set_words(30, 0, stored)});
+      25, {fixtures::formation_set_words(200, 0, {2}), fixtures::formation_set_words(30, 0, stored),
+           fixtures::formation_set_words(0, 0, {}), fixtures::formation_set_words(30, 0, one_of_eight),
+           fixtures::formation_set_words(30, 0, three_of_eight)});
   std::string& formations = lump(lumps, "demo.for").data;
   const std::string empty = fixtures::record_bytes(40, {fixtures::formation_record(fixtures::FormationSpec{{}, 1})});
   formations.replace(3 * empty.size(), empty.size(), empty);
@@ -141,4 +147,31 @@ TEST(FormationCommandsTool, EnemyDataWordsAreReadAndWrittenInThePlayCopy) {
   EXPECT_TRUE(has(r.log, "40000")) << r.log;
   EXPECT_TRUE(has(r.log, "data index")) << r.log;
   EXPECT_TRUE(has(r.log, "enemy ID")) << r.log;
+}
+
+TEST(FormationCommandsTool, FormationProbabilityRoundsHalvesToTheEvenNeighbour) {
+  fixtures::TempDir dir{"qnd_formation_tool"};
+  const ScriptRun r = run_on_demo(dir, into_globals({cmd(319, {n(4), n(0)}), cmd(319, {n(4), n(7)}),
+                                                      cmd(319, {n(5), n(0)}), cmd(319, {n(5), n(7)})}));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // 12.5, 87.5, 37.5 and 62.5 percent.
+  EXPECT_EQ(r.out, "ticks=1\nreturn=0\nglobal 1=12\nglobal 2=88\nglobal 3=38\nglobal 4=62\n") << r.err << r.log;
+}
+
+TEST(FormationCommandsTool, OutsideBattleCureUsesTheNamedAttack) {
+  // Ann (HP 20, MP 10) is hurt to 5 HP. Cure (attack 8) heals her 10 by
+  // herself, Heal (attack 9) the rest (a cure outside battle costs no MP);
+  // 11 is past the last attack.
+  fixtures::TempDir dir{"qnd_formation_tool"};
+  const ScriptRun r = run_on_demo(
+      dir, into_globals({plus10(cmd(66, {n(0)})), plus10(cmd(83, {n(0), n(0), n(5), n(0)})),
+                         cmd(304, {n(8), n(0), n(0)}), cmd(64, {n(0), n(0), n(0)}),
+                         cmd(304, {n(9), n(0), n(0)}), cmd(64, {n(0), n(0), n(0)}), cmd(64, {n(0), n(1), n(0)}),
+                         plus10(cmd(304, {n(11), n(0), n(-1)}))}));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "ticks=1\nreturn=0\nglobal 1=10\nglobal 2=10\nglobal 3=1\nglobal 4=15\nglobal 5=1\nglobal 6=20\n"
+            "global 7=10\nglobal 8=10\n")
+      << r.err << r.log;
+  EXPECT_NE(r.log.find("outsidebattlecure: invalid attack ID 12 (range 1 to 11)"), std::string::npos) << r.log;
 }

@@ -163,3 +163,14 @@ TEST(ScriptStrings, TableStringsTrimmingAndTheirReports) {
       << r.log;
   EXPECT_NE(r.log.find("$# + \"...\": invalid string ID -1 (range 0 to 255)"), std::string::npos);
 }
+
+TEST(ScriptClocks, MicrosecondsAndMillisecondsCountFromTheStartOfTheRun) {
+  ScriptSet set = one_script(do_({writeglobal(n(1), cmd(542)), writeglobal(n(2), cmd(273))}));
+  const ScriptRun r = run(set);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const int32_t us = global_of(r, 1), ms = global_of(r, 2);
+  EXPECT_GE(us, 0) << r.out;
+  EXPECT_LT(us, 10000000) << r.out;
+  EXPECT_LE(us / 1000, ms + 1) << r.out;
+  EXPECT_GE(us / 1000 + 1000, ms) << r.out;
+}

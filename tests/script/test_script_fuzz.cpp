@@ -6,11 +6,15 @@
 #include <random>
 #include <string>
 
+#include "backends/interrupt.h"
+#include "backends/pacing.h"
+#include "core/needs_backends.h"
 #include "core/needs_script.h"
 #include "fixtures/lumps.h"
 #include "fixtures/script_assembler.h"
 #include "fuzz/fuzz_compiled_script.h"
 #include "fuzz/fuzz_harness.h"
+#include "script/page_error_flood_input.h"
 #include "script/support_scripts.h"
 #include "support/log_capture.h"
 
@@ -48,6 +52,38 @@ TEST(ScriptFuzz, MutatedScriptsRunClean) {
     fuzz_one_compiled_script(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
   SUCCEED();
+}
+
+// A script found by the fuzzer: it loops for ever, meeting a corrupt math
+// node on every pass, each a shown report ("Unsupported math function id
+// 4194321"). With no display each report is one line of the console and of
+// the log: no dialog opens, so no page of a screen that is not there is
+// asked for, and no dialog moves the interrupt check's deadline on. The run
+// is bounded as the fuzz harness bounds every endless script: its clock
+// runs a second per look and a key is always down, so the interrupt check
+// stops the scripts.
+TEST(ScriptFuzz, PageErrorFloodInputStaysBounded) {
+  const std::string bytes(reinterpret_cast<const char*>(kPageErrorFloodScript), sizeof kPageErrorFloodScript);
+  ScriptEnv env;
+  // As in the fuzz harness: no display back end, and not marked headless.
+  headless = false;
+  static double now = 0;
+  set_pacing_clock([] { return now += 1.0; }, [](int) {});
+  interrupt_hooks.keypress = [] { return true; };
+  interrupt_hooks.run_dialog = [](const std::vector<std::string>&) { return StuckScriptChoice::StopAllScripts; };
+  LogCapture log;
+  ::testing::internal::CaptureStderr();
+  fixtures::write_file_bytes(script_temp_dir() + "1.qlz", bytes);
+  fuzz_one_compiled_script(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  const std::string console = ::testing::internal::GetCapturedStderr();
+  reset_interrupt_state();
+  reset_pacing_state();
+  headless = true;
+  EXPECT_TRUE(log.contains("Unsupported math function id 4194321"));
+  EXPECT_FALSE(log.contains("no page")) << log.text().substr(0, 2000);
+  EXPECT_FALSE(log.contains("Tried to free")) << log.text().substr(0, 2000);
+  EXPECT_EQ(console.find("QUENDARO BUG"), std::string::npos) << console.substr(0, 2000);
+  EXPECT_LT(console.size(), 100000u);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

@@ -9,6 +9,7 @@
 #include "backends/needs_script.h"
 #include "core/needs_script.h"
 #include "core/numformat.h"
+#include "debug/script_debugger.h"
 #include "fixtures/script_assembler.h"
 #include "game/main_loop_requests.h"
 #include "script/command_table.h"
@@ -308,5 +309,25 @@ TEST(ScriptProfiling, TriggeredScriptsAreTimedByTheSteps) {
   EXPECT_EQ(global_variables[0], 1);
   EXPECT_FALSE(script_timing_running);
   EXPECT_FALSE(log.contains("Garbage calls_in_stack")) << log.text();
+  reset_script_profiling();
+}
+
+TEST(ScriptProfiling, TheDebuggerCommandPausesTimingAndResumesIt) {
+  // Command 714 opens the debugger (here its stop hook) with the clocks
+  // stopped; the script's next command finds them running again.
+  static std::vector<bool> running;
+  running.clear();
+  ScriptSet set;
+  set.scripts.push_back(script(1, do_({cmd(714), cmd(test_command_id)})));
+  ScriptEnv env(set);
+  register_command(test_command_id, [] { running.push_back(script_timing_running); });
+  script_debugger_stop_hook = [] { running.push_back(script_timing_running); };
+  reset_script_profiling();
+  script_profiling = true;
+  env.run(1);
+  script_profiling = false;
+  script_debugger_stop_hook = nullptr;
+  reset_script_debugger();
+  EXPECT_EQ(running, (std::vector<bool>{false, true}));
   reset_script_profiling();
 }

@@ -34,10 +34,11 @@ std::string& plotstring(int32_t id) { return plotstrings[size_t(id)].text; }
 
 void cmd_outside_battle_cure() {
   const int32_t attack = command_arg(0), target = command_arg(1), caster = command_arg(2);
-  if (!valid_attack_id(attack)) return;
+  // The attack is given as its number; the check takes numbers plus one.
+  if (!valid_attack_id(attack + 1)) return;
   if (!valid_party_slot(target) || !bounds_check_arg(caster, -1, kLastPartySlot, "hero party slot", "", serrBound))
     return;
-  command_result = std::abs(outside_battle_attack(attack - 1, caster, target));
+  command_result = std::abs(outside_battle_attack(attack, caster, target));
 }
 
 // ---- Attacks ------------------------------------------------------------------------------

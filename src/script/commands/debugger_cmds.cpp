@@ -9,18 +9,20 @@
 namespace {
 
 void cmd_script_debugger() {
-  script_timing_stop();
-  if (script_debugger_flags <= 1) script_debugger_flags = 2;
-  script_debugger(false);
-  // The time spent in the debugger is no stuck script.
-  interrupt_check_state.next_check = pacing_now() + 1.1;
+  untimed([] {
+    if (script_debugger_flags <= 1) script_debugger_flags = 2;
+    script_debugger(false);
+    // The time spent in the debugger is no stuck script.
+    interrupt_check_state.next_check = pacing_now() + 1.1;
+  });
 }
 
 // The debug menu opens whatever the preference for the debug keys says.
 void cmd_debug_menu() {
-  script_timing_stop();
-  debug_menu();
-  interrupt_check_state.next_check = pacing_now() + 1.1;
+  untimed([] {
+    debug_menu();
+    interrupt_check_state.next_check = pacing_now() + 1.1;
+  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // "for.tmp", so a change lasts until the game is left and the game's own
 // lump keeps the formation as it was made.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "backends/window_settings.h"
@@ -198,7 +199,8 @@ void cmd_formation_probability() {
     if (entry == formation) ++same;
   }
   if (same == 0 || valid == 0) return;
-  command_result = (200 * same + valid) / (2 * valid);
+  // Rounded to the nearest, halves to the even neighbour (1 of 8 is 12).
+  command_result = int32_t(std::nearbyint(100.0 * same / valid));
 }
 
 }  // namespace

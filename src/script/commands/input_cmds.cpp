@@ -73,9 +73,9 @@ void cmd_getinputtext() {
   if (text_input_wanted)
     plotstrings[size_t(str)].text = getinputtext();
   else
-    scripterr(current_command_name() +
-                  ": 'get input text' needs to be enabled with 'enable input text'",
-              serrBadOp);
+    scripterr_filtered(current_command_name() +
+                           ": 'get input text' needs to be enabled with 'enable input text'",
+                       serrBadOp);
 }
 void cmd_enableinputtext() { text_input_wanted = command_arg(0) != 0; }
 void cmd_inputtextenabled() { command_result = text_input_wanted ? 1 : 0; }

@@ -23,6 +23,7 @@
 #include "script/commands/families.h"
 #include "script/commands/palette_audio.h"
 #include "script/script_errors.h"
+#include "script/script_profiling.h"
 #include "script/script_wait.h"
 
 OldSoundTable old_sound_table;
@@ -148,8 +149,10 @@ void cmd_extractcolor() {
 }
 
 void cmd_fadescreenout() {
-  fadeout_to_rgb(colour_6bit_to_8bit(command_arg(0)), colour_6bit_to_8bit(command_arg(1)),
-                 colour_6bit_to_8bit(command_arg(2)), 500);
+  untimed([] {
+    fadeout_to_rgb(colour_6bit_to_8bit(command_arg(0)), colour_6bit_to_8bit(command_arg(1)),
+                   colour_6bit_to_8bit(command_arg(2)), 500);
+  });
   if (fade_in_pending && fade_in_cancelable) fade_in_pending = false;
 }
 
@@ -160,7 +163,7 @@ void cmd_fadescreenin() {
     script_start_waiting(0, 0);
     return;
   }
-  fadein(500);
+  untimed([] { fadein(500); });
   if (fade_in_delay < 1) fade_in_pending = false;
 }
 

@@ -15,14 +15,6 @@ namespace {
 
 bool hero_in_slot(int32_t slot) { return slot >= 0 && slot <= 3 && gam.hero[size_t(slot)].id >= 0; }
 
-// The time a screen stays open is not the script's.
-template <typename Screen>
-void untimed(Screen screen) {
-  script_timing_stop();
-  screen();
-  script_timing_resume();
-}
-
 void cmd_useshop() {
   const int32_t shop = command_arg(0);
   if (shop >= 0 && gen.size() > 97 && shop <= gen[97]) script_shop_screen(shop);

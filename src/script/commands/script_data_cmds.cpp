@@ -313,9 +313,10 @@ void cmd_multdiv() {
   command_result = int32_t(std::clamp(std::floor(value + 0.5), -2147483648.0, 2147483647.0));
 }
 
+// Counted from program start, as milliseconds is, and wrapped into 32 bits.
 void cmd_microseconds() {
-  const int64_t us = int64_t(std::llround(timer_seconds() * 1000000.0));
-  command_result = int32_t(uint32_t(uint64_t(us)));
+  const double us = std::nearbyint((timer_seconds() - program_start_time) * 1000000.0);
+  command_result = int32_t(uint32_t(uint64_t(int64_t(std::fmod(us, 4294967296.0)))));
 }
 
 }  // namespace

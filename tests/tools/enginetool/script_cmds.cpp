@@ -87,6 +87,9 @@ int run_script(const EngineArgs& args, bool profile) {
     if (!parse_int(args[i], v, true)) return engine_fail("not a number: " + args[i]);
     (i == 1 ? id : values.emplace_back()) = v;
   }
+  // The clocks of milliseconds and microseconds count from here, as from the
+  // player's start-up.
+  program_start_time = debug_clock_seconds();
   log_dir = os_get_cwd() + "/";
   debug_in_startup = false;
   headless = true;
