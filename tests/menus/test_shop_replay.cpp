@@ -128,4 +128,43 @@ TEST(ShopReplay, TheBuyAndHireScreensListTheirWaresWithTheCursorOnOne) {
   EXPECT_FALSE(find_text(shots[size_t(on_bo)], "$20").empty()) << "Bo's price line";
 }
 
+// The shop's "Equip Who?" picker with Ann and the hired Cid: the hero under
+// the cursor walks on the spot, the other stands.
+TEST(ShopReplay, TheHeroPickerWalksTheCursorsHero) {
+  fixtures::TempDir dir{"qnd_shop_picker"};
+  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("shop.rpg"), shop_game()));
+  const test_support::PlayerRun run = play_until_reports(
+      dir, dir.at("shop.rpg"),
+      test_support::KeyRecording()
+          .presses({{20, kEnter}, {80, kRight},
+                    {110, kEnter}, {140, kEnter}, {170, kEnter},   // to the shop menu
+                    {210, kDown}, {220, kDown}, {240, kEnter},     // Hire
+                    {280, kEnter}, {360, kEsc},                    // Cid joins; back
+                    {390, kDown}, {400, kDown}, {420, kEnter},     // Equip: who?
+                    {520, kEsc}, {550, kEsc},                      // no one; out of the shop
+                    {590, kDown}, {620, kEnter}})
+          .bytes(),
+      1, "-autosnap 2");
+  ASSERT_EQ(line_starting(run.out, "party: "), "party: Ann,Cid,,,") << run.out;
+  const std::vector<Picture> shots = run.frames();
+  std::vector<size_t> asking;
+  for (size_t i = 0; i < shots.size(); ++i)
+    if (!find_text(shots[i], "Equip Who?").empty()) asking.push_back(i);
+  ASSERT_GE(asking.size(), 10u) << "the picker stayed up";
+  // The cells: 20 wide at x 100 + 30 * slot, around y 100.
+  auto cell = [](const Picture& p, int slot) {
+    std::vector<uint8_t> px;
+    for (int y = 80; y < 125; ++y)
+      for (int x = 100 + 30 * slot; x < 120 + 30 * slot; ++x) px.push_back(p.at(x, y));
+    return px;
+  };
+  int cursor_changes = 0, other_changes = 0;
+  for (size_t k = 1; k < asking.size(); ++k) {
+    cursor_changes += cell(shots[asking[k]], 0) != cell(shots[asking[k - 1]], 0);
+    other_changes += cell(shots[asking[k]], 1) != cell(shots[asking[k - 1]], 1);
+  }
+  EXPECT_GT(cursor_changes, 0) << "Ann, under the cursor, walks";
+  EXPECT_EQ(other_changes, 0) << "Cid stands";
+}
+
 }  // namespace
