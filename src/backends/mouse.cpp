@@ -58,7 +58,9 @@ void track_drag() {
       mouse.clickstart_x = mouse.x;
       mouse.clickstart_y = mouse.y;
     }
-    mouse.drag_dist = 0;
+    // A drag that just ended keeps its distance through the tick of its
+    // release: that is how a release tells a click from the end of a drag.
+    if (pressed || mouse.dragging != 0) mouse.drag_dist = 0;
   }
 }
 

@@ -53,7 +53,8 @@ XYPair attack_sprite_size(const AttackData& attack) {
 
 }  // namespace
 
-int32_t round_nearest(double v) { return static_cast<int32_t>(std::lround(v)); }
+// Halves go to the even neighbour, as every rounding of the battle does.
+int32_t round_nearest(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 void anim_advance(int a, const AttackData& attack, const BattleSlots& bslot, const TargetList& targets) {
   if (atk::can_target_airborne(attack)) anim_grounded(a);

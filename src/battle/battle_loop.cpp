@@ -23,6 +23,7 @@
 #include "core/needs_backends.h"
 #include "core/needs_game.h"   // vpage
 #include "core/random.h"
+#include "game/virtual_gamepad_layout.h"
 #include "game/auto_tags.h"
 #include "game/game_flow.h"
 #include "game/game_state.h"
@@ -259,6 +260,7 @@ void battle_pause(BattleState&) {
 bool battle_fight(int32_t formation) {
   if (script_logging) script_log_out("\nFighting battle (formation " + std::to_string(formation) + ")");
   const bool headless = battle_headless();
+  set_virtual_gamepad_layout("virtual_gamepad_battle");
   set_animation_framerate(int(kTickMs));
   auto bat = std::make_unique<BattleState>();
   auto bslot = std::make_unique<BattleSlots>();

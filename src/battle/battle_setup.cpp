@@ -19,6 +19,7 @@
 #include "core/needs_backends.h"
 #include "core/random.h"
 #include "core/tags.h"
+#include "game/virtual_gamepad_layout.h"
 #include "game/auto_tags.h"
 #include "game/game_state.h"
 #include "game/main_loop_requests.h"
@@ -316,6 +317,7 @@ bool battle_exit_cleanup(BattleState& bat, BattleSlots& bslot, const Formation& 
   if (form.victory_tag != 0) set_tag(form.victory_tag, won ? 1 : 0);
   tag_updates(-1);
   set_animation_framerate(gen_word(kGenAnimTick));
+  set_virtual_gamepad_layout("virtual_gamepad");
   setkeys(false);
   // A key held as the battle ends (Esc held to run away) waits for a new
   // press on the map rather than repeating into its menus.

@@ -1,4 +1,5 @@
 #include "menus/equip_screen.h"
+#include "menus/hero_stat_options.h"
 
 #include <algorithm>
 
@@ -64,10 +65,7 @@ void no_room(EquipScreenState& state) { state.description = readglobalstring(305
 
 bool hero_stat_hidden_for(int32_t slot, int32_t stat) {
   if (slot < 0 || slot >= kPartySlots || gam.hero[slot].id < 0) return false;
-  HeroDef def;
-  loadherodata(def, gam.hero[slot].id);
-  Reload::Node* node = Reload::Ext::NodeByPath(def.reld.get(), "/stat_options/stat[" + std::to_string(stat) + "]/hide");
-  return node && Reload::GetInteger(node) != 0;
+  return hero_id_stat_hidden(gam.hero[slot].id, stat);
 }
 
 std::string equip_delta_text(int32_t delta) {

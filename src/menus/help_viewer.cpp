@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backends/keyqueries.h"
+#include "backends/quit_request.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/needs_backends.h"
@@ -203,7 +204,14 @@ bool help_viewer_input(HelpViewerState& state) {
     }
   } else if (cancel) {
     if (!state.editing || state.shown == state.loaded) return true;
+    // The prompt gets a close request of its own: one made while it asks
+    // closes the viewer unsaved and stays for the caller; otherwise the
+    // request from before the prompt is put back.
+    const bool close_requested = getquitflag();
+    setquitflag(false);
     const int answer = multichoice_prompt("Save changes to help for \"" + state.key + "\"?", {"Yes", "No"}, 0, -1);
+    if (getquitflag()) return true;
+    setquitflag(close_requested);
     if (answer == 0) {
       save_help_file(state.key, state.shown);
       return true;
@@ -246,8 +254,18 @@ bool help_viewer_input(HelpViewerState& state) {
     if (fresh(kPgDn)) state.scroll += visible - 12;
     if (fresh(kHome)) state.scroll = 0;
     if (fresh(kEnd)) state.scroll = 1 << 30;
+    if (const MouseInfo* mouse = readmousestate()) state.scroll += mouse->wheel_delta / 4;
   }
   return false;
+}
+
+void help_viewer_click_cursor(HelpViewerState& state) {
+  const MouseInfo* mouse = readmousestate();
+  if (!state.text || !mouse || !(mouse->release & 1) || mouse->drag_dist > 9) return;
+  TextCharPos pos;
+  find_text_char_at_point(pos, {mouse->x, mouse->y}, state.shown, std::max(state.text->Width, 8),
+                          {state.text->ScreenX, state.text->ScreenY}, 0, false, true);
+  state.cursor = pos.charnum;
 }
 
 void show_help_viewer(const std::string& helpkey) {
@@ -273,6 +291,7 @@ void show_help_viewer(const std::string& helpkey) {
     if (closing && offset > res.y) break;
     state.root->Y = offset;
     if (state.editing && state.text) {
+      help_viewer_click_cursor(state);
       TextSliceData* dat = GetTextSliceData(state.text);
       const int lines = std::max(state.box->Height, 10) / 10 + 1;
       stredit(state.shown, state.cursor, 0x7FFFFFFF, lines, std::max(state.text->Width / 8, 1));

@@ -43,4 +43,6 @@ bool help_key_saveable(const std::string& key);
 void help_viewer_open(HelpViewerState& state, const std::string& key);
 // One tick of input after the slide-in; true when the viewer should close.
 bool help_viewer_input(HelpViewerState& state);
+// In edit mode, a click puts the cursor on the character under the pointer.
+void help_viewer_click_cursor(HelpViewerState& state);
 void help_viewer_close(HelpViewerState& state);

@@ -100,7 +100,8 @@ void update_item_plank(Slice* plank, ItemScreenState& state) {
       droppable = item_droppable(inventory[slot].id);
     }
     if (plank == state.held) {
-      look = !droppable ? plankItemSwapSpecial : (usable || empty) ? plankItemSwap : plankItemSwapDisable;
+      // An empty slot holds nothing usable: it is held in the unusable look.
+      look = !droppable ? plankItemSwapSpecial : usable ? plankItemSwap : plankItemSwapDisable;
     } else if (empty) {
       look = under_cursor ? plankSelDisable : plankDisable;
     } else if (!droppable) {

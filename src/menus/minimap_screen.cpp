@@ -53,14 +53,14 @@ void minimap_screen(XYPair pos) {
     restore_page_depth();
     return;
   }
-  const int32_t x = int32_t(std::lround((page->w - image->w) / 2.0));
-  const int32_t y = int32_t(std::lround((page->h - image->h) / 2.0));
+  const int32_t x = int32_t(std::nearbyint((page->w - image->w) / 2.0));
+  const int32_t y = int32_t(std::nearbyint((page->h - image->h) / 2.0));
   edgeboxstyle(x - 2, y - 2, image->w + 4, image->h + 4, 0, vpage, false);
   frame_draw(image, nullptr, x, y, false, page);
   frame_unload(&image);
   menu_sound(gen_word(kGenOpenSound));
 
-  const int32_t tx = int32_t(std::lround(pos.x / 20.0)), ty = int32_t(std::lround(pos.y / 20.0));
+  const int32_t tx = int32_t(std::nearbyint(pos.x / 20.0)), ty = int32_t(std::nearbyint(pos.y / 20.0));
   const int32_t mx = x + tx * zoom, my = y + ty * zoom;
   if (io_show_virtual_gamepad) io_show_virtual_gamepad();
   setkeys();

@@ -15,6 +15,8 @@ void update_textbox_choice_mouse() {
   if (!get_general_reld_bool("/mouse/mouse_menus") || !txt.slices) return;
   const MouseInfo* mouse = readmousestate();
   if (!mouse) return;
+  // The tint follows the pointer: off a choice, no choice is hovered.
+  txt.choice_state.hover = -1;
   for (int i = 0; i < 2; ++i) {
     Slice* choice = LookupSlice(i ? SL_TEXTBOX_CHOICE1 : SL_TEXTBOX_CHOICE0, txt.slices);
     if (!choice || !SliceCollidePoint(choice, mouse->x, mouse->y)) continue;

@@ -12,6 +12,7 @@
 #include "core/tags.h"
 #include "core/textcodes.h"
 #include "core/strutil.h"
+#include "gamedata/hero_defs.h"
 #include "gfx/spriteset.h"
 #include "menus/box_styles.h"
 #include "menus/menu_stack.h"
@@ -86,7 +87,17 @@ bool portrait_of(const TextBox& box, int32_t& sprite, int32_t& palette) {
       return sprite >= 0;
     case 2: slot = rank_to_party_slot(box.portrait_id); break;
     case 3: slot = box.portrait_id; break;
-    case 4: slot = findhero(box.portrait_id); break;
+    case 4:
+      slot = findhero(box.portrait_id);
+      if (slot < 0 && box.portrait_id >= 0) {
+        // Not in the party: the portrait the hero's definition gives.
+        HeroDef def;
+        loadherodata(def, box.portrait_id);
+        sprite = def.portrait_pic;
+        palette = def.portrait_pal;
+        return sprite >= 0;
+      }
+      break;
     default: return false;
   }
   if (slot < 0 || slot > 40) return false;

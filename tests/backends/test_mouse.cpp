@@ -94,6 +94,9 @@ TEST_F(MouseTest, RightDragStartsTheTickAfterThePressAndCountsFromThere) {
   EXPECT_EQ(mouse->dragging, 0);
   EXPECT_EQ(mouse->release, 2);
   EXPECT_EQ(mouse->moved, 0);
+  EXPECT_EQ(mouse->drag_dist, 20) << "the release of a drag is no click";
+  tick(140, 50, 2);   // a new press starts from 0
+  EXPECT_EQ(mouse->drag_dist, 0);
 }
 
 TEST_F(MouseTest, WheelIsNegatedAndCountedInNotches) {

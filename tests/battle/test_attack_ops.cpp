@@ -148,6 +148,14 @@ TEST_F(AttackOps, RecoilComesBackAtThree) {
   EXPECT_EQ(bslot[1].flinch, 2);
 }
 
+// Attacker motions place a slot half its width off the edge: an odd width
+// gives a half, which goes to the even neighbour.
+TEST(AttackMotionRounding, HalvesGoToEven) {
+  const struct { double v; int32_t want; } cases[] = {
+      {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-16.5, -16}, {336.5, 336}, {337.5, 338}, {2.4, 2}, {2.6, 3}};
+  for (const auto& c : cases) EXPECT_EQ(round_nearest(c.v), c.want) << c.v;
+}
+
 TEST(TargetCompaction, KeepsOrderAndCounts) {
   TargetList t = {-1, 5, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1};
   EXPECT_EQ(compact_targets(t), 2);

@@ -31,6 +31,8 @@
 #include <cstdlib>
 #include "gfx/palette.h"
 #include "gfx/vpages.h"
+#include "gfx/gfxio.h"
+#include "storage/reload.h"
 #include "script/fibres.h"
 #include "storage/folders.h"
 
@@ -194,6 +196,29 @@ TEST_F(DemoBattle, TheVictoryPagesShowMoneyExperienceAndTheItem) {
   EXPECT_TRUE(text_is_shown(pages[4], "Found a Potion", 22));
   free_page(mine);
   free_page(hooks.draw_page);
+}
+
+// The on-screen gamepad takes the battle layout of the mobile options for
+// the battle and the map's layout (made with Enter and Esc, missing here)
+// after it.
+TEST_F(DemoBattle, TheOnScreenGamepadTakesTheBattleLayoutAndGivesItBack) {
+  static std::vector<std::pair<int32_t, int32_t>> remapped;
+  remapped.clear();
+  auto* saved = io_remap_touchscreen_button;
+  io_remap_touchscreen_button = [](int32_t button, int32_t scancode) { remapped.emplace_back(button, scancode); };
+  Reload::Node* options = Reload::appendchildnode(get_general_reld(), "mobile_options");
+  Reload::Node* battle = Reload::appendchildnode(options, "virtual_gamepad_battle");
+  for (int scancode : {57, 29, 56}) Reload::appendchildnode_int(battle, "button", scancode);
+  std::vector<std::pair<int32_t, int32_t>> during;
+  hooks.after_setup = [&](const BattleState&, const BattleSlots&) { during = remapped; };
+  battle_fight(1);
+  io_remap_touchscreen_button = saved;
+  const std::vector<std::pair<int32_t, int32_t>> battle_layout = {{0, 57}, {1, 29}, {2, 56}, {3, 0}, {4, 0}, {5, 0}};
+  EXPECT_EQ(during, battle_layout);
+  std::vector<std::pair<int32_t, int32_t>> after(remapped.begin() + std::ptrdiff_t(during.size()), remapped.end());
+  const std::vector<std::pair<int32_t, int32_t>> map_layout = {{0, 28}, {1, 1}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
+  EXPECT_EQ(after, map_layout);
+  EXPECT_NE(Reload::GetChildByName(options, "virtual_gamepad"), nullptr) << "the missing layout was made";
 }
 
 // The set on map 0's battle tile holds the Ghost alone, the strip's the Slime.

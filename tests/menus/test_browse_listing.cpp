@@ -130,6 +130,21 @@ TEST_F(BrowseListing, TheCursorFallsBackToAFolderThenTheFolderItself) {
   EXPECT_EQ(entries[state.menu.pt].caption, "list/");
 }
 
+// Without drive letters the one drive is the root the root entry shows: it
+// is listed once, as the root, not again as a drive in the drive's colours.
+TEST_F(BrowseListing, TheRootIsListedOnceWhereThereAreNoDriveLetters) {
+  listed(browseAny, "*.none");
+  int roots = 0, drives = 0;
+  for (int i = 0; i <= state.menu.last; ++i) {
+    roots += entries[size_t(i)].filename == "/";
+    drives += entries[size_t(i)].kind == bkDrive;
+  }
+  EXPECT_EQ(roots, 1);
+  EXPECT_EQ(drives, 0);
+  EXPECT_EQ(entries[0].kind, bkRoot);
+  EXPECT_EQ(entries[0].caption, "/");
+}
+
 TEST_F(BrowseListing, SortingKeepsTheExchangeOrderOfEqualCaptions) {
   // The exchange pass moves a later smaller entry forward past equal ones.
   std::vector<BrowseMenuEntry> e(3);

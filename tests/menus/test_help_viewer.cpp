@@ -8,12 +8,17 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "backends/quit_request.h"
+#include "core/needs_backends.h"
 #include "core/needs_gamedata.h"
 #include "core/os.h"
 #include "fixtures/lumps.h"
 #include "menus/needs_debug.h"
 #include "menus/support_input.h"
+#include "gfx/font.h"
+#include "slices/slice.h"
 #include "storage/folders.h"
 #include "support/log_capture.h"
 
@@ -87,6 +92,47 @@ TEST_F(HelpViewer, OnlyPlainKeysAreSavedAndSavingReplacesWhole) {
   EXPECT_EQ(load_help_file("topic", found), "second\n");
   EXPECT_TRUE(found);
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/qndhelp/topic.txt.saving"));
+}
+
+// Viewing, the wheel scrolls by a quarter of its movement; editing, a click
+// puts the cursor on the character under the pointer.
+TEST_F(HelpViewer, TheWheelScrollsAndAClickPlacesTheEditCursor) {
+  help_viewer_open(state, "topic");
+  test_mouse().wheel_delta = 120;
+  tick({});
+  EXPECT_EQ(state.scroll, 30);
+  test_mouse().wheel_delta = -240;
+  tick({});
+  EXPECT_EQ(state.scroll, -30) << "clamped later, by the viewer's loop";
+
+  std::vector<int32_t> font;
+  get_default_game_font(font);
+  setfont(font);
+  state.editing = true;
+  state.shown = "first line\nsecond";
+  ASSERT_NE(state.text, nullptr);
+  state.text->ScreenX = 10;
+  state.text->ScreenY = 20;
+  state.text->Width = 200;
+  mouse_tick(10 + 8 * 3 + 2, 20 + 10 + 2, 0, 1);   // "second", its fourth character
+  help_viewer_click_cursor(state);
+  EXPECT_EQ(state.cursor, 11 + 3);
+  mouse_tick(10 + 2, 20 + 2, 0, 1, 30);   // the end of a drag is no click
+  help_viewer_click_cursor(state);
+  EXPECT_EQ(state.cursor, 14);
+}
+
+// Esc with unsaved edits asks whether to save; the prompt runs without the
+// close request made before it, which comes back once it is answered.
+TEST_F(HelpViewer, TheSavePromptKeepsTheCloseRequestForLater) {
+  help_viewer_open(state, "topic");
+  state.editing = true;
+  state.shown = state.loaded + "changed";
+  setquitflag(true);
+  EXPECT_FALSE(tick({kEsc})) << "the prompt, cancelled, returns to editing";
+  EXPECT_TRUE(getquitflag());
+  EXPECT_TRUE(log.contains("Save changes to help for \"topic\"?"));
+  setquitflag(false);
 }
 
 TEST_F(HelpViewer, AnUnwritableHelpFolderIsReported) {

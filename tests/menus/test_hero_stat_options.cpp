@@ -5,7 +5,12 @@
 #include <string>
 
 #include "gamedata/hero_defs.h"
+#include "menus/equip_screen.h"
 #include "menus/hero_stat_options.h"
+#include "core/needs_game.h"
+#include "fixtures/documents.h"
+#include "fixtures/hero_lumps.h"
+#include "game/game_state.h"
 #include "storage/reload.h"
 #include "storage/settings.h"
 #include "fixtures/lumps.h"
@@ -25,6 +30,29 @@ TEST(HeroStatHidden, OnlyStatsWithAHideNode) {
   struct Case { int stat; bool hidden; };
   for (const Case& c : {Case{3, true}, Case{5, false}, Case{0, false}, Case{-1, false}})
     EXPECT_EQ(hero_stat_hidden(def, c.stat), c.hidden) << c.stat;
+}
+
+// The equip and status screens ask by party slot: the hero's definition is
+// read from the game, and a "hide" node with no value hides the stat there
+// too, as it does in battle.
+TEST(HeroStatHidden, ThePartyScreensAskTheDefinitionByTheSameRule) {
+  fixtures::TempDir dir{"qnd_stat_hidden"};
+  const std::string saved_dir = workingdir;
+  workingdir = dir.path() + "/";
+  Doc* doc = fixtures::new_document("heroes");
+  Node* hero = fixtures::append_hero_node(DocumentRoot(doc), 0, fixtures::sample_hero(0));
+  Node* options = GetChildByName(hero, "stat_options");
+  if (!options) options = appendchildnode(hero, "stat_options");
+  appendchildnode(appendchildnode(options, "stat", int64_t{3}), "hide");
+  ASSERT_TRUE(fixtures::write_document(dir.at("heroes.reld"), doc));
+  FreeDocument(doc);
+  reset_game_state_records();
+  gam.hero[0].id = 0;
+  EXPECT_TRUE(hero_stat_hidden_for(0, 3));
+  EXPECT_FALSE(hero_stat_hidden_for(0, 2));
+  EXPECT_FALSE(hero_stat_hidden_for(1, 3)) << "an empty slot hides nothing";
+  reset_game_state_records();
+  workingdir = saved_dir;
 }
 
 // The settings writer ends lines with CR LF; only the lines matter here.

@@ -151,6 +151,24 @@ TEST_F(ItemScreen, HoldSwapAndDropOnAnEmptySlotKeepTheCursorsPlace) {
   EXPECT_EQ(inventory[0].id, kNote);
 }
 
+// Held for a swap, a plank shows 6 for a usable item, 7 for one that is
+// not (an empty slot among them) and 8 for one that may not be discarded.
+TEST_F(ItemScreen, AHeldPlankLooksByWhatItHolds) {
+  static int32_t shown = -1;
+  state.state_callback = [](Slice*, int32_t look) { shown = look; };
+  const struct { int slot; int32_t look; } cases[] = {{3, 6}, {1, 7}, {4, 7}, {2, 8}};
+  for (const auto& c : cases) {
+    Slice* plank = plank_of(c.slot);
+    ASSERT_NE(plank, nullptr);
+    NewSliceByType(slContainer, plank, SL_PLANK_MENU_SELECTABLE);
+    state.held = plank;
+    shown = -1;
+    update_item_plank(plank, state);
+    EXPECT_EQ(shown, c.look) << "slot " << c.slot;
+  }
+  state.held = nullptr;
+}
+
 TEST_F(ItemScreen, TrashDiscardsTheWholeSlotButNeverAnUndroppableItem) {
   use_on(plank_of(1));
   use_on(trash_button);

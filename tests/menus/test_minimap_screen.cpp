@@ -77,6 +77,16 @@ TEST_F(MinimapScreen, CentredMapWithABlinkingMarkerUntilAKey) {
   EXPECT_EQ(headless_pixel_index(80 + 1 * 20 + 5, 50 + 1 * 20 + 5), kTileColour) << "only that tile is marked";
 }
 
+TEST_F(MinimapScreen, AMarkerHalfwayBetweenTilesGoesToTheEvenOne) {
+  // 50 / 20 = 2.5 goes to tile 2 (not 3), 30 / 20 = 1.5 to tile 2.
+  headless_queue_step({});
+  headless_queue_press(kEsc);
+  minimap_screen(XYPair{50, 30});
+  const int marker = headless_pixel_index(80 + 2 * 20 + 5, 50 + 2 * 20 + 5);
+  EXPECT_TRUE(marker == kSelected || marker == 0) << marker;
+  EXPECT_EQ(headless_pixel_index(80 + 3 * 20 + 5, 50 + 2 * 20 + 5), kTileColour) << "not the tile right of it";
+}
+
 TEST_F(MinimapScreen, AMapWithoutTilesShowsNothingAndReturns) {
   maptiles.clear();
   const int presents_before = headless_present_count();

@@ -9,13 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/battle_lumps.h"
 #include "fixtures/demo_game.h"
 #include "fixtures/lumps.h"
-#include "fixtures/npc_lumps.h"
-#include "fixtures/records.h"
-#include "fixtures/textbox_lumps.h"
 #include "menus/support_demo_replay.h"
+#include "menus/support_shop_games.h"
 #include "support/screen_text.h"
 #include "support/test_files.h"
 
@@ -25,45 +22,6 @@ using namespace demo_replay;
 using test_support::find_text;
 using test_support::first_showing;
 using test_support::TextAt;
-
-constexpr int kGiftBox = fixtures::demo_last_box + 1;   // appended after the demo's own boxes
-
-// The demo game with two more NPCs on map 0: a shopkeeper right of the
-// start, two tiles east (a box of 10 gold, then the market box), and the
-// reporter one tile south-east (the report script).
-std::vector<fixtures::Lump> shop_game() {
-  std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();
-  fixtures::NPCDefWords keeper = fixtures::new_npc_def_words(), reporter = fixtures::new_npc_def_words();
-  keeper[0] = 2;
-  keeper[4] = kGiftBox;
-  reporter[0] = 3;
-  reporter[12] = fixtures::demo_report_script;
-  fixtures::TextBoxRecord gift;
-  gift.text[0] = "Take these 10 gold.";
-  gift.money_condition = -1;
-  gift.money_change = 10;
-  gift.next_condition = -1;
-  gift.next_box = fixtures::demo_market_box;
-  for (fixtures::Lump& l : lumps) {
-    if (l.name == "demo.n00") {
-      l.data += fixtures::npc_def_bytes({keeper, reporter}).substr(7);
-    } else if (l.name == "demo.l00") {
-      const int defs = 7;   // the demo's own, 0-6
-      const struct { int slot, x, y, def; } placed[] = {
-          {7, fixtures::demo_start_x + 2, fixtures::demo_start_y, defs},
-          {8, fixtures::demo_start_x + 1, fixtures::demo_start_y + 1, defs + 1}};
-      for (const auto& p : placed) {
-        const int16_t fields[4] = {int16_t(p.x), int16_t(p.y + 1), int16_t(p.def + 1), 2};
-        for (int a = 0; a < 4; ++a) put_word(l.data, 7 + size_t(a * 300 + p.slot) * 2, fields[a]);
-      }
-    } else if (l.name == "demo.say") {
-      l.data += fixtures::textbox_record_bytes(gift);
-    } else if (l.name == "demo.gen") {
-      put_word(l.data, 7 + 2 * 39, kGiftBox);
-    }
-  }
-  return lumps;
-}
 
 TEST(ShopReplay, TheMarketBoxOpensTheShopWhereTheGiftBuysAPotionAndCidIsHired) {
   fixtures::TempDir dir{"qnd_shop_replay"};
@@ -105,24 +63,6 @@ TEST(ShopReplay, TheMarketBoxOpensTheShopWhereTheGiftBuysAPotionAndCidIsHired) {
   ASSERT_GT(bought, two);
   EXPECT_GE(first_showing(shots, "1 in stock", two), bought) << "one left after it";
   EXPECT_GT(first_showing(shots, "Cid Joined!", bought), bought);
-}
-
-// The shop game with more wares in shop 0: Potions (two, $10), a Sword
-// ($50, more than the gift), Cid ($0) and Bo ($20) for hire.
-std::vector<fixtures::Lump> wider_shop_game() {
-  std::vector<fixtures::Lump> lumps = shop_game();
-  std::vector<std::vector<int16_t>> stuff;
-  const fixtures::StoredStuff wares[] = {
-      {.name = "Potion", .type = 0, .id = 0, .stock = 2, .price = 10},
-      {.name = "Sword", .type = 0, .id = 1, .stock = -1, .price = 50},
-      {.name = "Cid", .type = 1, .id = 2, .stock = -1, .price = 0, .level_or_sell_type = -1},
-      {.name = "Bo", .type = 1, .id = 1, .stock = -1, .price = 20, .level_or_sell_type = -1}};
-  for (const fixtures::StoredStuff& w : wares) stuff.push_back(fixtures::stuff_words(w));
-  for (fixtures::Lump& l : lumps) {
-    if (l.name == "demo.stf") l.data = fixtures::record_bytes(42, stuff);
-    if (l.name == "demo.sho") put_word(l.data, 2 * 16, 3);   // shop 0's last ware
-  }
-  return lumps;
 }
 
 // The left-hand list of a buy or hire screen: where a ware's row shows, and
@@ -186,6 +126,45 @@ TEST(ShopReplay, TheBuyAndHireScreensListTheirWaresWithTheCursorOnOne) {
   ASSERT_GT(on_bo, hire) << "the cursor moved to Bo";
   EXPECT_TRUE(find_text(shots[size_t(hire)], "$20").empty()) << "Cid joins for nothing: no price line";
   EXPECT_FALSE(find_text(shots[size_t(on_bo)], "$20").empty()) << "Bo's price line";
+}
+
+// The shop's "Equip Who?" picker with Ann and the hired Cid: the hero under
+// the cursor walks on the spot, the other stands.
+TEST(ShopReplay, TheHeroPickerWalksTheCursorsHero) {
+  fixtures::TempDir dir{"qnd_shop_picker"};
+  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("shop.rpg"), shop_game()));
+  const test_support::PlayerRun run = play_until_reports(
+      dir, dir.at("shop.rpg"),
+      test_support::KeyRecording()
+          .presses({{20, kEnter}, {80, kRight},
+                    {110, kEnter}, {140, kEnter}, {170, kEnter},   // to the shop menu
+                    {210, kDown}, {220, kDown}, {240, kEnter},     // Hire
+                    {280, kEnter}, {360, kEsc},                    // Cid joins; back
+                    {390, kDown}, {400, kDown}, {420, kEnter},     // Equip: who?
+                    {520, kEsc}, {550, kEsc},                      // no one; out of the shop
+                    {590, kDown}, {620, kEnter}})
+          .bytes(),
+      1, "-autosnap 2");
+  ASSERT_EQ(line_starting(run.out, "party: "), "party: Ann,Cid,,,") << run.out;
+  const std::vector<Picture> shots = run.frames();
+  std::vector<size_t> asking;
+  for (size_t i = 0; i < shots.size(); ++i)
+    if (!find_text(shots[i], "Equip Who?").empty()) asking.push_back(i);
+  ASSERT_GE(asking.size(), 10u) << "the picker stayed up";
+  // The cells: 20 wide at x 100 + 30 * slot, around y 100.
+  auto cell = [](const Picture& p, int slot) {
+    std::vector<uint8_t> px;
+    for (int y = 80; y < 125; ++y)
+      for (int x = 100 + 30 * slot; x < 120 + 30 * slot; ++x) px.push_back(p.at(x, y));
+    return px;
+  };
+  int cursor_changes = 0, other_changes = 0;
+  for (size_t k = 1; k < asking.size(); ++k) {
+    cursor_changes += cell(shots[asking[k]], 0) != cell(shots[asking[k - 1]], 0);
+    other_changes += cell(shots[asking[k]], 1) != cell(shots[asking[k - 1]], 1);
+  }
+  EXPECT_GT(cursor_changes, 0) << "Ann, under the cursor, walks";
+  EXPECT_EQ(other_changes, 0) << "Cid stands";
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "game/game_state.h"
 #include "game/inventory.h"
 #include "gamedata/item_defs.h"
+#include "gfx/font.h"
+#include "gfx/text.h"
 #include "menus/buy_screen.h"
 #include "menus/sell_screen.h"
 #include "menus/shop_stock_rules.h"
@@ -169,6 +171,38 @@ TEST_F(ShopRules, BuyingTheLastAffordableItem) {
   EXPECT_TRUE(saw_one);
   EXPECT_FALSE(buystuff_can_buy(potion, state, true));
   EXPECT_EQ(message(), "Cannot Afford");
+}
+
+// The price line's box is as wide as its text and margins, 16 high; a line
+// too wide for the screen takes the screen's width and wraps in it, the box
+// as high as the wrapped text and 6 more.
+TEST_F(ShopRules, APriceLineTooWideForTheScreenWrapsInAScreenWideBox) {
+  std::vector<int32_t> font;
+  get_default_game_font(font);
+  setfont(font);
+  Node* potion = ware("item", kPotion, -1, 10, 0);
+  buystuff_update_info(state, potion);
+  const std::string short_line = GetTextSliceData(state.price_text)->s;
+  EXPECT_EQ(short_line, "$10");
+  EXPECT_EQ(state.price_box->Width, textwidth(short_line) + 16);
+  EXPECT_EQ(state.price_box->Height, 16);
+  EXPECT_EQ(state.price_text->Fill, 0);
+
+  Node* sword = ware("item", kSword, -1, 5, 1);
+  Node* deal = GetChildByName(sword, "buy");
+  for (int32_t traded : {kHeirloom, kDagger, kHeirloom}) appendchildnode(appendchildnode(deal, "trade", traded), "count", 2);
+  buystuff_update_info(state, sword);
+  const std::string long_line = GetTextSliceData(state.price_text)->s;
+  ASSERT_GT(textwidth(long_line) + 16, 320) << long_line;
+  EXPECT_EQ(state.price_box->Width, 320);
+  EXPECT_EQ(state.price_text->Fill, 1);
+  EXPECT_NE(GetTextSliceData(state.price_text)->wrap, 0);
+  EXPECT_GE(state.price_text->Height, 20) << "two lines or more";
+  EXPECT_EQ(state.price_box->Height, state.price_text->Height + 6);
+
+  buystuff_update_info(state, potion);   // and back to one line
+  EXPECT_EQ(state.price_box->Height, 16);
+  EXPECT_EQ(state.price_text->Fill, 0);
 }
 
 TEST_F(ShopRules, RefusalsForAFullInventoryAndAFullParty) {

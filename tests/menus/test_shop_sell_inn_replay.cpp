@@ -62,6 +62,14 @@ TEST(ShopSellInnReplay, TheSwordSellsForHalfTheHeirloomNotAndThePaidInnHeals) {
   const int worth = first_showing(shots, "Worth $25");
   ASSERT_GE(worth, 0) << "the Sword's price";
   EXPECT_GT(first_showing(shots, "CANNOT SELL", worth), worth);
+  // The grid's scrollbar runs down the box's right edge (x 306-309 of the
+  // box at x 8, 304 wide): its thumb, at the top, in the box's edge colour
+  // over a track of its own; nothing of it at the left.
+  const Picture& grid = shots[size_t(worth)];
+  const uint8_t edge = grid.at(160, 5), inside = grid.at(160, 150);
+  EXPECT_EQ(grid.at(307, 15), edge) << "the thumb";
+  EXPECT_NE(grid.at(307, 150), inside) << "the track";
+  EXPECT_EQ(grid.at(11, 150), inside) << "no scrollbar at the left";
 }
 
 // With 5 gold the inn's Pay changes nothing and the inn stays open: a

@@ -7,6 +7,18 @@
 #include "core/needs_gamedata.h"
 #include "core/tags.h"
 #include "fixtures/game_data.h"
+#include "gfx/font.h"
+#include "storage/reload.h"
+#include "slices/types/sprite_slice.h"
+#include "slices/types/text_slice.h"
+#include "slices/slice_search.h"
+#include "slices/slice_lookup_codes.h"
+#include "slices/slice_layout.h"
+#include "slices/slice.h"
+#include "gamedata/general_settings.h"
+#include "game/game_state.h"
+#include "fixtures/hero_lumps.h"
+#include "fixtures/documents.h"
 #include "fixtures/lumps.h"
 #include "fixtures/textbox_lumps.h"
 #include "game/needs_menus.h"
@@ -181,6 +193,62 @@ TEST_F(TextBoxes, UpAndDownMoveTheChoiceCursor) {
   after_textbox_actions();
   EXPECT_FALSE(tag_is_on(10)) << "No was chosen";
   input_reset();
+}
+
+// A type-4 portrait names a hero by id: one who is not in the party shows
+// the portrait of the hero's definition.
+TEST_F(TextBoxes, APortraitOfAHeroOutsideThePartyComesFromTheDefinition) {
+  Reload::Doc* heroes = fixtures::new_document("heroes");
+  HeroDef dee = fixtures::sample_hero(2);
+  dee.portrait_pic = 3;
+  dee.portrait_pal = 2;
+  fixtures::append_hero_node(Reload::DocumentRoot(heroes), 1, dee);
+  ASSERT_TRUE(fixtures::write_document(dir.at("heroes.reld"), heroes));
+  Reload::FreeDocument(heroes);
+  reset_game_state_records();
+  std::vector<TextBoxRecord> boxes(1);
+  boxes[0].text[0] = "Hello.";
+  boxes[0].portrait_type = 4;
+  boxes[0].portrait_id = 1;
+  write(boxes);
+  loadshowtextbox(0);
+  ASSERT_TRUE(txt.showing);
+  Slice* portrait = txt.slices ? LookupSlice(SL_TEXTBOX_PORTRAIT, txt.slices) : nullptr;
+  ASSERT_NE(portrait, nullptr) << "the absent hero's portrait";
+  EXPECT_EQ(GetSpriteSliceData(portrait)->record, 3);
+}
+
+// With mouse menus on, the choice under the pointer is hovered (and tinted);
+// when the pointer leaves the choices, none is.
+TEST_F(TextBoxes, TheChoiceHoverFollowsThePointerOffTheChoices) {
+  close_general_reld();
+  Reload::Doc* settings = fixtures::new_document("general_data");
+  Reload::appendchildnode(Reload::appendchildnode(Reload::DocumentRoot(settings), "mouse"), "mouse_menus", 1);
+  ASSERT_TRUE(fixtures::write_document(dir.at("general.reld"), settings));
+  Reload::FreeDocument(settings);
+  std::vector<TextBoxRecord> boxes(1);
+  boxes[0].text[0] = "Show it?";
+  boxes[0].flags = 1;
+  boxes[0].choice_caption = {"Yes", "No"};
+  write(boxes);
+  std::vector<int32_t> font;   // the choices are as wide as their text
+  get_default_game_font(font);
+  setfont(font);
+  input_reset();
+  loadshowtextbox(0);
+  ASSERT_NE(txt.slices, nullptr);
+  Slice* no = LookupSlice(SL_TEXTBOX_CHOICE1, txt.slices);
+  ASSERT_NE(no, nullptr);
+  UpdateTextSliceLines(no);   // its height, as the first drawing gives it
+  RefreshSliceTreeScreenPos(txt.slices);
+  mouse_tick(no->ScreenX + 2, no->ScreenY + 2, 0, 0);
+  update_textbox_choice_mouse();
+  EXPECT_EQ(txt.choice_state.hover, 1);
+  mouse_tick(no->ScreenX + 2, no->ScreenY + 60, 0, 0);
+  update_textbox_choice_mouse();
+  EXPECT_EQ(txt.choice_state.hover, -1) << "off the choices, no tint";
+  input_reset();
+  close_general_reld();
 }
 
 }  // namespace

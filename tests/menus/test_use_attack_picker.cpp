@@ -192,6 +192,23 @@ TEST_F(UseAttackPicker, CancelOrNobodyToPickUsesNothing) {
   EXPECT_EQ(gam.hero[0].cur[0], 5);
 }
 
+// A Potion while the one hero in the party is down: the picker opens with no
+// row under the cursor, the use closes it, and the Potion is kept.
+TEST_F(UseAttackPicker, APotionWithOnlyAFallenHeroHasNoTargetAndIsKept) {
+  gam.hero[1] = HeroState{};
+  gam.hero[1].id = -1;
+  gam.hero[0].cur[0] = 0;
+  keys({kEnter});
+  int32_t textbox = 0;
+  bool consumed = false;
+  EXPECT_EQ(use_item_in_slot(0, textbox, consumed), 0);
+  EXPECT_EQ(use_attack_picker_cursor, -1);
+  EXPECT_EQ(headless_queued_steps(), 0) << "the use closed the picker";
+  EXPECT_EQ(inventory[0].num, 3);
+  EXPECT_FALSE(consumed);
+  EXPECT_EQ(gam.hero[0].cur[0], 0);
+}
+
 // Teaching a spell: the hero who may learn it learns it, is told so and the
 // picker waits for a key; one who cannot, or already knows it, learns
 // nothing and the picker closes with nothing used.

@@ -1,0 +1,66 @@
+#include "menus/support_shop_games.h"
+
+#include "fixtures/battle_lumps.h"
+#include "fixtures/demo_game.h"
+#include "fixtures/npc_lumps.h"
+#include "fixtures/records.h"
+#include "fixtures/textbox_lumps.h"
+#include "menus/support_demo_replay.h"
+
+namespace demo_replay {
+
+namespace {
+constexpr int kGiftBox = fixtures::demo_last_box + 1;   // appended after the demo's own boxes
+}  // namespace
+
+std::vector<fixtures::Lump> shop_game() {
+  std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();
+  fixtures::NPCDefWords keeper = fixtures::new_npc_def_words(), reporter = fixtures::new_npc_def_words();
+  keeper[0] = 2;
+  keeper[4] = kGiftBox;
+  reporter[0] = 3;
+  reporter[12] = fixtures::demo_report_script;
+  fixtures::TextBoxRecord gift;
+  gift.text[0] = "Take these 10 gold.";
+  gift.money_condition = -1;
+  gift.money_change = 10;
+  gift.next_condition = -1;
+  gift.next_box = fixtures::demo_market_box;
+  for (fixtures::Lump& l : lumps) {
+    if (l.name == "demo.n00") {
+      l.data += fixtures::npc_def_bytes({keeper, reporter}).substr(7);
+    } else if (l.name == "demo.l00") {
+      const int defs = 7;   // the demo's own, 0-6
+      const struct { int slot, x, y, def; } placed[] = {
+          {7, fixtures::demo_start_x + 2, fixtures::demo_start_y, defs},
+          {8, fixtures::demo_start_x + 1, fixtures::demo_start_y + 1, defs + 1}};
+      for (const auto& p : placed) {
+        const int16_t fields[4] = {int16_t(p.x), int16_t(p.y + 1), int16_t(p.def + 1), 2};
+        for (int a = 0; a < 4; ++a) put_word(l.data, 7 + size_t(a * 300 + p.slot) * 2, fields[a]);
+      }
+    } else if (l.name == "demo.say") {
+      l.data += fixtures::textbox_record_bytes(gift);
+    } else if (l.name == "demo.gen") {
+      put_word(l.data, 7 + 2 * 39, kGiftBox);
+    }
+  }
+  return lumps;
+}
+
+std::vector<fixtures::Lump> wider_shop_game() {
+  std::vector<fixtures::Lump> lumps = shop_game();
+  std::vector<std::vector<int16_t>> stuff;
+  const fixtures::StoredStuff wares[] = {
+      {.name = "Potion", .type = 0, .id = 0, .stock = 2, .price = 10},
+      {.name = "Sword", .type = 0, .id = 1, .stock = -1, .price = 50},
+      {.name = "Cid", .type = 1, .id = 2, .stock = -1, .price = 0, .level_or_sell_type = -1},
+      {.name = "Bo", .type = 1, .id = 1, .stock = -1, .price = 20, .level_or_sell_type = -1}};
+  for (const fixtures::StoredStuff& w : wares) stuff.push_back(fixtures::stuff_words(w));
+  for (fixtures::Lump& l : lumps) {
+    if (l.name == "demo.stf") l.data = fixtures::record_bytes(42, stuff);
+    if (l.name == "demo.sho") put_word(l.data, 2 * 16, 3);   // shop 0's last ware
+  }
+  return lumps;
+}
+
+}  // namespace demo_replay
