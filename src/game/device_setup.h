@@ -10,8 +10,6 @@ void device_setup_and_choice();
 // never followed) and logged as " already exists!". Fatal when it cannot be
 // made.
 void make_fresh_working_folder();
-// The engine's own master palette, UI colours and box styles.
-void load_engine_defaults();
 // Opens the chosen game and plays it until it is quit (until opening exists,
 // a stand-in ends the run through exitprogram).
 void open_chosen_game();
