@@ -11,10 +11,12 @@
 #include "core/needs_menus.h"
 #include "debug/checkpoint.h"
 #include "debug/debug_tools.h"
+#include "gamedata/general_settings.h"
 #include "gfx/gfxstate.h"
 #include "menus/menu_def.h"
 #include "menus/menu_stack.h"
 #include "menus/modal_keys.h"
+#include "menus/title_screen.h"
 #include "menus/menu_state.h"
 #include "storage/reload.h"
 
@@ -68,9 +70,7 @@ std::vector<MouseOptionItem> mouse_option_items() {
 void flip_mouse_option(int32_t code) {
   const std::string path = mouse_option_path(code);
   if (path.empty() || code == 6) return;
-  const bool now = get_general_reld_bool(path);
-  Reload::Node* node = Reload::Ext::NodeByPath(get_general_reld(), path, true);
-  if (node) Reload::SetContentInteger(node, now ? 0 : -1);
+  toggle_general_reld_bool(path);
 }
 
 void mouse_options_menu() {
@@ -102,12 +102,7 @@ void mouse_options_menu() {
     if (code == 0) {
       if (accept) break;
     } else if (code == 6) {
-      int32_t n = get_general_reld_int(mouse_option_path(6));
-      if (int_value_grabber(n, 0, 100000)) {
-        Reload::Node* node = Reload::Ext::NodeByPath(get_general_reld(), mouse_option_path(6), true);
-        if (node) Reload::SetContentInteger(node, n);
-        rebuild = true;
-      }
+      if (general_reld_int_grabber(mouse_option_path(6))) rebuild = true;
     } else if (accept || keyval(scLeft) > 1 || keyval(scRight) > 1) {
       flip_mouse_option(code);
       rebuild = true;

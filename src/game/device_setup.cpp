@@ -29,6 +29,7 @@
 #include "game/startup.h"
 #include "game/needs_debug.h"
 #include "gamedata/game_opening.h"
+#include "gamedata/palettes.h"
 #include "gfx/font.h"
 #include "gfx/gfxio.h"
 #include "gfx/gfxstate.h"
@@ -78,16 +79,6 @@ void default_window_settings() {
 
 }  // namespace
 
-void load_engine_defaults() {
-  // The master palette itself: the game browser, shown before any game is
-  // loaded, sets it after its first frame and picks its row colours from it.
-  default_master_palette(master_palette);
-  DefaultUIColors(master_palette, uilook, boxlook);
-  get_default_game_font(game_font_bits);
-  setfont(game_font_bits);
-  if (graphics_layer_up()) setpal(master_palette);
-}
-
 void make_fresh_working_folder() {
   workingdir = tmpdir + "playing.tmp/";
   const fs::path place(trim_trailing_slashes(workingdir));
@@ -111,7 +102,9 @@ void make_fresh_working_folder() {
 void device_setup_and_choice() {
   current_song = -1;
   current_master_palette = -1;
-  load_engine_defaults();
+  // The engine's own palette, UI colours, box styles, font and text colour:
+  // the game browser, shown before any game is loaded, draws with them.
+  reset_default_gfx();
   if (graphics_layer_up()) {
     clear_page(vpage, -1);
     setvispage(vpage, false);

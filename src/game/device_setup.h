@@ -10,7 +10,5 @@ void device_setup_and_choice();
 // never followed) and logged as " already exists!". Fatal when it cannot be
 // made.
 void make_fresh_working_folder();
-// The engine's own master palette, UI colours and box styles.
-void load_engine_defaults();
 // Opens the chosen game and plays it until it is quit (game/open_game.cpp).
 void open_chosen_game();

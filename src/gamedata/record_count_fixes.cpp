@@ -173,11 +173,6 @@ void fix_spriteset_record_count(int32_t sprite_type) {
   }
 }
 
-void fix_spriteset_record_count_except_strips(int32_t sprite_type) {
-  if (sprite_type == sprTypeTilesetStrip) return;
-  fix_spriteset_record_count(sprite_type);
-}
-
 void fix_map_count() {
   static constexpr std::array<const char*, 6> kLetters = {"t", "p", "e", "l", "n", "d"};
   const int32_t remembered = gen[0];

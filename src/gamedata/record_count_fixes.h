@@ -29,9 +29,6 @@ void fix_sprite_lump(int32_t sprite_type);
 // The count of a sprite type from its sprite-set document, or from its old
 // lump when the game has no such document yet.
 void fix_spriteset_record_count(int32_t sprite_type);
-// The same, except that type 12 (tilesets as tile strips, which share the
-// tileset count) is left alone.
-void fix_spriteset_record_count_except_strips(int32_t sprite_type);
 
 // gen(0), the highest map number, from the map lumps in the working folder.
 void fix_map_count();

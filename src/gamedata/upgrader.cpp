@@ -17,6 +17,7 @@
 #include "gamedata/record_sizes.h"
 #include "gamedata/upgrade_console.h"
 #include "gamedata/upgrader_run.h"
+#include "gamedata/version_info.h"
 #include "gfx/spritecache.h"
 #include "storage/filelayer.h"
 #include "storage/folders.h"
@@ -39,7 +40,7 @@ namespace {
 
 void log_versions() {
   Reload::Node* root = get_general_reld();
-  upgrade_run.editor = read_version_node(Reload::GetChildByName(root, "editor_version"));
+  upgrade_run.editor = get_editor_version();
   upgrade_run.upgrader =
       read_version_node(Reload::GetChildByName(root, "automatic_upgrader_version"));
   if (upgrade_run.editor.known)

@@ -25,8 +25,8 @@ void upgrade_1997_maps();
 // or older only; newer ones are refused with a log line).
 void zero_out_pre_july_8_1999_general_map_data_garbage();
 
-// The edit password in the current storage form: gen(5) = 257, a check value
-// in gen(92) (0 for none). The text is never logged or kept.
+// The edit password in the current storage form (store_edit_password), then
+// the caller's copy of the text wiped. The text is never logged or kept.
 void store_password(std::string& password);
 
 // Once per game (fix bit 31): a game with a script named

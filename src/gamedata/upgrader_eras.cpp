@@ -8,7 +8,6 @@
 #include "core/debuglog.h"
 #include "core/needs_game.h"      // game_lump_prefix, game_path
 #include "core/needs_gamedata.h"  // gen
-#include "core/sha1.h"
 #include "gamedata/lump_rewrite.h"
 #include "gamedata/maps/maplumpname.h"
 #include "gamedata/maps/npc_instances.h"
@@ -222,17 +221,10 @@ void zero_out_pre_july_8_1999_general_map_data_garbage() {
 }
 
 void store_password(std::string& password) {
-  int32_t check = 0;
-  if (!password.empty()) {
-    uint8_t digest[20];
-    sha1_bytes(password.data(), password.size(), digest);
-    check = int32_t(digest[0] | (digest[1] << 8)) & 0x7FFF;
-    if (check == 0) check = 1;
-    std::memset(digest, 0, sizeof digest);
-  }
+  // The current form is the editor's (its check value and filler); the text
+  // read from the old form is then wiped here.
+  store_edit_password(password);
   wipe(password);
-  gen[92] = check;
-  gen[5] = 257;
 }
 
 void upgrade_password_storage() {

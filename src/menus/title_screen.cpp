@@ -11,6 +11,7 @@
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "core/needs_gfx.h"
+#include "gamedata/general_settings.h"
 #include "gfx/blit.h"
 #include "gfx/frame.h"
 #include "gfx/spriteset.h"
@@ -28,11 +29,6 @@ constexpr int kUIText = 13;   // UI colour "Text"
 constexpr int kCancelKey = -9;
 constexpr int kNewPressThreshold = 4;
 
-std::string title_caption() {
-  Reload::Node* node = Reload::Ext::NodeByPath(get_general_reld(), "/title_options/titletext");
-  return node ? Reload::GetString(node) : std::string();
-}
-
 void draw_title(Frame* picture, const std::string& caption, int page) {
   clear_page(page);
   Frame* dest = vpage_frame(page);
@@ -49,7 +45,7 @@ void draw_title(Frame* picture, const std::string& caption, int page) {
 
 bool title_screen() {
   Frame* picture = frame_load(sprTypeBackdrop, gen[kGenTitleBackdrop]);
-  const std::string caption = title_caption();
+  const std::string caption = get_title_text();
   if (gen[kGenTitleMusic] > 0 && current_song != gen[kGenTitleMusic] - 1)
     wanted_song_play(gen[kGenTitleMusic] - 1);
   setkeys();
@@ -78,5 +74,5 @@ void toggle_general_reld_bool(const std::string& path) {
   Reload::Node* node = Reload::Ext::NodeByPath(get_general_reld(), path, false);
   const bool current = node ? Reload::GetInteger(node) != 0 : default_gen_bool(path);
   if (!node) node = Reload::Ext::NodeByPath(get_general_reld(), path, true);
-  if (node) Reload::SetContentInteger(node, current ? 0 : 1);
+  if (node) Reload::SetContentInteger(node, current ? 0 : -1);   // -1 yes, 0 no
 }

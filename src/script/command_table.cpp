@@ -60,10 +60,6 @@ void run_builtin_command(int32_t id) {
   t.handlers[size_t(id)]();
 }
 
-bool command_is_built(int32_t id) {
-  return uint32_t(id) <= uint32_t(max_command_id) && table().handlers[size_t(id)] != unsupported_command;
-}
-
 std::string builtin_command_name(int32_t id) {
   if (id < 0 || id >= builtin_named_commands) return "";
   return builtin_command_names[id];

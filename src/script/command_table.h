@@ -18,8 +18,6 @@ constexpr int32_t max_command_id = 815;
 void register_command(int32_t id, CommandHandler handler);
 // Runs the command of id on command_args; unknown ids are reported.
 void run_builtin_command(int32_t id);
-// True when id has a handler of its own (not the unsupported report).
-bool command_is_built(int32_t id);
 // The built-in name of id, "" when it has none.
 std::string builtin_command_name(int32_t id);
 // Argument i of the running command, 0 when the script left it out.

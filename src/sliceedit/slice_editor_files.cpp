@@ -90,15 +90,7 @@ bool file_name_climbs(const std::string& name) {
 }  // namespace
 
 bool slice_editor_write_file(Slice* root, const std::string& path) {
-  if (!root) return false;
-  Reload::Doc* doc = Reload::CreateDocument();
-  if (!doc) return false;
-  Reload::Node* top = Reload::createnode(doc, "");
-  Reload::setrootnode(doc, top);
-  SliceSaveToNode(root, top, false);
-  const bool written = !is_builtin_path(path) && Reload::SerializeBin(path, doc);
-  Reload::FreeDocument(doc);
-  return written;
+  return root && !is_builtin_path(path) && SliceSaveToFile(root, path);
 }
 
 bool slice_tree_differs_from_file(Slice* tree, const std::string& file) {

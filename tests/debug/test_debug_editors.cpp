@@ -14,6 +14,7 @@
 #include "debug/general_data_editor.h"
 #include "debug/mouse_options.h"
 #include "gamedata/general_settings.h"
+#include "storage/reload.h"
 
 namespace {
 
@@ -125,6 +126,13 @@ TEST_F(DebugEditors, MouseOptionsLinesAndFlips) {
   EXPECT_EQ(items[6].caption, " Max tiles to walk: 0 (no limit)");
   flip_mouse_option(3);
   EXPECT_EQ(mouse_option_items()[3].caption, " Cancel move on battles: NO");
+  // A flip stores an integer node: -1 for yes, 0 for no.
+  auto stored = [](const char* path) {
+    Reload::Node* node = Reload::Ext::NodeByPath(get_general_reld(), path, false);
+    return node ? Reload::GetInteger(node) : 99;
+  };
+  EXPECT_EQ(stored("/mouse/move_hero"), -1);
+  EXPECT_EQ(stored("/mouse/move_hero/cancel_on_battle"), 0);
   flip_mouse_option(1);
   EXPECT_EQ(mouse_option_items().size(), 8u);
 }

@@ -1,5 +1,6 @@
 // This run's temporary folder and its keep-alive lock, the working folder
-// made afresh, and the clean-up of dead runs' folders beside it.
+// made afresh, the clean-up of dead runs' folders beside it, and the rest of
+// the device set-up that begins each pass of the game choice.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -11,11 +12,16 @@
 #include <regex>
 #include <string>
 
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
 #include "core/os.h"
 #include "core/timers.h"
+#include "fixtures/demo_game.h"
 #include "game/device_setup.h"
 #include "game/game_flow.h"
+#include "game/main_loop_requests.h"
 #include "game/tmpdir.h"
+#include "gfx/text.h"
 #include "storage/folders.h"
 #include "support/scoped_env.h"
 #include "support/temp_log.h"
@@ -180,6 +186,23 @@ TEST_F(TmpdirUpkeep, AStaleWorkingFolderOrALinkThereIsReplacedByAFreshFolder) {
   EXPECT_TRUE(fs::is_directory(tmpdir + "playing.tmp"));
   EXPECT_TRUE(fs::is_empty(tmpdir + "playing.tmp"));
   EXPECT_EQ(read_file(target / "keep.txt"), "keep");
+}
+
+TEST_F(TmpdirUpkeep, DeviceSetupBringsBackTheEngineLookAndItsTextColourBeforeAGameIsChosen) {
+  create_run_tmpdir();
+  ASSERT_TRUE(fixtures::write_demo_game(dir.string()));
+  // What the last game left: its own text colour and UI colours.
+  uilook[13] = 77;
+  textcolor(5, 6);
+  // A script asked for this game, so no browser is needed.
+  run_game_request = (dir / "demo.rpgdir").string();
+  device_setup_and_choice();
+  EXPECT_TRUE(game_chosen);
+  EXPECT_NE(uilook[13], 77) << "the engine's UI colours";
+  EXPECT_EQ(text_colors.fg, uilook[13]) << "the text colour is the UI colour \"Text\"";
+  EXPECT_EQ(text_colors.bg, 0);
+  game_path.clear();
+  game_chosen = game_in_place = false;
 }
 
 }  // namespace

@@ -487,8 +487,18 @@ TEST_F(Upgrader, EditPasswordIsStoredWithoutItsText) {
   EXPECT_TRUE(logged("rpgfix:Updating PW3 password storage format"));
   bload_array(lump("gen"), gen, "gen");
   EXPECT_EQ(gen[5], 257);
-  EXPECT_NE(gen[92], 0);
-  for (int w = 6; w <= 15; ++w) EXPECT_EQ(gen[w], 0) << "old storage word " << w;
+  // The editor's check value (nine bits and the marker bit 0x200) of the
+  // text the third form yields: "Secret" and its 11 zero bytes rotated back
+  // to 253. Then filler in place of the old form's characters.
+  EXPECT_EQ(gen[92], 955);
+  EXPECT_EQ(gen[6], 0);
+  std::string stored;
+  for (int b = 14; b <= 30; ++b) {
+    const int byte = (gen[size_t(b / 2)] >> (8 * (b % 2))) & 0xFF;
+    EXPECT_LT(byte, 254) << "filler byte " << b;
+    stored += char(byte);
+  }
+  EXPECT_EQ(stored.find(rotated), std::string::npos);
   EXPECT_FALSE(logged("Secret"));
   for (const auto& [name, bytes] : folder_bytes(dir.path()))
     EXPECT_EQ(bytes.find("Secret"), std::string::npos) << name;

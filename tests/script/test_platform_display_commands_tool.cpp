@@ -57,6 +57,21 @@ TEST(DisplayCommands, ScreenSizeTickLengthAndColoursAreRangeChecked) {
   EXPECT_FALSE(has(r.log, "button")) << r.log;
 }
 
+TEST(DisplayCommands, PutMouseMovesThePointerThatTheMouseQueriesRead) {
+  // Read back in the same tick: the move is remembered, not only sent to the
+  // back end. Outside the screen the position is clamped to its edges.
+  ScriptSet set = one_script(do_({
+      cmd(163, {n(30), n(40)}), wg(1, cmd(160)), wg(2, cmd(161)),
+      cmd(163, {n(-5), n(99999)}), wg(3, add(cmd(160), n(100))), wg(4, add(cmd(161), n(100))),
+  }));
+  const ScriptRun r = run(set);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(global_of(r, 1), 30) << r.out;
+  EXPECT_EQ(global_of(r, 2), 40);
+  EXPECT_EQ(global_of(r, 3), 100);
+  EXPECT_EQ(global_of(r, 4), 100 + 199) << "the last row of the 200-pixel-high screen";
+}
+
 TEST(AudioPlatformCommands, PositionsVolumesAndFixedAnswers) {
   ScriptSet set = one_script(do_({
       wg(1, cmd(804)), wg(2, cmd(806)),                    // no position query: -1

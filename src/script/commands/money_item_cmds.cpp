@@ -25,6 +25,7 @@
 #include "game/auto_tags.h"
 #include "game/game_state.h"
 #include "game/inventory.h"
+#include "gfx/gfxstate.h"
 #include "script/command_checks.h"
 #include "script/command_table.h"
 #include "script/commands/families.h"
@@ -174,8 +175,9 @@ void cmd_mousebutton() {
 
 void cmd_putmouse() {
   const XYPair size = get_resolution();
-  io_setmouse(std::clamp(command_arg(0), 0, std::max(0, size.x - 1)),
-              std::clamp(command_arg(1), 0, std::max(0, size.y - 1)));
+  // Through the back-end guard, which also remembers the new position.
+  movemouse(std::clamp(command_arg(0), 0, std::max(0, size.x - 1)),
+            std::clamp(command_arg(1), 0, std::max(0, size.y - 1)));
 }
 
 void cmd_mouseregion() {

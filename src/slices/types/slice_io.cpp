@@ -73,23 +73,24 @@ bool sliceloadfromfile(Slice* slice, const std::string& filename, bool load_hand
   return ok;
 }
 
-void SliceSaveToFile(Slice* slice, const std::string& filename, bool save_handles) {
+bool SliceSaveToFile(Slice* slice, const std::string& filename, bool save_handles) {
   // Checked before anything is written: saving "nothing" must not empty an
   // existing collection file.
   if (!slice) {
     debug("SliceSaveToNode null slice ptr");
-    return;
+    return false;
   }
   Reload::Doc* doc = Reload::CreateDocument();
-  if (!doc) return;
+  if (!doc) return false;
   Reload::Node* root = Reload::createnode(doc, "");
   Reload::setrootnode(doc, root);
   if (!root)
     debug("SliceSaveToNode null node ptr");
   else
     SliceSaveToNode(slice, root, save_handles);
-  Reload::SerializeBin(filename, doc);
+  const bool written = Reload::SerializeBin(filename, doc);
   Reload::FreeDocument(doc);
+  return written;
 }
 
 void SaveProp(Reload::Node* node, std::string_view key, int64_t value) {

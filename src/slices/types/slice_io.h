@@ -25,8 +25,9 @@ bool sliceloadfromfile(Slice* slice, const std::string& filename, bool load_hand
 // load_handles, slices that had a script handle get it back.
 bool sliceloadfromnode(Slice* slice, Reload::Node* node, bool load_handles = false);
 // Writes the tree under a new document's root node into the file. A null
-// slice writes nothing (an existing file stays as it is).
-void SliceSaveToFile(Slice* slice, const std::string& filename, bool save_handles = false);
+// slice writes nothing (an existing file stays as it is). True when the file
+// was written.
+bool SliceSaveToFile(Slice* slice, const std::string& filename, bool save_handles = false);
 // Writes the slice's keys and its subtree into node.
 void SliceSaveToNode(Slice* slice, Reload::Node* node, bool save_handles = false);
 
