@@ -13,6 +13,10 @@
 #include "game/commandline.h"
 #include "game/exit.h"
 #include "game/game_choice.h"
+#include "game/game_slices.h"
+#include "gamedata/needs_game.h"
+#include "game/map_layer_draw.h"
+#include "game/needs_menus.h"
 #include "menus/needs_game.h"
 
 #include "game/needs_savegame.h"
@@ -36,6 +40,15 @@ void close_music_backend() {
   debugline("...done");
 }
 
+void release_held_graphics() {
+  // The program may end from inside any loop: the sprites and palettes that
+  // the game's slices, map tilesets and title hold go back to their caches
+  // before the caches' shutdown checks that nothing is held any more.
+  delete_game_slices();
+  unloadmaptilesets(maptilesets);
+  release_title_screen();
+}
+
 void exitprogram(bool fade_out, int exit_code) {
   debugline("Cleaning up and terminating exitcode=" + std::to_string(exit_code));
   game_palette_active = false;
@@ -48,6 +61,7 @@ void exitprogram(bool fade_out, int exit_code) {
     release_keepalive_file();
     killdir(tmpdir, true);
   }
+  release_held_graphics();
   // Devices: the graphics layer (when up) and the fonts, which start-up
   // loads before any display exists.
   restoremode();
