@@ -63,10 +63,8 @@ bool new_press(int code) { return (keyval(code) & 4) != 0; }
 
 }  // namespace
 
-void add_formation_test_item(MenuDef& menu, int32_t formation, EnemyNames& names) {
+void add_formation_test_item(MenuDef& menu, int32_t formation, const Formation& form, EnemyNames& names) {
   if (formation < 0) return;
-  Formation form;
-  load_formation_tmp(form, formation);
   const std::string description =
       describe_formation(form, [&](int32_t enemy) { return names.name(enemy); });
   const std::string caption = std::to_string(formation) + ": " + description.substr(0, kDescriptionChars);
@@ -94,7 +92,8 @@ void open_formation_test_menu(FormationTestMenu& m, bool all) {
   m.set = 0;
   EnemyNames names;
   if (all) {
-    for (int32_t f = 0; f <= gen_word(kGenLastFormation); ++f) add_formation_test_item(m.menu, f, names);
+    const std::vector<Formation> forms = load_formations(formation_tmp_file(), gen_word(kGenLastFormation));
+    for (size_t f = 0; f < forms.size(); ++f) add_formation_test_item(m.menu, int32_t(f), forms[f], names);
   } else {
     m.set = formation_set_at_tile(herox(0) / kTileSize, heroy(0) / kTileSize);
     if (m.set == 0) {
@@ -103,7 +102,12 @@ void open_formation_test_menu(FormationTestMenu& m, bool all) {
       FormationSet fs;
       loadformationset(fs, m.set);
       append_header(m.menu, "Formation set: " + std::to_string(m.set) + " freq=" + std::to_string(fs.frequency));
-      for (int32_t f : fs.formations) add_formation_test_item(m.menu, f, names);
+      for (int32_t f : fs.formations) {
+        if (f < 0) continue;
+        Formation form;
+        load_formation_tmp(form, f);
+        add_formation_test_item(m.menu, f, form, names);
+      }
       default_cursor = 1;
     }
   }

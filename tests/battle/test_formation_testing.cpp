@@ -163,7 +163,7 @@ TEST_F(FormationTesting, LongDescriptionsAreCutAt35Characters) {
   EXPECT_EQ(m.menu.items[3]->caption, "3: " + full.substr(0, 35));
   MenuDef menu;
   EnemyNames names;
-  add_formation_test_item(menu, -1, names);
+  add_formation_test_item(menu, -1, Formation{}, names);
   EXPECT_TRUE(menu.items.empty());
 }
 
