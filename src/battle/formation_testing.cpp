@@ -66,7 +66,7 @@ bool new_press(int code) { return (keyval(code) & 4) != 0; }
 void add_formation_test_item(MenuDef& menu, int32_t formation, const Formation& form, EnemyNames& names) {
   if (formation < 0) return;
   const std::string description =
-      describe_formation(form, [&](int32_t enemy) { return names.name(enemy); });
+      describe_formation_with(form, [&](int32_t enemy) { return names.name(enemy); });
   const std::string caption = std::to_string(formation) + ": " + description.substr(0, kDescriptionChars);
   append_menudef_item_to_list(menu, caption).extra.assign(1, formation);
 }

@@ -25,7 +25,7 @@ bool open_document(const std::string& path);
 std::string describe_formation(const Formation& form);
 // The same with the enemies' names from name_of (a list of many formations
 // looks each enemy's record up once).
-std::string describe_formation(const Formation& form, const std::function<std::string(int32_t)>& name_of);
+std::string describe_formation_with(const Formation& form, const std::function<std::string(int32_t)>& name_of);
 
 // True when the game was started by the editor for a test play.
 bool running_under_editor();
