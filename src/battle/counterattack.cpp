@@ -37,7 +37,9 @@ void counterattack(BattleState& bat, int32_t harm, int32_t stat, int target, con
   int32_t provoke = atk::counterattack_provoke(attack);
   if (provoke == 0) provoke = fallback;
   if (provoke < 1 || provoke > 8) {
-    showbug("Invalid counterattack_provoke " + std::to_string(provoke) + ", def: " + std::to_string(fallback));
+    // Both numbers come from the game's attack and general data.
+    showerror_at("Invalid counterattack_provoke " + std::to_string(provoke) + ", def: " + std::to_string(fallback),
+                 false, false);
     provoke = 1;
   }
   if (!provokes(provoke, result)) return;

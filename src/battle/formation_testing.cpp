@@ -15,6 +15,7 @@
 #include "game/caterpillar.h"
 #include "game/game_state.h"
 #include "game/main_loop_requests.h"
+#include "gamedata/enemy_records.h"
 #include "gamedata/formations.h"
 #include "gamedata/maps/map_preparation.h"
 #include "gamedata/maps/tilemap.h"
@@ -46,12 +47,10 @@ void style_menu(MenuDef& menu) {
   menu.text_align = 0;
 }
 
-int append_header(MenuDef& menu, const std::string& caption) {
-  const int index = append_menudef_item(menu, caption);
-  MenuDefItem& item = *menu.item_list[size_t(index)];
+void append_header(MenuDef& menu, const std::string& caption) {
+  MenuDefItem& item = append_menudef_item_to_list(menu, caption);
   item.extra.assign(1, -1);
   item.disabled = -1;
-  return index;
 }
 
 void copy_page(int from, int to) {
@@ -64,13 +63,18 @@ bool new_press(int code) { return (keyval(code) & 4) != 0; }
 
 }  // namespace
 
-void add_formation_test_item(MenuDef& menu, int32_t formation) {
+void add_formation_test_item(MenuDef& menu, int32_t formation, const Formation& form, EnemyNames& names) {
   if (formation < 0) return;
-  Formation form;
-  load_formation_tmp(form, formation);
-  const std::string caption = std::to_string(formation) + ": " + describe_formation(form).substr(0, kDescriptionChars);
-  const int index = append_menudef_item(menu, caption);
-  menu.item_list[size_t(index)]->extra.assign(1, formation);
+  const std::string description =
+      describe_formation_with(form, [&](int32_t enemy) { return names.name(enemy); });
+  const std::string caption = std::to_string(formation) + ": " + description.substr(0, kDescriptionChars);
+  append_menudef_item_to_list(menu, caption).extra.assign(1, formation);
+}
+
+const std::string& EnemyNames::name(int32_t enemy) {
+  auto found = names_.find(enemy);
+  if (found == names_.end()) found = names_.emplace(enemy, enemy_name(enemy, true)).first;
+  return found->second;
 }
 
 int32_t formation_set_at_tile(int32_t x, int32_t y) {
@@ -86,8 +90,10 @@ void open_formation_test_menu(FormationTestMenu& m, bool all) {
   style_menu(m.menu);
   int32_t default_cursor = 0;
   m.set = 0;
+  EnemyNames names;
   if (all) {
-    for (int32_t f = 0; f <= gen_word(kGenLastFormation); ++f) add_formation_test_item(m.menu, f);
+    const std::vector<Formation> forms = load_formations(formation_tmp_file(), gen_word(kGenLastFormation));
+    for (size_t f = 0; f < forms.size(); ++f) add_formation_test_item(m.menu, int32_t(f), forms[f], names);
   } else {
     m.set = formation_set_at_tile(herox(0) / kTileSize, heroy(0) / kTileSize);
     if (m.set == 0) {
@@ -96,10 +102,17 @@ void open_formation_test_menu(FormationTestMenu& m, bool all) {
       FormationSet fs;
       loadformationset(fs, m.set);
       append_header(m.menu, "Formation set: " + std::to_string(m.set) + " freq=" + std::to_string(fs.frequency));
-      for (int32_t f : fs.formations) add_formation_test_item(m.menu, f);
+      for (int32_t f : fs.formations) {
+        if (f < 0) continue;
+        Formation form;
+        load_formation_tmp(form, f);
+        add_formation_test_item(m.menu, f, form, names);
+      }
       default_cursor = 1;
     }
   }
+  // The rows went into the item list alone: the display order once.
+  rebuild_menu_item_array(m.menu);
   if (m.set != remembered_set) remembered_row = default_cursor;
   remembered_set = m.set;
   m.state = MenuState{};

@@ -4,6 +4,7 @@
 // and the formation texts; the tag debugger drawn over the battle.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "gamedata/formation_records.h"
@@ -22,6 +23,9 @@ bool debug_keys_enabled();
 bool open_document(const std::string& path);
 // The formation's enemies as one short line ("Slime*3 Ghost").
 std::string describe_formation(const Formation& form);
+// The same with the enemies' names from name_of (a list of many formations
+// looks each enemy's record up once).
+std::string describe_formation_with(const Formation& form, const std::function<std::string(int32_t)>& name_of);
 
 // True when the game was started by the editor for a test play.
 bool running_under_editor();

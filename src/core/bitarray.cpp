@@ -26,7 +26,9 @@ std::string overflow_text(const char* what, size_t size, int wordnum, int bitnum
 int readbit(std::span<const int32_t> bits, int wordnum, int bitnum) {
   const int64_t element = element_of(bits.size(), wordnum, bitnum);
   if (element < 0) {
-    showbug(overflow_text("readbit", bits.size(), wordnum, bitnum));
+    // The word and bit come from a game's data or scripts: an error of the
+    // game, shown as one, not a fault of the program.
+    showerror_at(overflow_text("readbit", bits.size(), wordnum, bitnum), false, false);
     return 0;
   }
   return (bits[element] >> (bitnum % 16)) & 1;
@@ -35,7 +37,8 @@ int readbit(std::span<const int32_t> bits, int wordnum, int bitnum) {
 void setbit(std::span<int32_t> bits, int wordnum, int bitnum, int value) {
   const int64_t element = element_of(bits.size(), wordnum, bitnum);
   if (element < 0) {
-    showbug(overflow_text("setbit", bits.size(), wordnum, bitnum) + ", v " + std::to_string(value));
+    showerror_at(overflow_text("setbit", bits.size(), wordnum, bitnum) + ", v " + std::to_string(value),
+                 false, false);
     return;
   }
   const int32_t mask = int32_t(1) << (bitnum % 16);

@@ -34,8 +34,10 @@ std::string describe_formation(const FormationEnemies& enemies, const std::funct
   return text;
 }
 
-std::string describe_formation(const Formation& form) {
+std::string describe_formation(const Formation& form) { return describe_formation_with(form, formation_enemy_name); }
+
+std::string describe_formation_with(const Formation& form, const std::function<std::string(int32_t)>& name_of) {
   FormationEnemies enemies{};
   for (size_t i = 0; i < enemies.size(); ++i) enemies[i] = form.slots[i].id;
-  return describe_formation(enemies);
+  return describe_formation(enemies, name_of);
 }

@@ -16,3 +16,5 @@ std::string describe_formation(const FormationEnemies& enemies,
                                const std::function<std::string(int32_t)>& name_of = formation_enemy_name);
 // The same for a loaded formation (its slots' enemy ids).
 std::string describe_formation(const Formation& form);
+// The same with the names from name_of.
+std::string describe_formation_with(const Formation& form, const std::function<std::string(int32_t)>& name_of);

@@ -1,6 +1,7 @@
 // The notification box: a message over the current screen that waits for a
 // key.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "core/debuglog.h"
@@ -8,6 +9,7 @@
 #include "core/needs_backends.h"
 #include "core/needs_debug.h"
 #include "core/needs_game.h"
+#include "core/needs_gfx.h"
 #include "core/needs_menus.h"
 #include "gfx/frame.h"
 #include "gfx/palette.h"
@@ -30,6 +32,13 @@ int notification(const std::string& message, bool shrink) {
   ++nesting;
   // The log keeps every message shown, for runs that nobody watches.
   debugline("notification: " + message);
+  if (!graphics_layer_up() || !vpage_frame(vpage)) {
+    // Before any display exists (or after it has gone) there is nothing to
+    // show the box on: the console has the message too, and no key is waited for.
+    std::fprintf(stderr, "%s\n", message.c_str());
+    --nesting;
+    return 0;
+  }
   enter_palette_override();
   const int cursor = getcursorvisibility();
   setcursorvisibility(kCursorDefault);

@@ -13,6 +13,10 @@
 #include "game/commandline.h"
 #include "game/exit.h"
 #include "game/game_choice.h"
+#include "game/game_slices.h"
+#include "gamedata/needs_game.h"
+#include "game/map_layer_draw.h"
+#include "game/needs_menus.h"
 #include "menus/needs_game.h"
 
 #include "game/needs_debug.h"
@@ -39,6 +43,15 @@ void close_music_backend() {
   debugline("...done");
 }
 
+void release_held_graphics() {
+  // The program may end from inside any loop: the sprites and palettes that
+  // the game's slices, map tilesets and title hold go back to their caches
+  // before the caches' shutdown checks that nothing is held any more.
+  delete_game_slices();
+  unloadmaptilesets(maptilesets);
+  release_title_screen();
+}
+
 void exitprogram(bool fade_out, int exit_code) {
   debugline("Cleaning up and terminating exitcode=" + std::to_string(exit_code));
   game_palette_active = false;
@@ -49,6 +62,7 @@ void exitprogram(bool fade_out, int exit_code) {
   close_music_backend();
   remove_run_tmpdir();
   free_modified_lumps();
+  release_held_graphics();
   // Devices: the graphics layer (when up) and the fonts, which start-up
   // loads before any display exists.
   restoremode();

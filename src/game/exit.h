@@ -7,3 +7,7 @@
 extern bool game_palette_active;
 // Logs "Closing music backend...", closes the music layer, logs "...done".
 void close_music_backend();
+// Deletes the game's slices, frees the map's tilesets and the title picture:
+// what the game holds of the sprite and palette caches, given back before
+// the exit routine closes the graphics layer.
+void release_held_graphics();

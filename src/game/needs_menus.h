@@ -18,6 +18,8 @@ std::string attack_cost_info(int32_t attack, int32_t focus, int32_t mp, int32_t 
 void update_menu_items();
 // The title picture and caption until a key: false when the player left.
 bool title_screen();
+// Lets go of the title picture held while the title shows.
+void release_title_screen();
 
 // A box of box style `style` (from 0) centred on (cx, cy).
 void center_edgeboxstyle(int32_t cx, int32_t cy, int32_t width, int32_t height, int32_t style,

@@ -5,6 +5,7 @@
 
 #include "core/debuglog.h"
 #include "core/needs_gamedata.h"   // gen
+#include "gamedata/lump_rewrite.h"     // read_lump_bytes
 #include "gamedata/working_files.h"   // path_in_folder
 #include "storage/folders.h"          // tmpdir
 #include "storage/records.h"
@@ -26,13 +27,9 @@ void reset_formation(Formation& form) {
 
 std::string formation_tmp_file() { return path_in_folder(tmpdir, "for.tmp"); }
 
-void LoadFormation(Formation& form, const std::string& file, int n) {
-  std::array<int32_t, kFormationWords> w{};
-  if (n < 0 || !loadrecord(w, file, kFormationWords, n, false)) {
-    debug("LoadFormation: invalid index " + std::to_string(n));
-    reset_formation(form);
-    return;
-  }
+namespace {
+
+void formation_from_words(Formation& form, const std::array<int32_t, kFormationWords>& w) {
   for (size_t s = 0; s < form.slots.size(); ++s) {
     form.slots[s].id = w[4 * s] - 1;
     form.slots[s].x = w[4 * s + 1];
@@ -46,6 +43,42 @@ void LoadFormation(Formation& form, const std::string& file, int n) {
   form.victory_tag = w[36];
   form.no_game_over = w[37];
   form.hero_form = w[38];
+}
+
+void invalid_formation(Formation& form, int n) {
+  debug("LoadFormation: invalid index " + std::to_string(n));
+  reset_formation(form);
+}
+
+}  // namespace
+
+void LoadFormation(Formation& form, const std::string& file, int n) {
+  std::array<int32_t, kFormationWords> w{};
+  if (n < 0 || !loadrecord(w, file, kFormationWords, n, false)) {
+    invalid_formation(form, n);
+    return;
+  }
+  formation_from_words(form, w);
+}
+
+std::vector<Formation> load_formations(const std::string& file, int last) {
+  std::vector<Formation> forms(size_t(std::max(last, -1) + 1));
+  std::string bytes;
+  read_lump_bytes(file, bytes);
+  constexpr size_t kRecordBytes = 2 * kFormationWords;
+  for (size_t n = 0; n < forms.size(); ++n) {
+    if ((n + 1) * kRecordBytes > bytes.size()) {
+      invalid_formation(forms[n], int(n));
+      continue;
+    }
+    std::array<int32_t, kFormationWords> w{};
+    for (size_t i = 0; i < w.size(); ++i) {
+      const size_t at = n * kRecordBytes + 2 * i;
+      w[i] = int16_t(uint16_t(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8)));
+    }
+    formation_from_words(forms[n], w);
+  }
+  return forms;
 }
 
 void load_formation_tmp(Formation& form, int n) { LoadFormation(form, formation_tmp_file(), n); }

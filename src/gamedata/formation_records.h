@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct FormationSlot {
   int32_t id = -1;   // enemy, -1 empty
@@ -28,6 +29,9 @@ void reset_formation(Formation& form);
 // and n and gives a new formation.
 void LoadFormation(Formation& form, const std::string& file, int n);
 void load_formation_tmp(Formation& form, int n);
+// Formations 0..last of file as LoadFormation gives each, from one read of
+// the file: for a list of every formation of a game.
+std::vector<Formation> load_formations(const std::string& file, int last);
 void SaveFormation(const Formation& form, const std::string& file, int n);
 void save_formation_tmp(const Formation& form, int n);
 // tmpdir's "for.tmp".

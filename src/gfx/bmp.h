@@ -69,6 +69,11 @@ int open_bmp_and_read_header(const std::string& filename, BMPFileHeader& header,
 // green and red of every entry cleared first). Returns the bits per pixel, or
 // 0 when the headers could not be read.
 int loadbmppal(const std::string& filename, RGBcolor* pal, int count = 256);
+// The same from a file that open_bmp_and_read_header left at the palette.
+void read_bmp_palette(int fnum, const BMPInfoHeader& info, RGBcolor* pal, int count);
+// A new Frame of the pixel indices of a BMP of at most 8 bits read from the
+// open file (seeking to its pixel data; the caller closes it), or null.
+Frame* read_bmp_indexed_pixels(int fnum, const BMPFileHeader& header, const BMPInfoHeader& info);
 
 // Pixel readers: from the file's current position into a Frame (or Surface)
 // of the BMP's size. Rows the file does not hold come out as index 0 (or

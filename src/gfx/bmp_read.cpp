@@ -255,12 +255,7 @@ int open_bmp_and_read_header(const std::string& filename, BMPFileHeader& header,
   return fnum;
 }
 
-int loadbmppal(const std::string& filename, RGBcolor* pal, int count) {
-  BMPFileHeader header;
-  BMPInfoHeader info;
-  std::string errmsg;
-  int fnum = open_bmp_and_read_header(filename, header, info, errmsg);
-  if (fnum < 0) return 0;
+void read_bmp_palette(int fnum, const BMPInfoHeader& info, RGBcolor* pal, int count) {
   for (int i = 0; i < count; ++i) pal[i].b = pal[i].g = pal[i].r = 0;
   if (info.bits <= 8) {
     const int entries = 1 << info.bits;
@@ -277,8 +272,41 @@ int loadbmppal(const std::string& filename, RGBcolor* pal, int count) {
   } else {
     debug_at_level(errBug, "loadbmppal shouldn't have been called!");
   }
+}
+
+int loadbmppal(const std::string& filename, RGBcolor* pal, int count) {
+  BMPFileHeader header;
+  BMPInfoHeader info;
+  std::string errmsg;
+  int fnum = open_bmp_and_read_header(filename, header, info, errmsg);
+  if (fnum < 0) return 0;
+  read_bmp_palette(fnum, info, pal, count);
   file_close(fnum);
   return info.bits;
+}
+
+Frame* read_bmp_indexed_pixels(int fnum, const BMPFileHeader& header, const BMPInfoHeader& info) {
+  Frame* f = frame_new(info.width, info.height, 1, true);
+  if (!f) return nullptr;
+  file_seek(fnum, int64_t{header.data_offset} + 1);
+  if (info.bits == 1) {
+    loadbmp1(fnum, f);
+  } else if (info.bits == 4) {
+    if (info.compression == BMP_RGB)
+      loadbmp4(fnum, f);
+    else if (info.compression == BMP_RLE4)
+      loadbmprle4(fnum, f);   // the Frame was made cleared to 0
+    else
+      debug("frame_import_bmp_raw should not have been called, bad 4-bit compression");
+  } else {
+    if (info.compression == BMP_RGB)
+      loadbmp8(fnum, f);
+    else if (info.compression == BMP_RLE8)
+      loadbmprle8(fnum, f);
+    else
+      debug("frame_import_bmp_raw should not have been called, bad 8-bit compression");
+  }
+  return f;
 }
 
 void loadbmp1(int fnum, Frame* f) { load_indexed(fnum, f, 1); }
@@ -337,18 +365,20 @@ Surface* surface_import_bmp(const std::string& filename) {
   std::string errmsg;
   int fnum = open_bmp_and_read_header(filename, header, info, errmsg);
   if (fnum < 0) return nullptr;
-  file_seek(fnum, int64_t{header.data_offset} + 1);
   Surface* surf = nullptr;
   if (info.bits < 24) {
-    Frame* f = frame_import_bmp_raw(filename);
+    // Palette and pixels from the one open file: the header check has
+    // left it at the palette.
+    RGBcolor pal[256] = {};
+    read_bmp_palette(fnum, info, pal, 256);
+    Frame* f = read_bmp_indexed_pixels(fnum, header, info);
     if (f) {
-      RGBcolor pal[256] = {};
-      loadbmppal(filename, pal, 256);
       surf = frame_to_new_surface32(f, pal, nullptr);
       frame_unload(&f);
     }
   } else if (gfx_surfaceCreate(info.width, info.height, SURFACE_32BIT, SURFACE_USAGE_GRAPHICS,
                                &surf) == 0) {
+    file_seek(fnum, int64_t{header.data_offset} + 1);
     if (info.bits == 24)
       loadbmp24(fnum, surf);
     else

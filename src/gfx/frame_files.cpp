@@ -81,29 +81,7 @@ Frame* frame_import_bmp_raw(const std::string& filename) {
     debug_at_level(errShowBug, "frame_import_bmp_raw should not have been called!");
     return nullptr;
   }
-  Frame* f = frame_new(info.width, info.height, 1, true);
-  if (!f) {
-    file_close(fnum);
-    return nullptr;
-  }
-  file_seek(fnum, int64_t{header.data_offset} + 1);
-  if (info.bits == 1) {
-    loadbmp1(fnum, f);
-  } else if (info.bits == 4) {
-    if (info.compression == BMP_RGB)
-      loadbmp4(fnum, f);
-    else if (info.compression == BMP_RLE4)
-      loadbmprle4(fnum, f);   // the Frame was made cleared to 0
-    else
-      debug("frame_import_bmp_raw should not have been called, bad 4-bit compression");
-  } else {
-    if (info.compression == BMP_RGB)
-      loadbmp8(fnum, f);
-    else if (info.compression == BMP_RLE8)
-      loadbmprle8(fnum, f);
-    else
-      debug("frame_import_bmp_raw should not have been called, bad 8-bit compression");
-  }
+  Frame* f = read_bmp_indexed_pixels(fnum, header, info);
   file_close(fnum);
   return f;
 }

@@ -93,6 +93,10 @@ void rebuild_menu_item_array(MenuDef& menu);
 // Appends an item built in code; returns the item count minus one.
 int append_menudef_item(MenuDef& menu, const std::string& caption, int32_t type = 0,
                         int32_t subtype = 0, intptr_t data = 0);
+// The same, to the item list only: a menu built of many items appends them
+// all this way and then calls rebuild_menu_item_array once.
+MenuDefItem& append_menudef_item_to_list(MenuDef& menu, const std::string& caption,
+                                         int32_t type = 0, int32_t subtype = 0, intptr_t data = 0);
 void delete_menu_item_at(MenuDef& menu, int index);
 void swap_menu_items(MenuDef& menu_a, int index_a, MenuDef& menu_b, int index_b);
 void menu_cursor_to_selectable(MenuDef& menu, MenuState& state);

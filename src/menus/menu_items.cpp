@@ -14,14 +14,20 @@ void rebuild_menu_item_array(MenuDef& menu) {
     if (!menu_item_visible(*item)) menu.items.push_back(item.get());
 }
 
-int append_menudef_item(MenuDef& menu, const std::string& caption, int32_t type,
-                        int32_t subtype, intptr_t data) {
+MenuDefItem& append_menudef_item_to_list(MenuDef& menu, const std::string& caption, int32_t type,
+                                         int32_t subtype, intptr_t data) {
   auto item = std::make_unique<MenuDefItem>();
   item->caption = caption;
   item->type = type;
   item->subtype = subtype;
   item->data = data;
   menu.item_list.push_back(std::move(item));
+  return *menu.item_list.back();
+}
+
+int append_menudef_item(MenuDef& menu, const std::string& caption, int32_t type,
+                        int32_t subtype, intptr_t data) {
+  append_menudef_item_to_list(menu, caption, type, subtype, data);
   rebuild_menu_item_array(menu);
   return static_cast<int>(menu.items.size()) - 1;
 }

@@ -43,8 +43,18 @@ void draw_title(Frame* picture, const std::string& caption, int page) {
 
 }  // namespace
 
+namespace {
+// Held where the exit routine can let go of it: the program can end from
+// inside the title's loop.
+Frame* title_picture = nullptr;
+}  // namespace
+
+void release_title_screen() { frame_unload(&title_picture); }
+
 bool title_screen() {
-  Frame* picture = frame_load(sprTypeBackdrop, gen[kGenTitleBackdrop]);
+  release_title_screen();
+  title_picture = frame_load(sprTypeBackdrop, gen[kGenTitleBackdrop]);
+  Frame*& picture = title_picture;
   const std::string caption = get_title_text();
   if (gen[kGenTitleMusic] > 0 && current_song != gen[kGenTitleMusic] - 1)
     wanted_song_play(gen[kGenTitleMusic] - 1);
@@ -66,7 +76,7 @@ bool title_screen() {
     check_fade_in();
     dowait();
   }
-  frame_unload(&picture);
+  release_title_screen();
   return go_on;
 }
 

@@ -108,6 +108,11 @@ TEST_F(KeysDump, DamagedRecordingsGiveTheReplayersMessages) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     const size_t body = r.out.find("tick=");
     EXPECT_EQ(body == std::string::npos ? "" : r.out.substr(body), c.records);
+    // The replayer's notice has no display to go on: log and console only,
+    // with no page made or asked for.
+    const std::string log = read_file(dir / "g_debug.txt");
+    EXPECT_EQ(log.find("duplicate_page"), std::string::npos) << log;
+    EXPECT_EQ(r.err.find("(BUG)"), std::string::npos) << r.err;
   }
   // The bad record also stops the replay itself, with the replayer's text.
   Run r = dump(fixtures::input_recording_header() + good + fixtures::input_recording_record(too_many));

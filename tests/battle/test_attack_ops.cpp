@@ -248,6 +248,7 @@ TEST_F(AttackOps, InvalidProvokeIsReportedAndCountsAsAlways) {
   const AttackData a = attack({{357, 9}});
   counterattack(bat, 3, statHP, 5, a, bslot, 2);
   EXPECT_TRUE(log.contains("Invalid counterattack_provoke 9, def: 1")) << log.text();
+  EXPECT_FALSE(log.contains("(BUG)")) << "bad attack data is no program fault";
 }
 
 TEST_F(AttackOps, ProvokeNeverBeatsEveryCounterAndBadCounterIdsAreNone) {

@@ -162,7 +162,8 @@ TEST_F(FormationTesting, LongDescriptionsAreCutAt35Characters) {
   const std::string full = std::string(16, 'A') + " " + std::string(16, 'B') + " " + std::string(16, 'C');
   EXPECT_EQ(m.menu.items[3]->caption, "3: " + full.substr(0, 35));
   MenuDef menu;
-  add_formation_test_item(menu, -1);
+  EnemyNames names;
+  add_formation_test_item(menu, -1, Formation{}, names);
   EXPECT_TRUE(menu.items.empty());
 }
 

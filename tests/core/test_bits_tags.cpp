@@ -81,6 +81,9 @@ TEST_F(BitsReports, BitsOutsideTheArrayReportOverflow) {
   EXPECT_TRUE(logged("setbit overflow: ub 1, wordnum 0, bitnum -3, v 1"));
   EXPECT_EQ(bits[0], 0xFFFF);
   EXPECT_EQ(bits[1], 0xFFFF);
+  // The numbers come from game data: an error of the game, not a program bug.
+  EXPECT_FALSE(logged("(BUG)")) << log();
+  EXPECT_TRUE(logged("ERROR: readbit overflow"));
 }
 
 TEST(Bits, RecordBitset) {

@@ -34,6 +34,9 @@ std::vector<std::string> fuzz_seeds() {
   seeds.push_back(slice_file_bytes(slice_node(
       {DocNode("type", "Sprite"), DocNode("w", 1000000), DocNode("h", 1000000), DocNode("sprtype", -1),
        DocNode("asset", "missing.png"), DocNode("scaled", 1)})));
+  // A sprite naming no asset: bad data of a game, not a fault of ours.
+  seeds.push_back(slice_file_bytes(slice_node(
+      {DocNode("type", "Sprite"), DocNode("w", 8), DocNode("h", 8), DocNode("sprtype", -1), DocNode("asset", "")})));
   seeds.push_back(slice_file_bytes(slice_node(
       {DocNode("type", "Rectangle"), DocNode("w", 30), DocNode("h", 12)},
       {slice_node({DocNode("type", "Text"), DocNode("s", "hello"), DocNode("wrap", 1)}),

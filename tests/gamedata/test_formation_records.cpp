@@ -73,3 +73,42 @@ TEST_F(FormationRecords, AnIndexThatIsNotThereGivesANewFormationAndIsLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+bool same_formation(const Formation& a, const Formation& b) {
+  for (size_t s = 0; s < a.slots.size(); ++s)
+    if (a.slots[s].id != b.slots[s].id || a.slots[s].x != b.slots[s].x || a.slots[s].y != b.slots[s].y)
+      return false;
+  return a.music == b.music && a.background == b.background && a.background_frames == b.background_frames &&
+         a.background_ticks == b.background_ticks && a.victory_tag == b.victory_tag &&
+         a.no_game_over == b.no_game_over && a.hero_form == b.hero_form;
+}
+
+// Every formation from one read of the file is what reading each gives,
+// past the end (and a record cut short) included.
+TEST_F(FormationRecords, AllAtOnceReadLikeOneByOne) {
+  std::vector<std::vector<int16_t>> records;
+  for (int n = 0; n < 5; ++n) {
+    fixtures::FormationSpec f{{{n, 10 * n, -20 * n}, {-1, 0, 0}, {n + 2, 1, 2}}, n % 3};
+    f.music = n - 1;
+    f.frames = n;
+    f.victory_tag = -n;
+    records.push_back(fixtures::formation_record(f));
+  }
+  ASSERT_TRUE(fixtures::write_records(dir.at("f.for"), 40, records));
+  std::string bytes = fixtures::read_file_bytes(dir.at("f.for"));
+  ASSERT_TRUE(fixtures::write_file_bytes(dir.at("f.for"), bytes.substr(0, bytes.size() - 6)));
+  LogCapture log;
+  const std::vector<Formation> all = load_formations(dir.at("f.for"), 6);
+  ASSERT_EQ(all.size(), 7u);
+  for (int n = 0; n <= 6; ++n) {
+    Formation one;
+    LoadFormation(one, dir.at("f.for"), n);
+    EXPECT_TRUE(same_formation(all[size_t(n)], one)) << n;
+  }
+  EXPECT_EQ(log.count("LoadFormation: invalid index 4"), 2);   // the record cut short
+  EXPECT_TRUE(load_formations(dir.at("none.for"), -1).empty());
+}
+
+}  // namespace

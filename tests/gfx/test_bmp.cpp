@@ -648,6 +648,8 @@ TEST_F(BmpTest, PalettedImportAsASurfaceGoesThroughThePalette) {
   EXPECT_EQ(s->colors32()[1].a, 255);
   gfx_surfaceDestroy(&s);
   EXPECT_EQ(open_file_count(), 0);
+  // Palette and pixels come from the one open file.
+  EXPECT_FALSE(log.contains("twice")) << log.text();
 }
 
 TEST_F(BmpTest, RawImportRefusesTrueColourFiles) {

@@ -999,6 +999,22 @@ Reload::Node* sprite_node(Reload::Doc* doc, const std::vector<std::pair<std::str
   return n;
 }
 
+// A game's slice file may name no asset at all: that is bad data, shown as
+// the placeholder, never reported as a fault of the program.
+TEST_F(SpriteSlices, EmptyAssetNameIsNoProgramFault) {
+  Reload::Node* n = sprite_node(doc, {{"sprtype", -1}});
+  SavePropStr(n, "asset", "");
+  Slice* sl = sprite();
+  LoadSpriteSlice(sl, n);
+  DrawSpriteSlice(sl, page);
+  setspritetoasset(sl, "", true);
+  DrawSpriteSlice(sl, page);
+  ASSERT_TRUE(dat(sl).assetfile.has_value());
+  EXPECT_EQ(*dat(sl).assetfile, "");
+  EXPECT_EQ(log.text().find("(BUG)"), std::string::npos) << log.text();
+  Reload::freenode(n);
+}
+
 TEST_F(SpriteSlices, LoadValidatesAndClamps) {
   struct Case {
     const char* what;

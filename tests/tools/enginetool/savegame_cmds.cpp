@@ -27,6 +27,7 @@
 #include "script/fibres.h"
 #include "storage/folders.h"
 #include "storage/reload.h"
+#include "tools/enginetool/depth_text.h"
 #include "tools/enginetool/enginetool.h"
 #include "tools/enginetool/logged_errors.h"
 
@@ -47,15 +48,36 @@ std::string value_text(Reload::Node* n) {
 
 // Every node below node as "path=value": a node with an integer value that
 // has children (an appended "slot", "hero", "stat"...) is named name[value].
+// Depth first with a stack of its own, one path string shared by all levels
+// (a save may nest thousands of levels deep); below kShownDepth levels a
+// path shows the depth in place of the levels between.
 void flatten(Reload::Node* node, const std::string& path) {
-  for (Reload::Node* ch = Reload::FirstChild(node); ch; ch = Reload::NextSibling(ch)) {
-    std::string p = path + "/" + Reload::NodeName(ch);
+  std::string at = path;
+  struct Level {
+    Reload::Node* next;   // the next child to visit at this level
+    size_t parent_length;
+  };
+  std::vector<Level> levels{{Reload::FirstChild(node), at.size()}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    Reload::Node* ch = level.next;
+    if (!ch) {
+      levels.pop_back();
+      continue;
+    }
+    level.next = Reload::NextSibling(ch);
+    at.resize(level.parent_length);
+    const int depth = static_cast<int>(levels.size());
+    std::string segment = "/" + Reload::NodeName(ch);
     const bool keyed = Reload::GetNodeType(ch) == Reload::rltInt && Reload::NumChildren(ch) > 0;
-    if (keyed) p += "[" + std::to_string(Reload::GetInteger(ch)) + "]";
+    if (keyed) segment += "[" + std::to_string(Reload::GetInteger(ch)) + "]";
+    const bool shown = depth <= kShownDepth;
+    if (shown) at += segment;
+    const std::string p = shown ? at : at + depth_segment(depth) + segment;
     if (!keyed && Reload::NumChildren(ch) == 0) std::printf("%s=%s\n", p.c_str(), value_text(ch).c_str());
     else if (!keyed && Reload::GetNodeType(ch) != Reload::rltNull)
       std::printf("%s=%s\n", p.c_str(), value_text(ch).c_str());
-    flatten(ch, p);
+    levels.push_back({Reload::FirstChild(ch), at.size()});
   }
 }
 

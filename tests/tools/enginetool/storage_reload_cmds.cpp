@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "storage/reload.h"
+#include "tools/enginetool/depth_text.h"
 #include "tools/enginetool/enginetool.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::string quoted(const std::string& bytes) {
 }
 
 std::string node_line(Reload::Node* node, int depth) {
-  std::string line(2 * static_cast<size_t>(depth), ' ');
+  std::string line = depth_indent(depth);
   line += Reload::NodeName(node);
   switch (Reload::GetNodeType(node)) {
     case Reload::rltInt: line += " = " + std::to_string(Reload::GetInteger(node)); break;

@@ -1,0 +1,144 @@
+// Games with many records: the work of opening one, and of the menus that
+// list them, must grow linearly with the records.
+//
+// BM_OpenAndUpgradeLargeGame/H: the demo game with H heroes, H items and
+// H * 34 / 100 master palettes (200/200/68 and 2000/2000/680) opened as the
+// player does (copied into a fresh working folder, upgraded), then the hero
+// and item tag caches filled. Goal: the large game at most 12 x the small one
+// (counter large_vs_small on the large line) and under 1 s.
+//
+// BM_FormationTestMenuAll: the formation tester's list of every formation of
+// the demo game with 32 000 formations. Goal: under 50 ms.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/formation_testing.h"
+#include "core/debuglog.h"
+#include "core/needs_game.h"
+#include "core/needs_gamedata.h"
+#include "fixtures/demo_game.h"
+#include "fixtures/lumps.h"
+#include "gamedata/formation_records.h"
+#include "gamedata/formations.h"
+#include "gamedata/game_opening.h"
+#include "gamedata/general_settings.h"
+#include "gamedata/item_tags.h"
+#include "gamedata/record_sizes.h"
+#include "gamedata/upgrader.h"
+#include "storage/folders.h"
+#include "support/headless_backend.h"
+
+namespace {
+
+constexpr int kItemBytes = 480, kPaletteBytes = 768, kFormationBytes = 80;
+
+void set_word(std::string& bsave, int word, int32_t value) {
+  const size_t at = 7 + 2 * size_t(word);
+  if (bsave.size() < at + 2) bsave.resize(at + 2, '\0');
+  bsave[at] = char(value & 0xFF);
+  bsave[at + 1] = char((value >> 8) & 0xFF);
+}
+
+// The records of bytes repeated until count of them are there.
+std::string repeated_records(const std::string& bytes, size_t header, size_t record, int count) {
+  const size_t have = (bytes.size() - header) / record;
+  std::string out = bytes.substr(0, header);
+  for (int i = 0; i < count; ++i) out += bytes.substr(header + (size_t(i) % have) * record, record);
+  return out;
+}
+
+// The demo game with heroes heroes, as many items and the palettes.
+std::string write_large_game(int heroes, int palettes) {
+  static std::vector<std::unique_ptr<fixtures::TempDir>> dirs;
+  dirs.push_back(std::make_unique<fixtures::TempDir>("qnd_bench_large"));
+  std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();
+  std::string& general = fixtures::lump_named(lumps, "demo.gen").data;
+  set_word(general, 35, heroes - 1);
+  set_word(general, 82, heroes - 1);
+  set_word(general, 79, palettes - 1);
+  std::string& items = fixtures::lump_named(lumps, "demo.itm").data;
+  items = repeated_records(items, 0, kItemBytes, heroes);
+  std::string& pals = fixtures::lump_named(lumps, "palettes.bin").data;
+  pals = repeated_records(pals, 4, kPaletteBytes, palettes);
+  const std::string path = dirs.back()->at("large.rpgdir");
+  fixtures::write_rpgdir(path, lumps);
+  return path;
+}
+
+void quiet_log_in(const std::string& dir) {
+  log_dir = dir + "/";
+  debug_in_startup = false;
+}
+
+double open_and_upgrade_once(const std::string& game) {
+  tmpdir = create_temp_dir();
+  workingdir = tmpdir + "playing.tmp/";
+  gen.assign(500, 0);
+  clear_record_sizes_cache();
+  clear_stored_fixbits();
+  close_general_reld();
+  const auto start = std::chrono::steady_clock::now();
+  open_game_data(game);
+  upgrade(false);
+  load_spec_tag_caches();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  close_general_reld();
+  killdir(tmpdir, true);
+  return seconds;
+}
+
+double small_game_seconds = 0;
+
+void BM_OpenAndUpgradeLargeGame(benchmark::State& state) {
+  const int heroes = int(state.range(0));
+  static fixtures::TempDir logs("qnd_bench_large_log");
+  quiet_log_in(logs.path());
+  const std::string game = write_large_game(heroes, heroes * 34 / 100);
+  double total = 0;
+  for (auto _ : state) {
+    const double seconds = open_and_upgrade_once(game);
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  const double per_run = total / double(state.iterations());
+  state.counters["ms_per_open"] = 1000 * per_run;
+  if (heroes == 200) small_game_seconds = per_run;
+  else if (small_game_seconds > 0) state.counters["large_vs_small"] = per_run / small_game_seconds;
+}
+BENCHMARK(BM_OpenAndUpgradeLargeGame)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FormationTestMenuAll(benchmark::State& state) {
+  static fixtures::TempDir dir("qnd_bench_formations");
+  static const bool written = fixtures::write_demo_game(dir.path());
+  (void)written;
+  headless_backend_install();
+  quiet_log_in(dir.path());
+  tmpdir = create_temp_dir();
+  workingdir = tmpdir + "playing.tmp/";
+  gen.assign(500, 0);
+  open_game_data(dir.at("demo.rpgdir"));
+  copy_battle_data_to_tmp();
+  constexpr int kFormations = 32000;
+  const std::string file = formation_tmp_file();
+  fixtures::write_file_bytes(file, repeated_records(fixtures::read_file_bytes(file), 0, kFormationBytes,
+                                                    kFormations));
+  gen[37] = kFormations - 1;
+  size_t rows = 0;
+  for (auto _ : state) {
+    FormationTestMenu m;
+    open_formation_test_menu(m, true);
+    rows = m.menu.items.size();
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["rows"] = double(rows);
+  close_general_reld();
+  killdir(tmpdir, true);
+}
+BENCHMARK(BM_FormationTestMenuAll)->Unit(benchmark::kMillisecond);
+
+}  // namespace
