@@ -5,7 +5,8 @@
 // drag and plays a game on a click; the hire and buy screens (mouse menus
 // set on in the game's settings) move their cursor and buy on clicks, pick
 // the preview hero from a click on a hero's box without leaving, and leave
-// on a right click over the panel; the sell screen scrolls on a drag. Skipped when Xvfb or
+// on a right click over the panel; the sell screen scrolls on a drag and
+// the wheel. Skipped when Xvfb or
 // xdotool are missing.
 #include <gtest/gtest.h>
 
@@ -185,6 +186,10 @@ TEST(MouseMenusXvfb, TheShopScreensHireAndBuyOnClicksPickTheHeroAndLeaveOnARight
   ASSERT_TRUE(in_grid) << "the sell screen lists the Potion\n" << player.reports();
   player.drag(100, 100, 100, 60);
   EXPECT_TRUE(player.wait_gone("Potion")) << "the drag scrolled the grid";
+  // The drag moved the top 15 slots (3 a row for each 8 pixels); two notches
+  // up move it back 18 slots, past the first row: the Potion shows again.
+  player.wheel(100, 60, 4, 2);
+  EXPECT_TRUE(player.wait_for("Potion")) << "the wheel scrolled back";
 }
 
 }  // namespace
