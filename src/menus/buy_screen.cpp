@@ -469,10 +469,7 @@ void buystuff_update_info(BuyStuffState& state, Node* ware) {
         if (state.hero_sprites[i]) set_slice_extra(state.hero_sprites[i], 0, can[i] ? -1 : 0);
         if (state.hero_boxes[i]) ChangeRectangleSlice(state.hero_boxes[i], can[i] ? 3 : 0, -999, -999, -1, -1);
       }
-      // No preview hero (-1) is a choice of its own, the one each visit
-      // starts with ("< preview hero >"); only a hero who cannot wear this
-      // ware gives way to the first who can.
-      if (state.preview_hero > 3 || (state.preview_hero >= 0 && !can[state.preview_hero])) {
+      if (state.preview_hero < 0 || state.preview_hero > 3 || !can[state.preview_hero]) {
         state.preview_hero = -1;
         for (int i = 0; i < 4; ++i)
           if (can[i]) {

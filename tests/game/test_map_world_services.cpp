@@ -39,6 +39,7 @@
 #include "slices/slice.h"
 #include "slices/slice_lookup_codes.h"
 #include "slices/slice_search.h"
+#include "slices/types/sprite_slice.h"
 #include "storage/reload.h"
 #include "support/log_capture.h"
 #include "support_world.h"
@@ -114,6 +115,32 @@ TEST_F(Services, WalkaboutsOnAWrappingMapAndTheReserveSlice) {
   EXPECT_FALSE(gam.hero[6].sl->Visible);
   DeleteSlice(&gam.hero[6].sl, 0);
   gam.hero[6].id = -1;
+  delete_game_slices();
+}
+
+// After a shop, an inn or the team screen every NPC's walkabout shows its
+// definition's picture and palette again. (This world has no walkabout
+// pictures, so every picture number reads as 0: the palette shows it.)
+TEST_F(Services, NPCWalkaboutsTakeTheirDefinitionsPictureAgain) {
+  gen.resize(std::max<size_t>(gen.size(), gen_length), 0);
+  setup_game_slices();
+  make_map(10, 10, false);
+  const NPCDefPool saved = npcs[0];
+  npcs[0].assign(1, NPCDef{});
+  npcs[0][0].words[npcd_picture] = 2;
+  npcs[0][0].words[npcd_palette] = 1;
+  npc[0].id = 1;
+  npc[0].pool = 0;
+  npc[0].slice = create_npc_walkabout(0);
+  Slice* sprite = LookupSlice(SL_SPRITE, npc[0].slice);
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(GetSpriteSliceData(sprite)->pal, 1) << "made with its definition's palette";
+  ChangeSpriteSlice(sprite, 4, 7, 5);
+  EXPECT_EQ(GetSpriteSliceData(sprite)->pal, 5);
+  walkabouts_reload_npc_sprites();
+  EXPECT_EQ(GetSpriteSliceData(sprite)->pal, 1);
+  clear_npc_inst(npc[0]);
+  npcs[0] = saved;
   delete_game_slices();
 }
 

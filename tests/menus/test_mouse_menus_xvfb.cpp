@@ -2,10 +2,11 @@
 // window, xdotool moves, clicks, drags and wheels, and the checkpoint
 // screenshots show what happened. The game browser (shown at start-up, mouse
 // always on) opens a folder on a click, scrolls a long listing by wheel and
-// drag and plays a game on a click; the buy screen (mouse menus set on in the
-// game's settings) moves its cursor and buys on clicks, picks the preview
-// hero from a click in its panel without leaving, and leaves on a right
-// click there; the sell screen scrolls on a drag. Skipped when Xvfb or
+// drag and plays a game on a click; the hire and buy screens (mouse menus
+// set on in the game's settings) move their cursor and buy on clicks, pick
+// the preview hero from a click on a hero's box without leaving, and leave
+// on a right click over the panel; the sell screen scrolls on a drag and
+// the wheel. Skipped when Xvfb or
 // xdotool are missing.
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST(MouseMenusXvfb, TheGameBrowserOpensAFolderScrollsALongOneAndPlaysAGame) {
   EXPECT_TRUE(player.wait_for("Mouse demo title")) << "the game started\n" << player.reports();
 }
 
-TEST(MouseMenusXvfb, TheBuyScreenBuysOnClicksPicksTheHeroAndLeavesOnARightClick) {
+TEST(MouseMenusXvfb, TheShopScreensHireAndBuyOnClicksPickTheHeroAndLeaveOnARightClick) {
   if (!xvfb_player_available()) GTEST_SKIP() << "Xvfb or xdotool missing";
   fixtures::TempDir dir{"qnd_mouse_shop"};
   ASSERT_TRUE(fixtures::write_lumped_file(dir.at("shop.rpg"), mouse_shop_game(dir)));
@@ -114,7 +115,7 @@ TEST(MouseMenusXvfb, TheBuyScreenBuysOnClicksPicksTheHeroAndLeavesOnARightClick)
   ASSERT_TRUE(player.ready()) << player.reports();
 
   // To the shop with the keys: a new game, a step right, the shopkeeper's
-  // gift and the market box, Buy.
+  // gift and the market box.
   ASSERT_TRUE(player.wait_for("Mouse demo title")) << player.reports();
   player.key("Return");
   XvfbPlayer::idle(2.5);   // the map fades in
@@ -126,6 +127,26 @@ TEST(MouseMenusXvfb, TheBuyScreenBuysOnClicksPicksTheHeroAndLeavesOnARightClick)
   ASSERT_TRUE(player.wait_for("Welcome to the mar"));
   player.key("Return");
   ASSERT_TRUE(player.wait_for("Sell")) << "the shop menu";
+
+  // Hire: the cursor starts on Cid, and a click on his row hires him; a
+  // right click over the panel leaves.
+  player.key("Down");
+  player.key("Down");
+  player.key("Return");
+  std::optional<TextAt> cid;
+  for (int tries = 0; tries < 50 && !cid; ++tries) {
+    player.wait_for("Bo");
+    cid = left_row(player.seen(), "Cid");
+  }
+  ASSERT_TRUE(cid) << "the hire list\n" << player.reports();
+  player.click(cx(*cid), cy(*cid));
+  ASSERT_TRUE(player.wait_for("Cid Joined!")) << "hired by a click";
+  player.click(236, 90, 3);
+  ASSERT_TRUE(player.wait_gone("You have $10")) << "left the hire screen";
+
+  // Buy, from the shop menu's cursor on Hire.
+  player.key("Up");
+  player.key("Up");
   player.key("Return");
   ASSERT_TRUE(player.wait_for("Restores a little")) << "the buy screen on the Potion";
   const std::optional<TextAt> potion = left_row(player.seen(), "Potion");
@@ -136,15 +157,15 @@ TEST(MouseMenusXvfb, TheBuyScreenBuysOnClicksPicksTheHeroAndLeavesOnARightClick)
   player.click(cx(*sword), cy(*sword));
   ASSERT_TRUE(player.wait_for("A plain blade")) << "the cursor on the Sword";
   EXPECT_FALSE(find_text(player.seen(), "You have $10").empty());
-  // No preview hero at first; a click on Ann's box picks her, and the Sword
-  // is compared with her Dagger; a click in the panel away from the heroes
-  // drops her again. The shop stays open.
-  EXPECT_FALSE(find_text(player.seen(), "< preview hero >").empty());
-  player.click(180, 150);
-  ASSERT_TRUE(player.wait_for("Vs equipped Dagger")) << "Ann previews the Sword\n" << player.reports();
-  player.click(236, 90);
-  ASSERT_TRUE(player.wait_for("< preview hero >")) << "no preview hero";
+  // The Sword is compared with what the preview hero wears: Ann's Dagger; a
+  // click on Cid's box previews it on him (nothing worn), one on Ann's box
+  // goes back to her. The shop stays open.
+  ASSERT_TRUE(player.wait_for("Vs equipped Dagger")) << "Ann, the first who can wear it";
+  player.click(218, 150);
+  ASSERT_TRUE(player.wait_gone("Vs equipped Dagger")) << "Cid previews the Sword\n" << player.reports();
   EXPECT_FALSE(find_text(player.seen(), "A plain blade").empty()) << "still in the buy screen";
+  player.click(180, 150);
+  ASSERT_TRUE(player.wait_for("Vs equipped Dagger")) << "back to Ann";
 
   // The Potion: a click moves the cursor, a click on the cursor's row buys.
   player.click(cx(*potion), cy(*potion));
@@ -165,6 +186,10 @@ TEST(MouseMenusXvfb, TheBuyScreenBuysOnClicksPicksTheHeroAndLeavesOnARightClick)
   ASSERT_TRUE(in_grid) << "the sell screen lists the Potion\n" << player.reports();
   player.drag(100, 100, 100, 60);
   EXPECT_TRUE(player.wait_gone("Potion")) << "the drag scrolled the grid";
+  // The drag moved the top 15 slots (3 a row for each 8 pixels); two notches
+  // up move it back 18 slots, past the first row: the Potion shows again.
+  player.wheel(100, 60, 4, 2);
+  EXPECT_TRUE(player.wait_for("Potion")) << "the wheel scrolled back";
 }
 
 }  // namespace
