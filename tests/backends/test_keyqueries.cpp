@@ -329,18 +329,22 @@ TEST_F(KeyQueriesTest, WaitForAllKeysReleasedWaitsForEveryKeyIncludingAlt) {
 TEST_F(KeyQueriesTest, NudgeRepeatsAtItsFixedTimesAndFollowsADrag) {
   struct Case {
     int step, held_ms;
-    XYPair expected;   // from (10, 10), Left held for held_ms in a 10 ms tick
+    XYPair expected;   // from (10, 10), Left held for held_ms at the end of a 10 ms tick
   } cases[] = {
-      {1, 90, {9, 10}},  {1, 180, {9, 10}}, {1, 185, {10, 10}}, {1, 165, {10, 10}},
-      {2, 55, {8, 10}},  {2, 165, {8, 10}}, {2, 170, {8, 10}},  {2, 180, {10, 10}},
+      // The rate is both the wait and the interval: repeats at 2, 3, ...
+      // times the rate.
+      {1, 90, {10, 10}}, {1, 180, {9, 10}}, {1, 185, {9, 10}},  {1, 165, {10, 10}},
+      {2, 55, {10, 10}}, {2, 110, {8, 10}}, {2, 170, {8, 10}},  {2, 180, {10, 10}},
       {5, 115, {5, 10}}, {5, 90, {10, 10}},
   };
   real_input.elapsed_ms = 10;
   for (const Case& c : cases) {
     real_input.kb.keys[scLeft] = 1;
     real_input.kb.key_down_ms[scLeft] = c.held_ms;
+    real_input.kb.arrow_key_down_ms = c.held_ms;   // the arrows share one hold time
     XYPair pair{10, 10};
-    EXPECT_EQ(xypair_nudge_by_input(pair, c.step, 0), pair != XYPair{10, 10});
+    const bool moved = xypair_nudge_by_input(pair, c.step, 0);
+    EXPECT_EQ(moved, (pair != XYPair{10, 10}));
     EXPECT_EQ(pair, c.expected) << "step " << c.step << " held " << c.held_ms;
   }
   real_input.kb.keys[scLeft] = 0;
