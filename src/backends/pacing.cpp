@@ -68,16 +68,24 @@ bool dowait() {
   tick_parity = 1 - tick_parity;
   const double start = pacing_now();
   // Window events and the Steam client's callbacks are handled in every
-  // pass of the wait.
+  // pass of the wait. A frame with no time left to wait (late, or -runfast)
+  // still runs the callbacks once, so that they never starve.
+  bool pumped = false;
   for (double now = start; now <= dowait_deadline - 0.0005; now = pacing_now()) {
     const int previous = frame_timer.switch_to(9);
     io_waitprocessing();
     steam_pump_callbacks();
+    pumped = true;
     frame_timer.switch_to(1);
     // Never more than 5 ms at a time, so that window events are handled
     // during a long wait.
     const double remaining_ms = (dowait_deadline - pacing_now()) * 1000;
     pacing_sleep(std::clamp(static_cast<int>(std::lround(remaining_ms)), 1, 5));
+    frame_timer.switch_to(previous);
+  }
+  if (!pumped) {
+    const int previous = frame_timer.switch_to(9);
+    steam_pump_callbacks();
     frame_timer.switch_to(previous);
   }
   const double now = pacing_now();

@@ -55,6 +55,14 @@ void email_files(const std::string& recipient, const std::string& subject,
                  const std::string& body, const std::string& file1 = "",
                  const std::string& file2 = "", const std::string& file3 = "");
 
+// Offers save slot `slot` (0-based; negative: none) of the save folder,
+// named prefix + slot + ".rsav", with the debug logs when there is a save,
+// to the author named in the game's distribution information; an empty
+// subject or body gets the default. A prefix with a folder part is refused
+// (reported at level 8). Sent through email_files.
+void email_save_to_developer(int slot, const std::string& prefix, const std::string& subject,
+                             const std::string& body);
+
 // The question asked before a download: true to go ahead. The default asks
 // "Yes"/"No" with multichoice_prompt; null restores it (tests only).
 using DownloadQuestionFn = bool (*)(const std::string& question);

@@ -35,6 +35,10 @@ std::string xypair_str(const XYPair& pair);        // "x,y"
 std::string xypair_size_str(const XYPair& size);   // "w*h"
 
 void xypair_move(XYPair& pair, int direction, int amount = 1);
+// The direction controls that repeat (every 90 ms when step is 1, else every
+// 55 ms) move the pair by step; while the mouse holds any of mouse_buttons
+// its movement since the last input update is added. True when it moved.
+bool xypair_nudge_by_input(XYPair& pair, int step, int mouse_buttons);
 void move_xy_by_direction(int32_t& x, int32_t& y, int direction, int amount = 1);
 int wrapdir_add(int direction, int turns, int step = 1);
 // On axis 0 the sign of delta.x gives left or right, on axis 1 the sign of

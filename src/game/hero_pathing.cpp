@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "backends/input_settings.h"
 #include "backends/keyqueries.h"
 #include "backends/needs_game.h"
 #include "core/bitarray.h"
@@ -224,8 +225,7 @@ void show_pathing_dest(int32_t x, int32_t y, int rank) {
 void cancel_pathing_for_menu() {
   HeroPathing& p = hero_paths[0];
   if (p.mode == 0 || world_suspended(kSuspendWorld)) return;
-  const bool menu = game_menu_key() ||
-                    (get_general_reld_bool("/mouse/menu_right_click") && (readmousestate()->clicks & 2));
+  const bool menu = menu_key_or_right_click();
   if (!menu || !get_general_reld_bool("/mouse/move_hero/cancel_on_menu")) return;
   p.menu_cancelled = -1;
   if (p.by_mouse) cancel_hero_pathfinding(0, false);

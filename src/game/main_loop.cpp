@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "backends/input_settings.h"
 #include "backends/audio.h"
 #include "backends/display_needs.h"
 #include "backends/needs_game.h"
@@ -150,9 +151,9 @@ void open_main_menu_on_key() {
     return;
   }
   cancel_pathing_for_menu();
-  const bool asked = game_menu_key() ||
-                     (get_general_reld_bool("/mouse/menu_right_click") && (readmousestate()->clicks & 2)) ||
-                     leader.menu_cancelled;
+  // The right button opens the menu on its release, so that the release
+  // does not reach the menu that opens.
+  const bool asked = menu_key_or_right_click() || leader.menu_cancelled;
   if (!asked || !leader_standing()) return;
   leader.menu_cancelled = 0;
   if (gen[kGenMenuScript] >= 1) {

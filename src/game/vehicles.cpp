@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "backends/input_settings.h"
 #include "backends/keyqueries.h"
 #include "backends/map_mouse.h"
 #include "backends/sfx.h"
@@ -119,8 +120,7 @@ void dismount_test() {
 
 bool menu_input() {
   if (world_suspended(13)) return false;
-  if (game_menu_key()) return true;
-  return get_general_reld_bool("/mouse/menu_right_click") && (readmousestate()->clicks & 2);
+  return menu_key_or_right_click();
 }
 
 }  // namespace

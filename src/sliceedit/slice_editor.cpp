@@ -10,6 +10,7 @@
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/needs_backends.h"
+#include "core/xypair.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "core/paths.h"
@@ -57,20 +58,14 @@ bool new_press(int sc) { return keyval(sc) & 4; }
 
 const char* const blend_algo_names[3] = {"Dither", "Less dither", "No dithering"};
 
-// Arrow keys (by step) and a drag of one of buttons change the pair; true
-// when it changed.
+// The arrow keys (by step) and a drag with one of buttons change the two
+// fields as one pair; true when they changed.
 bool xy_keys_and_drag(int32_t& x, int32_t& y, int step, int buttons) {
-  const int32_t ox = x, oy = y;
-  if (pressed(-2)) y -= step;
-  if (pressed(-3)) y += step;
-  if (pressed(-4)) x -= step;
-  if (pressed(-5)) x += step;
-  const MouseInfo* mouse = readmousestate();
-  if (mouse && buttons && (mouse->dragging & buttons)) {
-    x += mouse->x - mouse->lastx;
-    y += mouse->y - mouse->lasty;
-  }
-  return x != ox || y != oy;
+  XYPair pair{x, y};
+  const bool moved = xypair_nudge_by_input(pair, step, buttons);
+  x = pair.x;
+  y = pair.y;
+  return moved;
 }
 
 void reset_position(Slice* s) {

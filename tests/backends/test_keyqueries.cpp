@@ -14,6 +14,7 @@
 #include "backends/pacing.h"
 #include "core/needs_backends.h"
 #include "core/needs_gamedata.h"
+#include "core/xypair.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"
 
@@ -321,3 +322,41 @@ TEST_F(KeyQueriesTest, WaitForAllKeysReleasedWaitsForEveryKeyIncludingAlt) {
 }
 
 }  // namespace
+
+// The editors' nudge: the arrow controls repeat every 90 ms for single
+// pixels and every 55 ms for larger steps; a drag with a given button adds
+// the mouse's movement.
+TEST_F(KeyQueriesTest, NudgeRepeatsAtItsFixedTimesAndFollowsADrag) {
+  struct Case {
+    int step, held_ms;
+    XYPair expected;   // from (10, 10), Left held for held_ms at the end of a 10 ms tick
+  } cases[] = {
+      // The rate is both the wait and the interval: repeats at 2, 3, ...
+      // times the rate.
+      {1, 90, {10, 10}}, {1, 180, {9, 10}}, {1, 185, {9, 10}},  {1, 165, {10, 10}},
+      {2, 55, {10, 10}}, {2, 110, {8, 10}}, {2, 170, {8, 10}},  {2, 180, {10, 10}},
+      {5, 115, {5, 10}}, {5, 90, {10, 10}},
+  };
+  real_input.elapsed_ms = 10;
+  for (const Case& c : cases) {
+    real_input.kb.keys[scLeft] = 1;
+    real_input.kb.key_down_ms[scLeft] = c.held_ms;
+    real_input.kb.arrow_key_down_ms = c.held_ms;   // the arrows share one hold time
+    XYPair pair{10, 10};
+    const bool moved = xypair_nudge_by_input(pair, c.step, 0);
+    EXPECT_EQ(moved, (pair != XYPair{10, 10}));
+    EXPECT_EQ(pair, c.expected) << "step " << c.step << " held " << c.held_ms;
+  }
+  real_input.kb.keys[scLeft] = 0;
+
+  MouseInfo* mouse = readmousestate();
+  mouse->lastx = 40;
+  mouse->lasty = 30;
+  mouse->x = 43;
+  mouse->y = 28;
+  mouse->buttons = 2;   // the right button
+  XYPair pair{0, 0};
+  EXPECT_FALSE(xypair_nudge_by_input(pair, 1, 1)) << "the left button is not held";
+  EXPECT_TRUE(xypair_nudge_by_input(pair, 1, 3));
+  EXPECT_EQ(pair, (XYPair{3, -2}));
+}

@@ -2,6 +2,7 @@
 // server (python3's) on 127.0.0.1, fetched with the curl or wget installed
 // here; the tests that need them skip when they are missing.
 #include "core/helper_programs.h"
+#include "core/needs_savegame.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +269,57 @@ TEST_F(HelperProgramsTest, EmailIsOnlyLogged) {
   EXPECT_NE(text.find("Emailing a.rsav g_debug.txt  to author@example.org"), std::string::npos);
   EXPECT_NE(text.find(" subject: 'Bug' body: 'It broke'"), std::string::npos);
   EXPECT_NE(text.find("! email_files only supported on Android"), std::string::npos);
+}
+
+// What a script's request to send a save to the author attaches, and the
+// defaults it fills in; the prefix may not reach outside the save folder.
+TEST_F(HelperProgramsTest, EmailSaveToDeveloperAttachesTheSaveAndTheLogs) {
+  const std::string saved_savedir = savedir;
+  fs::create_directories(dir / "saves");
+  savedir = (dir / "saves").string();
+  std::ofstream(dir / "saves" / "2.rsav") << "save";
+  std::ofstream(dir / "saves" / "pre3.rsav") << "save";
+  const std::string log_file = log_dir + "g_debug.txt";
+  struct Case {
+    int slot;
+    const char* prefix;
+    bool with_archive;
+    std::string attached;   // the "Emailing ..." line up to " to "
+  } cases[] = {
+      {2, "", false, "Emailing " + savedir + "/2.rsav " + log_file + " "},
+      {2, "", true, "Emailing " + savedir + "/2.rsav " + log_file + " " + log_dir + "g_debug_archive.txt"},
+      {3, "pre", false, "Emailing " + savedir + "/pre3.rsav " + log_file + " "},
+      {5, "", true, "Emailing   "},    // no such save: nothing attached
+      {-1, "", true, "Emailing   "},    // no slot
+      {-1, "../", true, "Emailing   "}, // the prefix only matters with a slot
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attached);
+    fs::remove(dir / "g_debug_archive.txt");
+    if (c.with_archive) std::ofstream(dir / "g_debug_archive.txt") << "old";
+    const size_t before = log().size();
+    email_save_to_developer(c.slot, c.prefix, "", "");
+    const std::string text = log().substr(before);
+    EXPECT_NE(text.find(c.attached + " to "), std::string::npos) << text;
+    EXPECT_NE(text.find(" subject: ' feedback' body: '(Please include a helpful description of the "
+                        "problem here)'"),
+              std::string::npos)
+        << text;
+  }
+  // Given texts are kept; a prefix with a folder part is refused.
+  size_t before = log().size();
+  email_save_to_developer(2, "", "Stuck", "On the bridge");
+  EXPECT_NE(log().substr(before).find(" subject: 'Stuck' body: 'On the bridge'"), std::string::npos);
+  for (const char* prefix : {"../", "sub/", "a\\b"}) {
+    before = log().size();
+    email_save_to_developer(2, prefix, "", "");
+    const std::string text = log().substr(before);
+    EXPECT_NE(text.find("EMAIL_SAVE_TO_DEVELOPER: save slot prefix may not include path"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Emailing"), std::string::npos) << prefix;
+  }
+  savedir = saved_savedir;
 }
 
 // ---------------------------------------------------------------------------

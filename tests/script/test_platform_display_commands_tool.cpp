@@ -82,7 +82,7 @@ TEST(AudioPlatformCommands, PositionsVolumesAndFixedAnswers) {
       cmd(622, {n(12)}), wg(7, cmd(621)),
       wg(8, cmd(553)), wg(9, add(cmd(554), n(100))),
       cmd(604, {n(1001), n(-1), n(-1)}),                   // bad slot
-      cmd(604, {n(0), n(-1), n(-1)}),                      // only logged
+      cmd(604, {n(0), n(-1), n(-1)}),                      // prepared, only logged
   }));
   const ScriptRun r = run(set);
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -96,7 +96,11 @@ TEST(AudioPlatformCommands, PositionsVolumesAndFixedAnswers) {
   EXPECT_EQ(global_of(r, 8), 1);
   EXPECT_EQ(global_of(r, 9), 100);
   EXPECT_TRUE(has(r.log, "invalid save slot 1001 (range 1 to 1000)")) << r.log;
-  EXPECT_TRUE(has(r.log, "not sent on this platform")) << r.log;
+  // No slot: nothing attached, the default subject and body, and the
+  // platform's refusal to send as an error line.
+  EXPECT_TRUE(has(r.log, " feedback' body: '(Please include a helpful description of the problem here)'"))
+      << r.log;
+  EXPECT_TRUE(has(r.log, "! email_files only supported on Android")) << r.log;
 }
 
 TEST(InputCommands, GamepadsKeysAndTextInputByPlayer) {

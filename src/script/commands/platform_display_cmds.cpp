@@ -15,6 +15,7 @@
 #include "core/bitarray.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
+#include "core/helper_programs.h"
 #include "core/needs_backends.h"
 #include "core/needs_gamedata.h"
 #include "core/needs_gfx.h"
@@ -142,14 +143,14 @@ const std::string& string_or_empty(int32_t id) {
   return id == -1 ? none : plotstrings[size_t(id)].text;
 }
 
-// No mail is sent from this platform: the request is only written to the
-// debug log, so a script cannot make the player send anything.
+// The save and the logs are prepared for the game's author; no mail is
+// sent from this platform (email_files only logs the message).
 void cmd_emailsave() {
   int32_t slot = command_arg(0);
   if (slot != 0 && !bounds_check_arg(slot, 1, 1000, "save slot", "", serrBadOp)) return;
   if (!valid_optional_string(command_arg(1)) || !valid_optional_string(command_arg(2))) return;
-  debugline("email_save_to_developer: not sent on this platform (save slot " +
-            std::to_string(slot - 1) + ", subject \"" + string_or_empty(command_arg(1)) + "\")");
+  email_save_to_developer(slot - 1, "", string_or_empty(command_arg(1)),
+                          string_or_empty(command_arg(2)));
 }
 
 void cmd_setlastsaveslot() {
