@@ -7,6 +7,9 @@
 
 #include "backends/events.h"
 #include "backends/input_state.h"
+#include "backends/needs_game.h"
+#include "backends/needs_menus.h"
+#include "core/bitarray.h"
 #include "core/needs_gamedata.h"
 #include "core/os.h"
 #include "core/strutil.h"
@@ -118,9 +121,23 @@ int32_t calc_virtual_gamepad_visible() {
     return -1;
   }
   if (v.in_battle) return -1;
-  // Text boxes, menus and the suspend bits are not consulted here: no touch
-  // platform is built, and on it the gamepad would simply stay shown.
-  return -1;
+  VirtualGamepadScreen screen;
+  screen.textbox_showing = textbox_showing();
+  screen.textbox_has_choices = textbox_choices_flag() != 0;
+  screen.click_advances_textboxes = via_mouse_textbox_advance();
+  screen.menu_with_controls_open = top_menu_shows_controls();
+  screen.player_suspended = readbit(gen, 44, 1) != 0;
+  screen.hide_when_suspended = should_hide_virtual_gamepad_when_suspendplayer();
+  return virtual_gamepad_wanted_by_screen(screen) ? -1 : 0;
+}
+
+bool virtual_gamepad_wanted_by_screen(const VirtualGamepadScreen& s) {
+  // A box advanced by touch needs no buttons, unless it asks for a choice
+  // or a menu with controls is over it.
+  if (s.click_advances_textboxes && s.textbox_showing)
+    return s.textbox_has_choices || s.menu_with_controls_open;
+  if (!s.player_suspended || !s.hide_when_suspended || s.menu_with_controls_open) return true;
+  return s.textbox_showing;
 }
 
 void show_virtual_gamepad() { GFX_ENTER(io_show_virtual_gamepad()); }

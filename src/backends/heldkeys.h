@@ -23,6 +23,19 @@ struct VirtualGamepadState {
 extern VirtualGamepadState virtual_gamepad_state;
 
 int32_t calc_virtual_gamepad_visible();
+
+// What the screen shows, for the on-screen gamepad's last rules: a text box
+// and how it advances, the top open menu, and the player's suspension.
+struct VirtualGamepadScreen {
+  bool textbox_showing = false;
+  bool textbox_has_choices = false;
+  bool click_advances_textboxes = false;
+  bool menu_with_controls_open = false;   // the top menu does not hide the controls
+  bool player_suspended = false;
+  bool hide_when_suspended = false;
+};
+// Whether those call for the gamepad (once no script or battle decided).
+bool virtual_gamepad_wanted_by_screen(const VirtualGamepadScreen& screen);
 void show_virtual_gamepad();
 void hide_virtual_gamepad();
 

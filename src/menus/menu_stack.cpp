@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "backends/events.h"
+#include "backends/needs_menus.h"
 #include "core/errors.h"
 #include "core/needs_backends.h"
 #include "core/needs_gamedata.h"
@@ -69,6 +70,7 @@ int32_t find_menu_id(int32_t record) {
 }
 
 bool top_menu_allows_gameplay() { return topmenu < 0 || menus[topmenu]->allow_gameplay != 0; }
+bool top_menu_shows_controls() { return topmenu >= 0 && menus[topmenu]->no_controls == 0; }
 
 int32_t supports_margin_setting() {
   return gfx_supports_safe_zone_margin && gfx_supports_safe_zone_margin() ? -1 : 0;

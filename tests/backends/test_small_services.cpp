@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "backends/heldkeys.h"
 #include "backends/input_queries.h"
 #include "backends/quit_request.h"
 #include "core/needs_backends.h"
@@ -164,3 +165,35 @@ TEST_F(AcceleratedRepeat, FirstCallAfterStartDoesNotAccelerate) {
 }
 
 }  // namespace
+
+// The screen's rules for the on-screen gamepad, once no script, countdown or
+// battle decided: a click-advanced box needs buttons only for its choices or
+// a menu with controls; otherwise only a suspended player (with the game's
+// hide option) loses them, unless a menu with controls or a box is up.
+TEST(VirtualGamepad, TheScreensRulesDecideWhenNothingElseDid) {
+  struct Case {
+    bool box, choices, click, menu, suspended, hide, wanted;
+  };
+  const Case cases[] = {
+      {true, true, true, false, false, false, true},
+      {true, false, true, true, false, false, true},
+      {true, false, true, false, false, false, false},
+      {false, false, true, false, false, false, true},    // no box: the second rule
+      {false, false, false, false, false, true, true},    // not suspended
+      {false, false, false, false, true, false, true},    // suspended, kept by the game
+      {false, false, false, true, true, true, true},      // a menu with controls
+      {true, false, false, false, true, true, true},      // a box that waits for a key
+      {false, false, false, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    VirtualGamepadScreen screen;
+    screen.textbox_showing = c.box;
+    screen.textbox_has_choices = c.choices;
+    screen.click_advances_textboxes = c.click;
+    screen.menu_with_controls_open = c.menu;
+    screen.player_suspended = c.suspended;
+    screen.hide_when_suspended = c.hide;
+    EXPECT_EQ(virtual_gamepad_wanted_by_screen(screen), c.wanted)
+        << c.box << c.choices << c.click << c.menu << c.suspended << c.hide;
+  }
+}
