@@ -25,7 +25,7 @@ using test_support::find_text;
 
 namespace {
 
-constexpr uint8_t kEnter = 28, kEsc = 1, kF8 = 66, kDown = 80, kRight = 77, kLeft = 75;
+constexpr uint8_t kEnter = 28, kEsc = 1, kF8 = 66, kUp = 72, kDown = 80, kRight = 77, kLeft = 75;
 constexpr int kGmapEachStep = 14;
 constexpr int kStepTracer = 5;
 const std::string kTitle = "QUENDARO demo  -  press a key";
@@ -83,11 +83,12 @@ int first_showing(const Played& p, const std::string& text, int from) {
   return -1;
 }
 
-// Onto the meadow's strip (one step east, one south) and along it, east and
-// back, until the random Slime turns up; the tick after the walk.
+// Onto the meadow's strip (one step east, three north) and along it, east
+// and back, until the random Slime turns up; the tick after the walk.
 int walk_the_strip(test_support::KeyRecording& keys, int t) {
-  keys.tap(t, kRight).tap(t + 8, kDown);
-  t += 16;
+  keys.tap(t, kRight);
+  t += 8;
+  for (int y = fixtures::demo_start_y; y > fixtures::demo_random_strip_y; --y, t += 8) keys.tap(t, kUp);
   for (int i = 0; i < 6; ++i, t += 8) keys.tap(t, i % 4 < 2 ? kRight : kLeft);
   return t;
 }
@@ -135,7 +136,7 @@ TEST_F(DemoBattleEnds, WinningTheRandomSlime) {
   keys.tap(20, kEnter);
   int t = walk_the_strip(keys, 60);
   for (const int end = t + 330; t < end; t += 6) keys.tap(t, kEnter);
-  keys.tap(t + 20, kDown);   // off the strip, back onto the starting row's neighbour
+  keys.tap(t + 20, kDown);   // off the strip: a step that traces her HP
   const Played p = play(dir, keys, t + 60);
   EXPECT_GT(first_showing(p, "Found $7!", 60), 60) << p.log;
   ASSERT_FALSE(p.hp.empty()) << p.log;

@@ -30,6 +30,7 @@ TEST_F(FormationTestTool, ListsEveryFormationOrTheSetOfATile) {
             "row 5 formation=5 disabled=0 caption=5: Slime*8\n"
             "row 6 formation=6 disabled=0 caption=6: Mage\n"
             "row 7 formation=7 disabled=0 caption=7: Thief\n"
+            "row 8 formation=8 disabled=0 caption=8: Slime\n"
             "cursor=0\n");
 
   const std::string tile =

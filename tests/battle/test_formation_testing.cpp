@@ -95,7 +95,8 @@ TEST_F(FormationTesting, AnyModeListsEveryFormation) {
                                        {4, false, "4: "},
                                        {5, false, "5: Slime*8"},
                                        {6, false, "6: Mage"},
-                                       {7, false, "7: Thief"}}));
+                                       {7, false, "7: Thief"},
+                                       {8, false, "8: Slime"}}));
   EXPECT_EQ(m.set, 0);
   EXPECT_EQ(m.state.pt, 0);
   EXPECT_EQ(m.menu.max_rows, 16);

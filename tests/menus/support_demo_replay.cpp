@@ -31,10 +31,10 @@ std::vector<fixtures::Lump> demo_with_npcs(int keeper_box, std::vector<fixtures:
     if (l.name == "demo.n00") {
       l.data += fixtures::npc_def_bytes({keeper, reporter, setter}).substr(7);
     } else if (l.name == "demo.l00") {
-      const int defs = 7;   // the demo's own, 0-6
-      const struct { int slot, x, y, def; } placed[] = {{7, kStandX + 1, kStandY, defs},
-                                                        {8, kStandX, kStandY + 1, defs + 1},
-                                                        {9, kStandX, kStandY - 1, defs + 2}};
+      const int defs = fixtures::demo_map0_npcs;   // the demo's own come first
+      const struct { int slot, x, y, def; } placed[] = {{defs, kStandX + 1, kStandY, defs},
+                                                        {defs + 1, kStandX, kStandY + 1, defs + 1},
+                                                        {defs + 2, kStandX, kStandY - 1, defs + 2}};
       for (const auto& p : placed) {
         const int16_t fields[4] = {int16_t(p.x), int16_t(p.y + 1), int16_t(p.def + 1), 2};
         for (int a = 0; a < 4; ++a) put_word(l.data, 7 + size_t(a * 300 + p.slot) * 2, fields[a]);
