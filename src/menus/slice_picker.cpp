@@ -8,7 +8,6 @@
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "gfx/colormatch.h"
-#include "gfx/gfxio.h"
 #include "gfx/palette.h"
 #include "gfx/primitives.h"
 #include "gfx/vpages.h"

@@ -52,7 +52,7 @@ std::string slice_editor_hint_text(SliceEditState& state) {
   return ticks_to_key_markup(text);
 }
 
-void slice_editor_draw(SliceEditState& state, Slice* root, int page) {
+void slice_editor_draw(SliceEditState& state, [[maybe_unused]] Slice* root, int page) {
   Frame* f = vpage_frame(page);
   const int pw = f ? f->w : get_resolution().w, ph = f ? f->h : get_resolution().h;
   int32_t ticks = get_tickcount();
