@@ -8,7 +8,6 @@
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "gfx/colormatch.h"
-#include "gfx/gfxio.h"
 #include "gfx/palette.h"
 #include "gfx/primitives.h"
 #include "gfx/vpages.h"
@@ -16,6 +15,7 @@
 #include "menus/menu_draw.h"
 #include "menus/menu_state.h"
 #include "menus/modal_keys.h"
+#include "menus/plank_menus.h"
 #include "slices/slice.h"
 
 namespace {
@@ -24,36 +24,19 @@ constexpr int kUiSelectedDisabled = 5;
 // A drag of this many pixels is the author moving things, not choosing.
 constexpr int kDragDistance = 3;
 
-// Beside the pointer for a box of size w x h: right of and below it by a
-// gap that shrinks with the window's zoom, or left and above when it would
-// not fit. Plain pixels: the menu's keep_on_screen flag (set when it was
-// placed at the mouse) keeps it on the page.
-XYPair position_near_mouse(int32_t w, int32_t h) {
-  int32_t gap = 6;
-  if (gfx_getwindowstate)
-    if (WindowState* ws = gfx_getwindowstate(); ws && ws->structsize >= 8 && ws->zoom > 0)
-      gap = 12 / ws->zoom;
-  const MouseInfo* mouse = readmousestate();
-  const XYPair at = mouse ? XYPair{mouse->x, mouse->y} : XYPair{};
-  const XYPair screen = get_resolution();
-  const int32_t x = at.x + w <= screen.w ? at.x + gap : at.x - w;
-  const int32_t y = at.y + h <= screen.h ? at.y + gap : at.y - h;
-  return XYPair{x, y};
-}
-
-void close_picker(SlicePickerMenu& picker, SlicePickerEditor& editor) {
-  clear_menudef(picker.menu);
-  picker.state.hover = -1;
-  picker.state.active = 0;
-  if (editor.mode && *editor.mode == 2) *editor.mode = 0;
-}
-
 Slice* slice_of_row(const SlicePickerMenu& picker, int32_t row) {
   if (row < 0 || row >= int32_t(picker.menu.items.size())) return nullptr;
   return reinterpret_cast<Slice*>(picker.menu.items[size_t(row)]->data);
 }
 
 }  // namespace
+
+void close_slice_picker(SlicePickerMenu& picker, SlicePickerEditor& editor) {
+  clear_menudef(picker.menu);
+  picker.state.hover = -1;
+  picker.state.active = 0;
+  if (editor.mode && *editor.mode == 2) *editor.mode = 0;
+}
 
 void build_slice_picker_items(SlicePickerMenu& picker, SlicePickerEditor& editor, Slice* root,
                               Slice* preselect) {
@@ -85,7 +68,7 @@ void build_slice_picker_items(SlicePickerMenu& picker, SlicePickerEditor& editor
     item.subtype = depth;
     if (slice == preselect) picker.state.pt = index;
   }
-  if (found.empty()) close_picker(picker, editor);
+  if (found.empty()) close_slice_picker(picker, editor);
 }
 
 void refresh_slice_picker(SlicePickerMenu& picker, SlicePickerEditor& editor, Slice* root) {
@@ -107,8 +90,12 @@ void open_slice_picker(SlicePickerMenu& picker, SlicePickerEditor& editor, Slice
   picker.menu.no_box = -1;
   refresh_menu_captions(picker.menu);
   position_menu(picker.state, picker.menu, vpage);
+  // The place beside the pointer comes as a relative code clamped to the
+  // screen; the menu's offset is added as plain pixels, so it is resolved
+  // against the page here.
+  const XYPair box{picker.menu.rect.wide + 4, picker.menu.rect.high + 4};
   picker.menu.offset =
-      position_near_mouse(picker.menu.rect.wide + 4, picker.menu.rect.high + 4);
+      resolve_rel_pos(popup_position_near_mouse(box.w, box.h), get_resolution(), box);
   position_menu(picker.state, picker.menu, vpage);
   picker.just_opened = true;
   if (editor.mode) *editor.mode = 2;
@@ -124,7 +111,7 @@ Slice* slice_picker_keys(SlicePickerMenu& picker, SlicePickerEditor& editor) {
     if (!drag_release) {
       default_modal_keys(picker.state, 0);
       if (!picker.state.active) {
-        close_picker(picker, editor);
+        close_slice_picker(picker, editor);
         return nullptr;
       }
       if (mouse && mouse->moved && picker.state.hover >= picker.state.first &&

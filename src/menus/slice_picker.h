@@ -2,6 +2,7 @@
 // editor opens; moving through it selects the slice the editor highlights.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,8 @@ struct Slice;
 // editor's lists.
 struct SlicePickerEditor {
   int32_t* mode = nullptr;
-  std::vector<Slice*> (*slices_at_point)(Slice* root, XYPair point) = nullptr;
-  std::string (*describe)(Slice* root, Slice* slice) = nullptr;
+  std::function<std::vector<Slice*>(Slice* root, XYPair point)> slices_at_point;
+  std::function<std::string(Slice* root, Slice* slice)> describe;
 };
 
 struct SlicePickerMenu {
@@ -35,4 +36,6 @@ void build_slice_picker_items(SlicePickerMenu& picker, SlicePickerEditor& editor
 void refresh_slice_picker(SlicePickerMenu& picker, SlicePickerEditor& editor, Slice* root);
 // One tick; the slice under the cursor while the pop-up is open, else null.
 Slice* slice_picker_keys(SlicePickerMenu& picker, SlicePickerEditor& editor);
+// Closes the pop-up: no items, no hover, and the editor's mode 2 back to 0.
+void close_slice_picker(SlicePickerMenu& picker, SlicePickerEditor& editor);
 void draw_slice_picker(SlicePickerMenu& picker, int page);

@@ -27,7 +27,6 @@
 #include "sliceedit/slice_editor_files.h"
 #include "sliceedit/slice_editor_menus.h"
 #include "sliceedit/slice_editor_tools.h"
-#include "sliceedit/slice_picker.h"
 #include "sliceedit/slice_tree_rows.h"
 #include "slices/slice.h"
 #include "slices/slice_context.h"
@@ -77,6 +76,23 @@ void reset_position(Slice* s) {
 }
 
 void rebuild(SliceEditState& state) { state.state.need_update = -1; }
+
+// What the popup of the Pick tool reads of this editor: its popup word,
+// the slices under a point and their captions in the tree menu.
+SlicePickerEditor picker_editor(SliceEditState& state) {
+  SlicePickerEditor editor;
+  editor.mode = &state.popup;
+  editor.slices_at_point = [](Slice* root, XYPair point) {
+    return slices_at_point(root, point, false);
+  };
+  editor.describe = [&state](Slice* root, Slice* slice) { return slice_caption(state, root, slice); };
+  return editor;
+}
+
+void close_picker(SliceEditState& state) {
+  SlicePickerEditor editor = picker_editor(state);
+  close_slice_picker(state.picker, editor);
+}
 
 }  // namespace
 
@@ -354,8 +370,10 @@ bool slice_editor_tick(SliceEditState& state, Slice*& root) {
     int pan_buttons = state.mouse_zone == 1 ? kMouseRight : 0;
     if (state.tool == toolPick) {
       if (state.popup) pan_buttons = kMouseRight;
-      if (mouse && (mouse->release & kMouseLeft) && click_counts && state.mouse_zone == 1)
-        slice_picker_open(state, root, XYPair{mouse->x, mouse->y});
+      if (mouse && (mouse->release & kMouseLeft) && click_counts && state.mouse_zone == 1) {
+        SlicePickerEditor editor = picker_editor(state);
+        open_slice_picker(state.picker, editor, root, state.hovered);
+      }
     } else if (state.tool == toolMove || state.tool == toolResize) {
       if (!cur) {
         state.tool = toolPick;
@@ -395,7 +413,7 @@ bool slice_editor_tick(SliceEditState& state, Slice*& root) {
     if (pressed(kR)) chosen = toolResize;
     if (pressed(kN) || pressed(kF6)) chosen = toolPan;
     if (chosen) {
-      slice_picker_close(state);
+      close_picker(state);
       state.tool = chosen == state.tool ? toolPick : chosen;
     }
   }
@@ -420,7 +438,7 @@ bool slice_editor_tick(SliceEditState& state, Slice*& root) {
     rebuild(state);
   } else if (!pending()) {
     if (new_press(kEquals) || held(kNumpadPlus)) {
-      slice_picker_close(state);
+      close_picker(state);
       int32_t type = slContainer;
       if (!offered_slice_types.empty() && choose_slice_type(type, offered_slice_types, true)) {
         Slice* made = type == 14 ? slice_editor_insert_collection(state) : NewSliceByType(type);
@@ -437,7 +455,7 @@ bool slice_editor_tick(SliceEditState& state, Slice*& root) {
     } else if (copy_keychord() || (held(kDelete) && shift)) {
       slice_editor_copy(state, cur, root);
     } else if (paste_keychord()) {
-      slice_picker_close(state);
+      close_picker(state);
       if (cur && cur != root) {
         slice_editor_paste(state, cur, cur->Parent);
       } else {
@@ -470,7 +488,7 @@ bool slice_editor_tick(SliceEditState& state, Slice*& root) {
           if (*held && (*held == cur || IsAncestor(*held, cur))) *held = nullptr;
         DeleteSlice(&cur, 0);
         state.lines.clear();
-        slice_picker_close(state);
+        close_picker(state);
         rebuild(state);
       }
     }
@@ -541,7 +559,8 @@ bool slice_editor_tick(SliceEditState& state, Slice*& root) {
     rebuild(state);
   } else if (!pending()) {
     if (state.popup) {
-      Slice* picked = slice_picker_tick(state);
+      SlicePickerEditor editor = picker_editor(state);
+      Slice* picked = slice_picker_keys(state.picker, editor);
       if (picked) {
         state.cursor_target = picked;
         rebuild(state);
@@ -558,7 +577,8 @@ bool slice_editor_tick(SliceEditState& state, Slice*& root) {
   RefreshSliceTreeScreenPos(state.editor_root);
   if (pending()) {
     slice_editor_refresh(state, root, state.cursor_target);
-    if (state.popup) slice_picker_rebuild(state, root);
+    SlicePickerEditor editor = picker_editor(state);
+    refresh_slice_picker(state.picker, editor, root);
     ms.need_update = 0;
     state.cursor_target = nullptr;
     state.hovered = slice_editor_mouse_hover(state, root);

@@ -8,6 +8,7 @@
 #include "core/needs_menus.h"
 #include "core/needs_sliceedit.h"
 #include "core/xypair.h"
+#include "menus/slice_picker.h"
 #include "slices/slice_lookup_codes.h"
 
 struct Frame;
@@ -43,16 +44,6 @@ enum SliceEditIconSheet : int32_t {
   iconsOther = 4,
 };
 
-// The slice picker popup of the Pick tool.
-struct SlicePicker {
-  std::vector<Slice*> slices;
-  std::vector<std::string> captions;
-  std::vector<int32_t> disabled;
-  MenuState state;
-  XYPair anchor;       // relative to the root's screen position
-  int32_t skip_input = 0;
-};
-
 // Booleans are -1/0.
 struct SliceEditState {
   int32_t collection_kind = 0;
@@ -81,7 +72,8 @@ struct SliceEditState {
   std::vector<Frame*> icons[5];
   std::vector<SliceEditLine> lines;
   MenuState state;
-  SlicePicker picker;
+  // The popup of the Pick tool: the slices under a click.
+  SlicePickerMenu picker;
   // The slice the cursor goes to at the next rebuild.
   Slice* cursor_target = nullptr;
   // The hovered slice of this tick.

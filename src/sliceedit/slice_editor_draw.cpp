@@ -10,7 +10,6 @@
 #include "gfx/text.h"
 #include "gfx/vpages.h"
 #include "sliceedit/slice_editor.h"
-#include "sliceedit/slice_picker.h"
 #include "sliceedit/slice_tree_rows.h"
 #include "slices/slice.h"
 #include "slices/slice_draw.h"
@@ -53,7 +52,7 @@ std::string slice_editor_hint_text(SliceEditState& state) {
   return ticks_to_key_markup(text);
 }
 
-void slice_editor_draw(SliceEditState& state, Slice* root, int page) {
+void slice_editor_draw(SliceEditState& state, [[maybe_unused]] Slice* root, int page) {
   Frame* f = vpage_frame(page);
   const int pw = f ? f->w : get_resolution().w, ph = f ? f->h : get_resolution().h;
   int32_t ticks = get_tickcount();
@@ -62,9 +61,10 @@ void slice_editor_draw(SliceEditState& state, Slice* root, int page) {
   if (state.hide_mode != 2) {
     DrawSlice(state.editor_root, page);
     if (state.popup) {
+      const MenuDef& menu = state.picker.menu;
       const int32_t pt = state.picker.state.pt;
-      if (pt >= 0 && pt < static_cast<int32_t>(state.picker.slices.size()))
-        DrawSliceRecurse(state.picker.slices[pt], page);
+      if (pt >= 0 && pt < static_cast<int32_t>(menu.items.size()))
+        DrawSliceRecurse(reinterpret_cast<Slice*>(menu.items[size_t(pt)]->data), page);
     }
   }
   if (state.show_ants) {
@@ -87,7 +87,7 @@ void slice_editor_draw(SliceEditState& state, Slice* root, int page) {
                        backdrop);
   }
   if (state.popup) {
-    slice_picker_draw(state, root, page);
+    draw_slice_picker(state.picker, page);
   } else if (!state.tooltip.empty()) {
     const MouseInfo* mouse = readmousestate();
     const int mx = mouse ? mouse->x : 0, my = mouse ? mouse->y : 0;

@@ -87,6 +87,28 @@ TEST_F(Picker, IndentedByNestingInTheList) {
   EXPECT_EQ(picker.menu.items[3]->subtype, 3);
 }
 
+// The box comes beside the pointer: right of and below it, or, where it
+// would not fit on the screen, left of and above it.
+TEST_F(Picker, TheBoxSitsBesideThePointerAndFlipsAtTheScreenEdge) {
+  mouse_at(20, 20);
+  open_slice_picker(picker, editor, root, nullptr);
+  const RectType near_top = picker.menu.rect;
+  EXPECT_GT(near_top.x, 20);
+  EXPECT_GT(near_top.y, 20);
+  close_slice_picker(picker, editor);
+  EXPECT_EQ(mode, 0);
+
+  box(root, 7, 290, 170, 30, 30);
+  mouse_at(315, 195);
+  open_slice_picker(picker, editor, root, nullptr);
+  ASSERT_TRUE(picker.state.active);
+  const RectType corner = picker.menu.rect;
+  EXPECT_LE(corner.x + corner.wide, 315);
+  EXPECT_LE(corner.y + corner.high, 195);
+  EXPECT_GE(corner.x, 0);
+  EXPECT_GE(corner.y, 0);
+}
+
 TEST_F(Picker, NothingUnderThePointerLeavesItClosed) {
   mouse_at(300, 150);
   open_slice_picker(picker, editor, root, nullptr);

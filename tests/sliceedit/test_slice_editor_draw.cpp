@@ -9,7 +9,6 @@
 #include "sliceedit/support_sliceedit.h"
 #include "slices/slice.h"
 #include "gfx/colormatch.h"
-#include "sliceedit/slice_picker.h"
 #include "slices/slice_layout.h"
 #include "slices/types/rectangle_slice.h"
 #include "support/log_capture.h"
@@ -73,19 +72,26 @@ TEST_F(EditorDraw, EachHideModeTakesAwayItsPart) {
 }
 
 // The tree's root sits 40,20 into the editor root: the picker popup opened
-// by a click at 50,30 is drawn there, not shifted by the root's offset.
+// by a left click at 150,120 in the Pick tool is drawn beside the click,
+// not shifted by the root's offset.
 TEST_F(EditorDraw, ThePickerPopupSitsWhereItWasOpened) {
   root->X = 40;
   root->Y = 20;
   RefreshSliceTreeScreenPos(state.editor_root);
-  slice_picker_open(state, root, XYPair{50, 30});
+  test_mouse().x = 150;
+  test_mouse().y = 120;
+  test_mouse().release = 1;
+  input_tick({});
+  slice_editor_tick(state, root);
+  test_mouse().release = 0;
   ASSERT_EQ(state.popup, 2);
   state.hide_mode = 2;   // the popup alone over the background
   slice_editor_draw(state, root, vpage);
   const int box = nearest_master_color(50, 50, 70);
-  EXPECT_GT(count(box, 50, 30, 200, 14), 1000) << "the popup's box at the click";
-  EXPECT_EQ(count(box, 10, 10, 30, 14), 0) << "nothing at the click less the root's offset";
-  slice_picker_close(state);
+  EXPECT_GT(count(box, 150, 120, 60, 30), 400) << "the popup's box beside the click";
+  EXPECT_EQ(count(box, 100, 90, 40, 20), 0) << "nothing at the click less the root's offset";
+  ASSERT_EQ(state.picker.menu.items.size(), 1u) << "only the root lies under the click";
+  EXPECT_EQ(reinterpret_cast<Slice*>(state.picker.menu.items[0]->data), root);
 }
 
 }  // namespace

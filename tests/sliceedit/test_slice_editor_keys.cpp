@@ -80,6 +80,38 @@ TEST_F(EditorKeys, CancelBacksOutOfTheHideModeThenTheToolThenLeaves) {
   EXPECT_TRUE(prompts->questions.empty()) << "no file: nothing to ask";
 }
 
+// A left click in the Pick tool opens the popup of the slices under it,
+// the Text slice (the hovered one) under its cursor and picked; Down picks
+// its child (the arrows move the popup's cursor), and Cancel closes only
+// the popup.
+TEST_F(EditorKeys, TheClickPopupPicksTheSlicesUnderThePointer) {
+  RefreshSliceTreeScreenPos(state.editor_root);
+  auto click = [&](int x, int y) {
+    test_mouse().x = x;
+    test_mouse().y = y;
+    test_mouse().release = 1;
+    tick({});
+    test_mouse().release = 0;
+  };
+  click(b->ScreenX + 2, b->ScreenY + 2);
+  ASSERT_EQ(state.popup, 2);
+  std::vector<Slice*> rows;
+  std::vector<int32_t> depths;
+  for (const MenuDefItem* item : state.picker.menu.items) {
+    rows.push_back(reinterpret_cast<Slice*>(item->data));
+    depths.push_back(item->subtype);
+  }
+  EXPECT_EQ(rows, (std::vector<Slice*>{root, b, c}));
+  EXPECT_EQ(depths, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(slice_editor_cursor_slice(state), b) << "the hovered slice preselected";
+  EXPECT_TRUE(tick({kDown}));
+  EXPECT_EQ(slice_editor_cursor_slice(state), c);
+  EXPECT_TRUE(tick({kEsc})) << "Cancel closes the popup, not the editor";
+  EXPECT_EQ(state.popup, 0);
+  EXPECT_TRUE(state.picker.menu.items.empty());
+  EXPECT_EQ(slice_editor_cursor_slice(state), c) << "the last pick stays";
+}
+
 TEST_F(EditorKeys, ToolKeysChooseAndToggleBack) {
   select(a);
   struct Case {
