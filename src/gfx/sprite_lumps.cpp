@@ -9,8 +9,10 @@
 #include "core/errors.h"
 #include "core/needs_debug.h"
 #include "gfx/animation.h"
+#include "gfx/blit.h"
 #include "gfx/frame.h"
 #include "gfx/frame_links.h"
+#include "gfx/image_import.h"
 #include "gfx/palette.h"
 #include "gfx/rgfx.h"
 #include "gfx/spritecache.h"
@@ -197,4 +199,14 @@ void load_sprite_and_pal(GraphicPair& pair, int32_t sprite_type, int32_t record,
     debug("load_sprite_and_pal: spritetype " + std::to_string(sprite_type) + " with pal " +
           std::to_string(pal));
   }
+}
+
+Frame* load_spritesheet_frames(const std::string& filename, XYPair size, int32_t count) {
+  Frame* sheet = image_import_as_frame_8bit(filename, master_palette, false, -1);
+  if (!sheet) return nullptr;
+  Frame* frames = frame_new(size.x, size.y, count, true);
+  for (int32_t i = 0; frames && i < count; ++i)
+    frame_draw(sheet, nullptr, -(i * size.x), 0, false, &frames[i]);
+  frame_unload(&sheet);
+  return frames;
 }

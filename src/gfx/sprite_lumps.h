@@ -4,6 +4,7 @@
 // and ".til" lumps). Missing or short lumps give blank sprites of the right
 // size, never a failure of the game.
 #pragma once
+#include "core/xypair.h"
 #include <cstdint>
 #include <string>
 
@@ -33,3 +34,8 @@ Frame* frame_load_mxs(const std::string& filename, int32_t record);
 // types drawn through 16-colour palettes, palette pal (-1: the sprite's
 // default palette).
 void load_sprite_and_pal(GraphicPair& pair, int32_t sprite_type, int32_t record, int32_t pal = -1);
+// The image file cut into count frames of size, taken as consecutive columns
+// of the strip from its left edge, in the master palette with no transparent
+// colour: the first Frame of the new array, or null when the file does not
+// import (or the size or count is bad).
+Frame* load_spritesheet_frames(const std::string& filename, XYPair size, int32_t count);

@@ -19,6 +19,7 @@
 #include "gfx/image_import.h"
 #include "gfx/image_info.h"
 #include "gfx/png.h"
+#include "gfx/sprite_lumps.h"
 #include "gfx/surface.h"
 #include "support/log_capture.h"
 #include "support/test_files.h"
@@ -409,4 +410,31 @@ TEST_F(ImageImport, GifExportOfSurfaces) {
   for (const char* name : {"n.gif", "e.gif", "v.gif"}) EXPECT_FALSE(fs::exists(at(name))) << name;
   surface_export_gif(big, at("no-such-folder/x.gif"), false);
   EXPECT_TRUE(log.contains("GifWriter(" + at("no-such-folder/x.gif") + ") failed"));
+}
+
+// A strip of three 2 x 1 cells, each of its own colour, becomes three frames
+// in the master palette; a missing file gives no frames.
+TEST_F(ImageImport, ASpriteSheetIsCutIntoColumnsFromTheLeft) {
+  const std::vector<RGBcolor> strip = {rgb(0, 255, 0),          rgb(0, 255, 0),
+                                       rgb(0x10, 0x20, 0x30),   rgb(0x10, 0x20, 0x30),
+                                       rgb(200, 10, 10),        rgb(201, 10, 10)};
+  {
+    SurfRef s(surface_of(6, 1, strip));
+    ASSERT_TRUE(surface_export_png(s, at("sheet.png"), nullptr, nullptr, 1));
+  }
+  RGBcolor saved[256];
+  std::copy(std::begin(master_palette), std::end(master_palette), saved);
+  std::copy(std::begin(master), std::end(master), master_palette);
+  Frame* frames = load_spritesheet_frames(at("sheet.png"), {2, 1}, 3);
+  Frame* missing = load_spritesheet_frames(at("none.png"), {2, 1}, 3);
+  std::copy(std::begin(saved), std::end(saved), master_palette);
+  ASSERT_NE(frames, nullptr);
+  EXPECT_EQ(missing, nullptr);
+  EXPECT_EQ(frames->arraylen, 3);
+  const int expected[3][2] = {{9, 9}, {12, 12}, {7, 7}};   // colour 0 is never chosen
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(frames[i].w, 2);
+    for (int x = 0; x < 2; ++x) EXPECT_EQ(frames[i].image[x], expected[i][x]) << i << "," << x;
+  }
+  frame_unload(&frames);
 }
