@@ -81,7 +81,7 @@ int script_error_dialog(const std::string& title, const std::string& body,
         break;
       }
       // The replay that was running when the dialog opened has ended.
-      if (nobody_can_answer()) {
+      if (modal_dialog_unanswerable()) {
         debug("script_error_dialog: the replay has ended; \"" + title + "\" ignored once");
         break;
       }
