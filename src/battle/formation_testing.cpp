@@ -144,7 +144,7 @@ void battle_formation_testing_menu(int32_t all) {
   while (true) {
     setwait(55);
     setkeys();
-    if (getquitflag() || new_press(ccCancel)) break;
+    if (getquitflag() || new_press(ccCancel) || modal_dialog_unanswerable()) break;
     if (new_press(scF1)) show_help_viewer(all ? "game_all_formations_testing" : "game_formation_testing");
     if (enter_space_use_or_click(m.state)) {
       const int32_t formation = formation_test_row_formation(m, m.state.pt);

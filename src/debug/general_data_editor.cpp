@@ -19,6 +19,7 @@
 #include "gfx/text.h"
 #include "gfx/vpages.h"
 #include "menus/box_styles.h"
+#include "menus/modal_keys.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void edit_general_data_array(std::vector<int32_t>& array, const std::string& nam
     setwait(speedcontrol);
     setkeys();
     ed.blink = !ed.blink;
-    if (game_cancel_key()) {
+    if (game_cancel_key() || modal_dialog_unanswerable()) {
       restore_post_flash_palette();
       // The key that closed the editor is used up: the map screen, which
       // goes on in this tick, must not open its menu on it too.

@@ -169,7 +169,7 @@ void live_preview_menu() {
     setwait(55);
     setkeys();
     if (running_under_editor()) reload_lumps_on_map();
-    if (keyval(ccCancel) > 1) break;
+    if (keyval(ccCancel) > 1 || modal_dialog_unanswerable()) break;
     if (keyval(scF1) > 1) show_help_viewer("game_live_preview_menu");
     const std::vector<LivePreviewItem> items = build_live_preview_items();
     state.first = 0;

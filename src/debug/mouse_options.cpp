@@ -85,7 +85,7 @@ void mouse_options_menu() {
     setwait(55);
     setkeys(true);
     if (keyval(scF1) > 1) show_help_viewer("edit_mouse_options");
-    if (game_cancel_key()) break;
+    if (game_cancel_key() || modal_dialog_unanswerable()) break;
     if (rebuild) {
       rebuild = false;
       items = mouse_option_items();

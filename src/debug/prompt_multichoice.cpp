@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "backends/input_replay.h"
 #include "backends/keyqueries.h"
 #include "core/debuglog.h"
 #include "core/needs_backends.h"
@@ -46,12 +45,6 @@ void copy_page(int from, int to) {
   if (src && dest) frame_draw(src, nullptr, 0, 0, false, dest);
 }
 
-// Who can answer: a person at a window, or replayed input. An automated
-// run answers only through its replay, and only while it lasts.
-bool nobody_can_answer() {
-  return autotest_mode ? input_replay.replaying == 0 : modal_waits_unattended();
-}
-
 }  // namespace
 
 int multichoice_prompt(const std::string& question, const std::vector<std::string>& choices,
@@ -59,7 +52,7 @@ int multichoice_prompt(const std::string& question, const std::vector<std::strin
                        const std::string& extra_message, XYPair position, bool mouse_driven) {
   // Nothing to choose from, or nobody to choose: the answer is "cancelled".
   if (choices.empty()) return escval;
-  if (nobody_can_answer()) {
+  if (modal_dialog_unanswerable()) {
     debug("multichoice_prompt: no one to answer \"" + question + "\"; cancelled");
     return escval;
   }
@@ -90,7 +83,7 @@ int multichoice_prompt(const std::string& question, const std::vector<std::strin
   while (true) {
     setwait(55);
     setkeys(false);
-    if (getquitflag() || nobody_can_answer()) break;
+    if (getquitflag() || modal_dialog_unanswerable()) break;
     if (!helpkey.empty() && keyval(kF1) > 1) show_help_viewer(helpkey);
     const int chosen = default_modal_keys(state, escval);
     if (!state.active) {

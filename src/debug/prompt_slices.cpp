@@ -23,6 +23,7 @@
 #include "slices/types/slice_io.h"
 #include "slices/types/text_slice.h"
 #include "storage/folders.h"
+#include "menus/modal_keys.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void pop_warning(const std::string& text) {
   for (int tick = 0;; ++tick) {
     setwait(17);
     setkeys(false);
-    if (getquitflag()) break;
+    if (getquitflag() || modal_dialog_unanswerable()) break;
     if (tick >= kGraceTicks) {
       MouseInfo* mouse = readmousestate();
       const bool click = mouse && (mouse->release & 3);
@@ -147,7 +148,7 @@ bool prompt_for_string(std::string& text, const std::string& prompt, int max_len
   while (true) {
     setwait(40);
     setkeys(true);
-    if (getquitflag()) break;
+    if (getquitflag() || modal_dialog_unanswerable()) break;
     const int screen_w = get_resolution().w;
     root->Width = std::min(std::max(int(editing.size()) * 8 + 58, 300), screen_w);
     if (keyval(kF6) > 1) {

@@ -13,6 +13,7 @@
 #include "gfx/text.h"
 #include "gfx/vpages.h"
 #include "menus/text_entry.h"
+#include "menus/modal_keys.h"
 #include "slices/slice.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_layout.h"
@@ -80,7 +81,7 @@ std::string multiline_text_editor(const std::string& initial, const std::string&
   while (true) {
     setwait(30);
     setkeys(true);
-    if (getquitflag()) break;
+    if (getquitflag() || modal_dialog_unanswerable()) break;
     RefreshSliceTreeScreenPos(root);
     const int wrap_chars = std::max(view->Width / 8, 1);
     const int cursor_line = stredit(text, cursor, 9999999, kShownLines, wrap_chars);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <string>
 
-#include "backends/input_replay.h"
 #include "backends/input_state.h"
 #include "backends/interrupt.h"
 #include "backends/keyqueries.h"
@@ -24,6 +23,7 @@
 #include "game/needs_debug.h"
 #include "gfx/gfxstate.h"
 #include "menus/menu_state.h"
+#include "menus/modal_keys.h"
 #include "script/script_data.h"
 #include "script/script_stack.h"
 #include "script/script_timers.h"
@@ -93,7 +93,7 @@ bool is_scroll_key(int scancode) {
 // unattended run without replayed input, or a close request.
 int debugger_wait_key() {
   for (;;) {
-    if (autotest_mode ? input_replay.replaying == 0 : modal_waits_unattended()) return 0;
+    if (modal_dialog_unanswerable()) return 0;
     if (getquitflag()) return 0;
     setwait(55);
     setkeys(false);

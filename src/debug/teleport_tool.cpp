@@ -34,6 +34,7 @@
 #include "gfx/vpages.h"
 #include "menus/box_styles.h"
 #include "menus/list_menus.h"
+#include "menus/modal_keys.h"
 #include "core/needs_game.h"
 #include "storage/records.h"
 
@@ -359,7 +360,7 @@ bool teleport_tool() {
     setwait(speedcontrol);
     setkeys();
     state.blink = !state.blink;
-    if (!teleport_tick(state)) break;
+    if (modal_dialog_unanswerable() || !teleport_tick(state)) break;
     teleport_draw(state, saved_page, vpage);
     setvispage(vpage);
     // Automated runs see the tool's screen too, as they see the map's.

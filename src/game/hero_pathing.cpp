@@ -31,6 +31,12 @@
 #include "slices/types/ellipse_slice.h"
 
 std::array<HeroPathing, 4> hero_paths{};
+double map_click_seconds = 0;
+
+void reset_mouse_pathing_state() {
+  map_click_seconds = 0;
+  for (HeroPathing& p : hero_paths) p.menu_cancelled = 0;
+}
 
 namespace {
 

@@ -23,6 +23,12 @@ struct HeroPathing {
   int32_t& word(int index);
 };
 extern std::array<HeroPathing, 4> hero_paths;
+// The clock (seconds) when the left button last went down on the map: while
+// it stays down, the destination follows the mouse from half a second on.
+extern double map_click_seconds;
+// A new game's or a loaded game's mouse bookkeeping: no click being dragged
+// and no menu key's cancel left over for the main menu.
+void reset_mouse_pathing_state();
 
 void hero_pathing_step(int rank);
 void show_pathing_dest(int32_t x, int32_t y, int rank);

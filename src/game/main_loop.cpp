@@ -120,14 +120,13 @@ void direction_keys() {
 // Click-to-walk: a new left click sets the leader's destination, and while
 // the button stays down the destination follows the mouse every half second.
 void mouse_movement() {
-  static double clicked_at = 0;
   if (!get_general_reld_bool("/mouse/move_hero")) return;
   MouseInfo* mouse = readmousestate();
   if (mouse->clicks & 1) {
     cancel_hero_pathfinding(0, false);
     mouse_click_on_map();
-    clicked_at = clock_seconds();
-  } else if ((mouse->buttons & 1) && clock_seconds() - clicked_at > 0.5) {
+    map_click_seconds = clock_seconds();
+  } else if ((mouse->buttons & 1) && clock_seconds() - map_click_seconds > 0.5) {
     cancel_hero_pathfinding(0, false);
     mouse_click_on_map();
   }

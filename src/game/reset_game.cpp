@@ -99,6 +99,7 @@ void reset_game_state() {
   gam.map_prep_string.clear();
   prevmap = -1;
   gam.last_battle_result = 0;
+  reset_mouse_pathing_state();
   gam.after_battle_word = -1;
   random_battle_countdown = random_vary_percent(100, 60);
   defaultcursorstate();

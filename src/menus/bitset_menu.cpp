@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "backends/input_replay.h"
 #include "backends/keyqueries.h"
 #include "core/bitarray.h"
 #include "core/needs_backends.h"
@@ -24,12 +23,6 @@
 #include "menus/needs_debug.h"
 
 namespace {
-
-// Who can answer: a person at a window, or replayed input. An automated
-// run answers only through its replay, and only while it lasts.
-bool nobody_can_answer() {
-  return autotest_mode ? input_replay.replaying == 0 : modal_waits_unattended();
-}
 
 constexpr int kCancel = -9, kLeft = -4, kRight = -5;
 constexpr int kF1 = 59, kDelete = 83, kBackspace = 14, kComma = 51, kPeriod = 52;
@@ -120,13 +113,13 @@ int bitset_menu(std::span<int32_t> bits, int word_offset, const std::vector<Bits
   calc_menustate_size(state, options, XYPair{0, 0}, vpage, nullptr);
 
   // Nobody can answer: the editor is cancelled before it opens.
-  if (nobody_can_answer()) return 0;
+  if (modal_dialog_unanswerable()) return 0;
   push_gfxio_state();
   int result = 0;
   while (true) {
     setwait(55);
     setkeys();
-    if (getquitflag() || nobody_can_answer()) break;
+    if (getquitflag() || modal_dialog_unanswerable()) break;
     state.tog ^= 1;
     if (fires(kCancel)) break;
     if (!help_key.empty() && fires(kF1)) show_help_viewer(help_key);

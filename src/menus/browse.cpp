@@ -204,7 +204,8 @@ std::string browse(int mode, std::string& default_path, const std::string& fmask
       place_rows(state);
       if (state.previewer) state.previewer->on_resize(state);
     }
-    if (allow_cancel && (keyval(-9) & 2)) break;
+    // Nobody left to pick: the browser ends as a cancel does.
+    if ((allow_cancel && (keyval(-9) & 2)) || modal_dialog_unanswerable()) break;
     if (keyval(kF1) & 2) show_help_viewer(helpkey);
     if (handle_menu_cursor(state.menu, -2, -3)) state.menu.need_update = -1;
     menu_drag_scroll(state.menu, 1, 10, 1.0);

@@ -17,6 +17,7 @@
 #include "slices/slice_draw.h"
 #include "slices/types/rectangle_slice.h"
 #include "slices/types/text_slice.h"
+#include "menus/modal_keys.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ std::string gamepad_virtual_keyboard(const std::string& default_text, int32_t ma
     setwait(17);
     setkeys(false);
     blink = !blink;
-    if (getquitflag()) break;
+    if (getquitflag() || modal_dialog_unanswerable()) break;
     if (fires(a.cancel[0]) || fires(a.cancel[1])) {
       delete_last();
       del_highlight = kDelHighlightFrames;

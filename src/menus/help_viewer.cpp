@@ -1,4 +1,5 @@
 #include "menus/help_viewer.h"
+#include "menus/modal_keys.h"
 #include "menus/needs_debug.h"
 
 #include <algorithm>
@@ -301,6 +302,8 @@ void show_help_viewer(const std::string& helpkey) {
       state.line_y = pos.y;
     }
     if (!closing && ++state.ticks >= 25 && help_viewer_input(state)) closing = true;
+    // Nobody is left to close it: it closes as a cancel would, unsaved.
+    if (!closing && modal_dialog_unanswerable()) closing = true;
     // Scroll within the text, keeping a known line in view.
     if (state.text && state.box) {
       RefreshSliceTreeScreenPos(state.root);

@@ -1,7 +1,6 @@
 // Keys of small modal menus, and list menus placed in code.
 #include "menus/modal_keys.h"
 
-#include "backends/input_replay.h"
 #include "backends/keyqueries.h"
 #include "core/needs_backends.h"
 #include "menus/menu_def.h"
@@ -60,6 +59,4 @@ void position_list_menudef(MenuDef& menu, MenuState& state, XYPair pos, bool at_
   setup_menustate_for_menudef(state, menu);
 }
 
-bool modal_dialog_unanswerable() {
-  return autotest_mode ? input_replay.replaying == 0 : modal_waits_unattended();
-}
+bool modal_dialog_unanswerable() { return modal_waits_unattended(); }

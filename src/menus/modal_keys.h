@@ -16,7 +16,9 @@ bool enter_space_use_or_click(MenuState& state);
 int32_t default_modal_keys(MenuState& state, int32_t cancel_value);
 
 // True when no one can answer a modal dialog: an automated run answers only
-// through its replay, otherwise a person at a window does.
+// through its replay, otherwise a person at a window does. The menus' and
+// tools' name for modal_waits_unattended; their wait loops ask it every
+// tick, since a replay can end while they are open.
 bool modal_dialog_unanswerable();
 
 // Places a code-built list menu at pos (top left, kept on the page), or,

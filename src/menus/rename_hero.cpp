@@ -21,6 +21,7 @@
 #include "menus/box_styles.h"
 #include "menus/needs_game.h"
 #include "menus/party_screen_loop.h"
+#include "menus/modal_keys.h"
 #include "script/needs_backends.h"
 
 namespace {
@@ -87,6 +88,11 @@ bool rename_hero_screen(int32_t slot, int32_t allow_cancel) {
       play_time_tick();
       result = rename_hero_tick(state);
       if (result != 0) break;
+      // Nobody is left to type: the name stays as it was.
+      if (getquitflag() || modal_dialog_unanswerable()) {
+        name = state.old_name;
+        break;
+      }
       if (holdpage >= 0) copy_between_pages(holdpage, vpage);
       const XYPair res = get_resolution();
       const int cx = res.x / 2, cy = res.y / 2;

@@ -15,6 +15,7 @@
 #include "gfx/vpages.h"
 #include "menus/slice_insert_codes.h"
 #include "menus/virtual_keyboards.h"
+#include "menus/modal_keys.h"
 #include "script/needs_backends.h"
 #include "slices/slice.h"
 #include "slices/slice_collections.h"
@@ -164,6 +165,7 @@ std::string touch_virtual_keyboard(const std::string& text, int32_t max_length,
   while (!unattended && !getquitflag()) {
     setwait(speedcontrol);
     setkeys(false);
+    if (modal_dialog_unanswerable()) break;
     const MouseInfo* mouse = readmousestate();
     const XYPair at = mouse ? XYPair{mouse->x, mouse->y} : XYPair{};
     if (mouse && (mouse->buttons & kLeftButton)) {

@@ -26,6 +26,7 @@
 #include "menus/menu_state.h"
 #include "menus/needs_game.h"
 #include "menus/party_screen_loop.h"
+#include "menus/modal_keys.h"
 #include "slices/slice.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_lookup_codes.h"
@@ -68,7 +69,7 @@ void verify_quit() {
   while (true) {
     party_screen_tick_start();
     tog = !tog;
-    if (game_cancel_key()) break;
+    if (game_cancel_key() || modal_dialog_unanswerable()) break;
     if (std::abs(p) > limit || (std::abs(p) > threshold && (keyval(ccUse) & kKeyNewPress))) {
       quit = p < 0;
       break;

@@ -9,6 +9,7 @@
 #include "gfx/text.h"
 #include "gfx/vpages.h"
 #include "menus/box_border.h"
+#include "menus/modal_keys.h"
 #include "sliceedit/editor_prompts.h"
 
 namespace {
@@ -107,6 +108,11 @@ int32_t color_browser(int32_t colour) {
     const MouseInfo mouse = *readmousestate();
     result = color_browser_step(st, mouse);
     if (result) break;
+    // Nobody left to pick: the colour stays.
+    if (modal_dialog_unanswerable()) {
+      result = colour;
+      break;
+    }
     color_browser_draw(st, mouse, vpage);
     setvispage(vpage);
     if (dowait()) st.highlight = (st.highlight + 1) % 18;

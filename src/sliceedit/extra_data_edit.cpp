@@ -18,6 +18,7 @@
 #include "gfx/vpages.h"
 #include "menus/list_menus.h"
 #include "menus/menu_state.h"
+#include "menus/modal_keys.h"
 #include "sliceedit/editor_prompts.h"
 #include "sliceedit/slice_detail.h"
 #include "sliceedit/slice_editor.h"
@@ -178,7 +179,7 @@ void edit_extra_data(TypedArray* extra) {
   while (true) {
     setwait(55);
     setkeys();
-    if (keyval(-9) > 1) break;
+    if (keyval(-9) > 1 || modal_dialog_unanswerable()) break;
     if (keyval(kF1) > 1) sliceedit_prompts.help("sliceedit_extradata");
     const int32_t length = array_length(*extra);
     // Rows: 0 "Previous Menu", 1 "Length: ", 2.. the entries, last "Append value".

@@ -9,6 +9,7 @@
 #include "gfx/primitives.h"
 #include "menus/list_menus.h"
 #include "menus/menu_state.h"
+#include "menus/modal_keys.h"
 #include "sliceedit/editor_prompts.h"
 #include "sliceedit/slice_editor.h"
 #include "slices/slice.h"
@@ -121,7 +122,7 @@ int lookup_code_browser(SliceEditState& editor, Slice* slice, std::vector<std::s
     setwait(55);
     setkeys(true);
     handle_menu_cursor(state, items, -2, -3);
-    if (keyval(-9) > 1) break;
+    if (keyval(-9) > 1 || modal_dialog_unanswerable()) break;
     if (keyval(kF1) > 1) sliceedit_prompts.help("slice_lookup_codes");
     const bool activated = slice_editor_enter_or_click(state);
     SimpleMenuItem& cur = items[state.pt];

@@ -13,6 +13,7 @@
 #include "gfx/vpages.h"
 #include "menus/box_styles.h"
 #include "menus/menu_state.h"
+#include "menus/modal_keys.h"
 #include "sliceedit/editor_prompts.h"
 #include "sliceedit/needs_debug.h"
 
@@ -168,7 +169,7 @@ void ModularMenu::event_loop() {
   while (true) {
     setwait(55);
     setkeys(true);
-    if (!tick()) break;
+    if (modal_dialog_unanswerable() || !tick()) break;
     if (floating) {
       copy_between_pages(holdpage, vpage);
     } else {

@@ -17,6 +17,7 @@
 #include "gfx/primitives.h"
 #include "gfx/vpages.h"
 #include "menus/menu_state.h"
+#include "menus/modal_keys.h"
 #include "sliceedit/editor_prompts.h"
 #include "sliceedit/slice_editor.h"
 #include "sliceedit/slice_editor_tools.h"
@@ -290,7 +291,7 @@ void slice_edit_detail(SliceEditState& editor, Slice* tree, Slice* slice) {
   while (true) {
     setwait(55);
     setkeys(true);
-    if (keyval(-9) > 1) break;
+    if (keyval(-9) > 1 || modal_dialog_unanswerable()) break;
     if (keyval(kF1) > 1) {
       std::string key = "detail";
       if (state.pt >= 0 && state.pt < static_cast<int32_t>(rows.rules.size()) &&

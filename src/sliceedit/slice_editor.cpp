@@ -22,6 +22,7 @@
 #include "gfx/gfxstate.h"
 #include "gfx/vpages.h"
 #include "menus/menu_state.h"
+#include "menus/modal_keys.h"
 #include "sliceedit/editor_prompts.h"
 #include "sliceedit/slice_detail.h"
 #include "sliceedit/slice_editor_files.h"
@@ -605,7 +606,7 @@ void slice_editor_main(SliceEditState& state, Slice*& root, Slice* select) {
   while (true) {
     setwait(55);
     setkeys(true);
-    if (!slice_editor_tick(state, root)) break;
+    if (modal_dialog_unanswerable() || !slice_editor_tick(state, root)) break;
     slice_editor_draw(state, root, vpage);
     setvispage(vpage);
     slice_editor_autosnap();

@@ -10,6 +10,7 @@
 #include "gfx/primitives.h"
 #include "gfx/vpages.h"
 #include "menus/plank_menus.h"
+#include "menus/modal_keys.h"
 #include "sliceedit/editor_prompts.h"
 #include "sliceedit/slice_editor.h"
 #include "sliceedit/thing_browser.h"
@@ -117,7 +118,7 @@ int32_t ThingBrowser::browse(int32_t& start_id, bool or_none_, const ThingEditor
       RefreshSliceTreeScreenPos(root);
       update_plank_scrolling(ps);
     }
-    if (keyval(-9) > 1) {
+    if (keyval(-9) > 1 || modal_dialog_unanswerable()) {
       result = start_id;
       break;
     }

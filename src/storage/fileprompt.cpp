@@ -115,7 +115,8 @@ std::string inputfilename(const std::string& query, const std::string& ext,
     setwait(frame_ms);
     io.setkeys(true);
     blink = !blink;
-    if (pressed(cc_cancel)) {
+    // Nobody left to type a name (the replay that could has ended): as a cancel.
+    if (pressed(cc_cancel) || modal_waits_unattended()) {
       io.setkeys(false);
       return "";
     }

@@ -250,6 +250,20 @@ TEST_F(TimerRun, UnderAutotestAModalThatOutlivesTheReplayGoesOnByItself) {
   EXPECT_NE(run->log.find("the replay has ended"), std::string::npos) << run->log;
 }
 
+// The rename screen a script opens reads the typing of the recording; once
+// the recording has ended nobody is left to type or confirm under -autotest:
+// the screen goes on with the name as it was, reporting no change, and the
+// script after it runs.
+TEST_F(TimerRun, UnderAutotestTheRenameScreenGoesOnUnchangedOnceTheReplayEnds) {
+  write_game({traced_script(kNewGameScript, "rename", {"renamed"}, {wait(2), setvar(gref(6), cmd(146, {n(0)}))},
+                            {g(6)}, false)});
+  test_support::KeyRecording keys;
+  keys.text(60, "Zed");
+  play(keys, 90, "renamed = ", 1);
+  EXPECT_EQ(values_of(run->out, "renamed"), std::vector<int>{0}) << run->out << run->log;
+  EXPECT_NE(run->log.find("STOP replaying input"), std::string::npos) << run->log;
+}
+
 // Map preparation gives the name 40 ticks: it shows, centred, in the
 // checkpoints right after the party arrives on map 0, and is gone later.
 TEST(FlowStepRun, TheMapsNameShowsOnArrivalForItsTicks) {

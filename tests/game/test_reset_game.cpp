@@ -19,7 +19,9 @@
 #include "slices/slice_handles.h"
 #include "game/game_slices.h"
 #include "game/hero_pathing.h"
+#include "game/virtual_gamepad_layout.h"
 #include "game/walkabouts.h"
+#include "gfx/gfxio.h"
 #include "gamedata/general_settings.h"
 #include "script/script_timers.h"
 #include "slices/slice.h"
@@ -138,6 +140,39 @@ TEST_F(ResetGame, TheStartValuesReadTheGamepadsAndOnScreenButtonsOfGeneralReld) 
   ASSERT_EQ(Reload::CountChildrenNamed(buttons, "button"), 2);
   EXPECT_EQ(Reload::GetInteger(Reload::FirstChild(buttons, "button")), 28);
   EXPECT_FALSE(virtual_gamepad_shown);
+  close_general_reld();
+}
+
+// The start values forget the mouse's click bookkeeping: no drag of a click
+// from the last game re-aims the leader, and a menu key's cancel left over
+// while the leader was still walking does not open the new game's menu.
+TEST_F(ResetGame, TheStartValuesForgetTheMouseClickAndTheMenuCancelOfThePathing) {
+  map_click_seconds = 12.5;
+  for (HeroPathing& p : hero_paths) p.menu_cancelled = -1;
+  resetgame();
+  EXPECT_EQ(map_click_seconds, 0);
+  for (const HeroPathing& p : hero_paths) EXPECT_EQ(p.menu_cancelled, 0);
+  delete_game_slices();
+  close_general_reld();
+}
+
+// The battle's layout switch and the start values read the same node: the
+// buttons given, then 0 up to button 5.
+TEST_F(ResetGame, TheOnScreenButtonsComeFromTheLayoutNodeWhicheverCallerAsks) {
+  static std::vector<std::pair<int32_t, int32_t>> remapped;
+  auto* saved = io_remap_touchscreen_button;
+  io_remap_touchscreen_button = [](int32_t button, int32_t scancode) { remapped.emplace_back(button, scancode); };
+  Reload::Node* options = Reload::getorcreatechild(get_general_reld(), "mobile_options");
+  Reload::Node* layout = Reload::appendchildnode(options, "virtual_gamepad");
+  for (int scancode : {57, 29}) Reload::appendchildnode_int(layout, "button", scancode);
+  const std::vector<std::pair<int32_t, int32_t>> expected = {{0, 57}, {1, 29}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
+  remapped.clear();
+  reset_game_state();
+  EXPECT_EQ(remapped, expected);
+  remapped.clear();
+  set_virtual_gamepad_layout("virtual_gamepad");
+  EXPECT_EQ(remapped, expected);
+  io_remap_touchscreen_button = saved;
   close_general_reld();
 }
 

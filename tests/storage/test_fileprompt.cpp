@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/needs_backends.h"
 #include "storage/fileprompt.h"
 
 namespace fs = std::filesystem;
@@ -92,6 +93,8 @@ class FilePrompt : public ::testing::Test {
  protected:
   void SetUp() override {
     script = &s;
+    // The fake keys are scripted input: someone is there to answer.
+    scripted_key_input = true;
     set_fileprompt_io({fake_setkeys, fake_keyval, fake_strgrabber, fake_browse, fake_help,
                        fake_notification, fake_multichoice});
     dir = (fs::temp_directory_path() /
@@ -104,6 +107,7 @@ class FilePrompt : public ::testing::Test {
   }
   void TearDown() override {
     reset_fileprompt_io();
+    scripted_key_input = false;
     script = nullptr;
     fs::remove_all(dir);
   }
@@ -162,6 +166,15 @@ TEST_F(FilePrompt, DefaultNameAndDeleteKey) {
   s = Script{};
   frames({{{kDelete}, ""}, {{kEnter}, ""}, {{}, "new"}, {{kEnter}, ""}});
   EXPECT_EQ(prompt(folder, true, true, "given"), dir + "/new");
+}
+
+// With nobody left to type (no window, no replay, no scripted keys) the
+// prompt is a cancel, whatever keys would come.
+TEST_F(FilePrompt, NobodyToTypeANameIsACancel) {
+  scripted_key_input = false;
+  frames({{{}, "rep"}, {{kEnter}, "ort"}});
+  std::string folder = dir;
+  EXPECT_EQ(prompt(folder), "");
 }
 
 TEST_F(FilePrompt, CancelKeepsThePickedFolder) {
