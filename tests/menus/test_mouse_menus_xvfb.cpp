@@ -157,12 +157,13 @@ TEST(MouseMenusXvfb, TheShopScreensHireAndBuyOnClicksPickTheHeroAndLeaveOnARight
   player.click(cx(*sword), cy(*sword));
   ASSERT_TRUE(player.wait_for("A plain blade")) << "the cursor on the Sword";
   EXPECT_FALSE(find_text(player.seen(), "You have $10").empty());
-  // The Sword is compared with what the preview hero wears: Ann's Dagger; a
-  // click on Cid's box previews it on him (nothing worn), one on Ann's box
-  // goes back to her. The shop stays open.
+  // The Sword is compared with what the preview hero wears: Ann's Dagger. A
+  // click on Cid's box previews it on him, who joins with a Dagger too, and
+  // one on Ann's box goes back to her; the shop stays open through both.
   ASSERT_TRUE(player.wait_for("Vs equipped Dagger")) << "Ann, the first who can wear it";
   player.click(218, 150);
-  ASSERT_TRUE(player.wait_gone("Vs equipped Dagger")) << "Cid previews the Sword\n" << player.reports();
+  XvfbPlayer::idle(1);
+  ASSERT_TRUE(player.wait_for("Vs equipped Dagger")) << "Cid's Dagger\n" << player.reports();
   EXPECT_FALSE(find_text(player.seen(), "A plain blade").empty()) << "still in the buy screen";
   player.click(180, 150);
   ASSERT_TRUE(player.wait_for("Vs equipped Dagger")) << "back to Ann";
