@@ -74,6 +74,8 @@ TEST_P(OldGamePlay, OpensUpgradedReachesTheFirstMapAndLeavesTheGameAlone) {
                                        {21, 17, {{kEnterScancode, 1}}, ""},
                                        {22, 17, {{kEnterScancode, 0}}, ""}}));
   fs::create_directories(dir.at("tmp"));
+  // A settings folder of its own: runs in parallel must not share one file.
+  fs::create_directories(dir.at("home"));
   // Run until 150 checkpoints exist (or 60 s passed), then ask the player
   // to close as a window manager would.
   const std::string script =
@@ -87,7 +89,8 @@ TEST_P(OldGamePlay, OpensUpgradedReachesTheFirstMapAndLeavesTheGameAlone) {
       "kill -KILL $pid 2>/dev/null; wait $pid";
   fixtures::write_file_bytes(dir.at("run.sh"), script + "\n");
   const CommandRun run =
-      run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' bash run.sh");
+      run_command("cd '" + dir.path() + "' && TMPDIR='" + dir.at("tmp") + "' HOME='" + dir.at("home") +
+                  "' XDG_CONFIG_HOME='" + dir.at("home/.config") + "' bash run.sh");
   const std::string log = read_file(dir.at("g_debug.txt"));
   const std::string all = log + read_file(dir.at("err.txt"));
 
