@@ -40,18 +40,23 @@ class XvfbServer {
  public:
   // -noreset: an X server resets itself when its last client leaves, and SDL
   // opens, closes and reopens the display while starting.
+  // -displayfd: the server itself takes the first display number no other
+  // server holds and writes it once it accepts clients. Picking a number
+  // here and starting a server on it races with other tests and with
+  // servers started by hand (this system's Xvfb leaves no lock files to look
+  // at), and a lost race would put the test into someone else's server.
   XvfbServer(const std::string& screen, const std::filesystem::path& dir) : dir_(dir) {
-    for (display_ = 60 + get_process_id() % 200; display_ < 400; ++display_)
-      if (!std::filesystem::exists("/tmp/.X" + std::to_string(display_) + "-lock")) break;
-    std::system(("Xvfb :" + std::to_string(display_) + " -screen 0 " + screen + " -nolisten tcp -noreset >" +
+    const std::string number_file = (dir_ / "xvfb.display").string();
+    std::filesystem::remove(number_file);
+    std::system(("Xvfb -displayfd 3 -screen 0 " + screen + " -nolisten tcp -noreset 3>" + number_file + " >" +
                  (dir_ / "xvfb.log").string() + " 2>&1 & echo $! >" + (dir_ / "xvfb.pid").string())
                     .c_str());
-    std::string wait = "for i in $(seq 600); do DISPLAY=:" + std::to_string(display_) +
-                       " xdpyinfo >/dev/null 2>&1 && exit 0; sleep 0.1; done; exit 1";
-    if (!have_program("xdpyinfo")) wait = "sleep 2";
-    ok_ = std::system(wait.c_str()) == 0;
+    const std::string wait = "for i in $(seq 600); do grep -q '[0-9]' " + number_file +
+                             " 2>/dev/null && exit 0; sleep 0.1; done; exit 1";
+    if (std::system(wait.c_str()) != 0) return;
+    std::ifstream in(number_file);
+    ok_ = static_cast<bool>(in >> display_);
   }
-  ~XvfbServer() { std::system(("kill $(cat " + (dir_ / "xvfb.pid").string() + ")").c_str()); }
   bool ok() const { return ok_; }
   // The environment that puts a program into this server's window.
   std::string env() const {

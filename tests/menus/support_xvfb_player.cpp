@@ -58,8 +58,13 @@ bool XvfbPlayer::locate() {
     win_x_ = shell_value(g.out, "X");
     win_y_ = shell_value(g.out, "Y");
     scale_ = w / 320;
+    win_w_ = w;
+    win_h_ = h;
+    win_id_ = id;
     return true;
   }
+  win_w_ = win_h_ = 0;
+  win_id_.clear();
   return false;
 }
 
@@ -109,6 +114,34 @@ bool XvfbPlayer::wait_gone(const std::string& text, double timeout) {
   return false;
 }
 
+RgbPicture XvfbPlayer::on_screen() {
+  if (!locate()) return {};
+  const std::string ppm = folder_.at("screen.ppm");
+  std::system(("DISPLAY=" + xvfb_.display() + " import -window root -depth 8 '" + ppm + "' >/dev/null 2>&1").c_str());
+  Image screen;
+  if (!read_ppm(ppm, screen)) return {};
+  RgbPicture out;
+  out.w = win_w_;
+  out.h = win_h_;
+  out.bits = 24;
+  for (int y = win_y_; y < win_y_ + win_h_; ++y)
+    for (int x = win_x_; x < win_x_ + win_w_; ++x)
+      out.px.push_back(x >= 0 && y >= 0 && x < screen.width && y < screen.height ? screen.at(x, y) : 0xFF000000u);
+  return out;
+}
+
+std::optional<test_support::TextAt> XvfbPlayer::wait_on_screen(const std::string& text, double timeout) {
+  for (double waited = 0; waited < timeout; waited += 0.2) {
+    seen_ = on_screen();
+    if (!seen_.empty()) {
+      const std::vector<test_support::TextAt> at = test_support::find_text(seen_, text);
+      if (!at.empty()) return at[0];
+    }
+    pause(0.2);
+  }
+  return std::nullopt;
+}
+
 void XvfbPlayer::xdo(const std::string& args) {
   std::system(("DISPLAY=" + xvfb_.display() + " xdotool " + args + " >/dev/null 2>&1").c_str());
 }
@@ -152,6 +185,55 @@ void XvfbPlayer::key(const std::string& name) {
   pause(0.15);
   xdo("keyup " + name);
   pause(0.4);
+}
+
+void XvfbPlayer::hold(const std::string& name) {
+  xdo("keydown " + name);
+  pause(0.3);
+}
+
+void XvfbPlayer::taps(const std::string& name, int count) {
+  xdo("key --repeat " + std::to_string(count) + " --delay 150 " + name);
+  pause(0.4);
+}
+
+void XvfbPlayer::let_go(const std::string& name) {
+  xdo("keyup " + name);
+  pause(0.3);
+}
+
+void XvfbPlayer::button_down(int button) {
+  xdo("mousedown " + std::to_string(button));
+  pause(0.3);
+}
+
+void XvfbPlayer::button_up(int button) {
+  xdo("mouseup " + std::to_string(button));
+  pause(0.3);
+}
+
+int XvfbPlayer::window_width() {
+  locate();
+  return win_w_;
+}
+
+int XvfbPlayer::window_height() {
+  locate();
+  return win_h_;
+}
+
+std::string XvfbPlayer::window_title() {
+  if (!locate()) return "";
+  std::string title =
+      run_command("DISPLAY=" + xvfb_.display() + " xdotool getwindowname " + win_id_ + " 2>/dev/null").out;
+  while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.pop_back();
+  return title;
+}
+
+void XvfbPlayer::pointer(int& x, int& y) {
+  const CommandRun r = run_command("DISPLAY=" + xvfb_.display() + " xdotool getmouselocation --shell 2>/dev/null");
+  x = shell_value(r.out, "X");
+  y = shell_value(r.out, "Y");
 }
 
 void XvfbPlayer::idle(double seconds) { pause(seconds); }

@@ -34,7 +34,12 @@ class XvfbPlayer {
   // gone, for one that no longer does; the first place it shows.
   std::optional<test_support::TextAt> wait_for(const std::string& text, double timeout = 30);
   bool wait_gone(const std::string& text, double timeout = 30);
-  // The last picture wait_for or wait_gone looked at.
+  // What the window shows now, read from the X server: the presented page
+  // with what only the screen gets (the overlays); empty when no window
+  // shows. wait_on_screen waits (up to timeout seconds) for text there.
+  RgbPicture on_screen();
+  std::optional<test_support::TextAt> wait_on_screen(const std::string& text, double timeout = 30);
+  // The last picture wait_for, wait_gone or wait_on_screen looked at.
   const RgbPicture& seen() const { return seen_; }
 
   // Pointer and buttons at page coordinates (the window's scale applied);
@@ -45,6 +50,21 @@ class XvfbPlayer {
   void wheel(int x, int y, int button, int notches);
   // A key held for a few ticks (an xdotool key name).
   void key(const std::string& name);
+  // A key or a button pressed and kept down until let go, for chords and
+  // for what a press alone does; each change gets ticks of its own.
+  void hold(const std::string& name);
+  // count quick taps of a key, each in ticks of its own.
+  void taps(const std::string& name, int count);
+  void let_go(const std::string& name);
+  void button_down(int button);
+  void button_up(int button);
+  // The player's window as the X server has it: its size in pixels and its
+  // title; 0 x 0 and "" when no window shows.
+  int window_width();
+  int window_height();
+  std::string window_title();
+  // The real pointer's place on the screen.
+  void pointer(int& x, int& y);
   // Lets the player run on.
   static void idle(double seconds);
   // What the player printed and logged, for failure messages.
@@ -56,7 +76,8 @@ class XvfbPlayer {
   const fixtures::TempDir& folder_;
   XvfbServer xvfb_;
   bool ready_ = false;
-  int win_x_ = 0, win_y_ = 0, scale_ = 1;
+  int win_x_ = 0, win_y_ = 0, scale_ = 1, win_w_ = 0, win_h_ = 0;
+  std::string win_id_;
   RgbPicture seen_;
   std::string shots_folder_;
 };

@@ -72,6 +72,35 @@ TEST(DisplayCommands, PutMouseMovesThePointerThatTheMouseQueriesRead) {
   EXPECT_EQ(global_of(r, 4), 100 + 199) << "the last row of the 200-pixel-high screen";
 }
 
+TEST(DisplayCommands, MouseRegionConfinesThePointerThatTheMouseQueriesRead) {
+  // Confining pulls the remembered pointer into the rectangle at once; the
+  // edges are clamped to the screen and each maximum to at least its minimum.
+  struct Case {
+    int32_t x1, x2, y1, y2;
+    int32_t want_x, want_y;
+  } cases[] = {
+      {10, 100, 20, 150, 100, 150},       // pointer beyond both maxima
+      {-1, -1, 5, 5, 0, 5},               // the column x 0, one row
+      {400, 10, -20, 99999, 319, 190},    // past the screen's edges
+  };
+  for (const Case& c : cases) {
+    ScriptSet set = one_script(do_({
+        cmd(163, {n(300), n(190)}),
+        cmd(164, {n(c.x1), n(c.x2), n(c.y1), n(c.y2)}),
+        wg(1, add(cmd(160), n(100))), wg(2, add(cmd(161), n(100))),
+        cmd(164, {n(-1), n(-1), n(-1), n(-1)}),
+        cmd(163, {n(300), n(190)}), wg(3, cmd(160)),
+    }));
+    const ScriptRun r = run(set);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.x2) + "," + std::to_string(c.y1) + "," +
+                 std::to_string(c.y2));
+    EXPECT_EQ(global_of(r, 1), 100 + c.want_x) << r.out;
+    EXPECT_EQ(global_of(r, 2), 100 + c.want_y);
+    EXPECT_EQ(global_of(r, 3), 300) << "all four -1 free it";
+  }
+}
+
 TEST(AudioPlatformCommands, PositionsVolumesAndFixedAnswers) {
   ScriptSet set = one_script(do_({
       wg(1, cmd(804)), wg(2, cmd(806)),                    // no position query: -1

@@ -180,17 +180,20 @@ void cmd_putmouse() {
             std::clamp(command_arg(1), 0, std::max(0, size.y - 1)));
 }
 
+// Through the graphics layer's confinement, which puts the Scroll Lock note
+// in the window title and remembers the rectangle, so that Scroll Lock can
+// free the mouse and the next click confine it again.
 void cmd_mouseregion() {
   const int32_t a = command_arg(0), b = command_arg(1), c = command_arg(2), d = command_arg(3);
   if (a == -1 && b == -1 && c == -1 && d == -1) {
-    io_mouserect(-1, -1, -1, -1);
+    mouse_confine_rect(-1, -1, -1, -1);
     return;
   }
   const XYPair size = get_resolution();
   const int32_t w = std::max(0, size.x - 1), h = std::max(0, size.y - 1);
   const int32_t xmin = std::clamp(a, 0, w), xmax = std::clamp(b, xmin, std::max(xmin, w));
   const int32_t ymin = std::clamp(c, 0, h), ymax = std::clamp(d, ymin, std::max(ymin, h));
-  io_mouserect(xmin, xmax, ymin, ymax);
+  mouse_confine_rect(xmin, xmax, ymin, ymax);
 }
 
 void cmd_joystickbutton() {
