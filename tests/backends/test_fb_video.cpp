@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/backend_choice.h"
@@ -323,10 +324,13 @@ TEST_F(FbVideo, PaletteTitleAndScreenQueries) {
     EXPECT_EQ(h, 0);
     EXPECT_TRUE(inner_log.contains("GFX_ENTER reentered!"));
   }
-  GfxSettings settings;
-  settings.words[GfxSettings::kUpscaler] = 1;
-  gfx_set_settings(&settings);
-  EXPECT_EQ(gfx_fb.smooth, 1);
+  // Any non-zero upscaler word turns the blitters' smoothing (1) on.
+  for (auto [word, smooth] : {std::pair{1, 1}, {-1, 1}, {0, 0}}) {
+    GfxSettings settings;
+    settings.words[GfxSettings::kUpscaler] = word;
+    gfx_set_settings(&settings);
+    EXPECT_EQ(gfx_fb.smooth, smooth) << word;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/backend_choice.h"
@@ -130,6 +131,13 @@ TEST_F(SdlVideo, SmoothOptionWordsAndValues) {
   GfxSettings settings;
   gfx_get_settings(&settings);
   EXPECT_EQ(settings.words[GfxSettings::kUpscaler], 0);
+  // The scaling key's -1 and the settings menu's 1 both turn the blitters'
+  // smoothing (1) on.
+  for (auto [word, smooth] : {std::pair{-1, 1}, {0, 0}, {1, 1}}) {
+    settings.words[GfxSettings::kUpscaler] = word;
+    gfx_set_settings(&settings);
+    EXPECT_EQ(gfx_sdl.smooth, smooth) << word;
+  }
 }
 
 TEST_F(SdlVideo, EightBitPageIsShownAsZoomedBlocks) {

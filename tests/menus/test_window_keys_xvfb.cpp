@@ -150,6 +150,44 @@ TEST(WindowKeysXvfb, ShiftOneWithZAndUShowTheScalingTheBackEndKeeps) {
               player.window_height());
 }
 
+TEST(WindowKeysXvfb, ShiftOneWithUSmoothsTheZoomedWindowAndAgainStopsIt) {
+  if (!xvfb_player_available()) GTEST_SKIP() << "Xvfb or xdotool missing";
+  fixtures::TempDir dir{"qnd_window_smooth"};
+  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("demo.rpg"), fixtures::demo_game_lumps()));
+  XvfbPlayer player(dir, "-zoom 2 demo.rpg");
+  ASSERT_TRUE(player.ready()) << player.reports();
+  start_new_game(player);
+  ASSERT_EQ(player.window_width(), 640);
+  auto shift_one_u = [&] {
+    player.hold("Shift_L");
+    player.hold("1");
+    player.key("u");
+    player.let_go("1");
+    player.let_go("Shift_L");
+    XvfbPlayer::idle(3.5);   // until the message goes
+  };
+  // The map's top left corner, walls and grass that nothing walks on: what
+  // changes there is the scaling. The smoothing fills the corners where the
+  // tiles' grid lines meet.
+  auto corner = [&] { return crop(player.on_screen(), 0, 0, 160, 60); };
+  auto differing = [](const RgbPicture& a, const RgbPicture& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.px.size() && i < b.px.size(); ++i) n += a.px[i] != b.px[i];
+    return n;
+  };
+  const RgbPicture sharp = corner();
+  shift_one_u();
+  const RgbPicture smooth = corner();
+  shift_one_u();
+  const RgbPicture sharp_again = corner();
+  const int smoothed = differing(sharp, smooth), restored = differing(sharp, sharp_again);
+  EXPECT_GT(smoothed, 0) << "the upscaler smooths the zoomed picture";
+  EXPECT_EQ(restored, 0) << "and stops again";
+  std::printf("160x60 corner of the 640x400 window: %d pixels changed with the upscaler on, %d after it went "
+              "off again\n",
+              smoothed, restored);
+}
+
 TEST(WindowKeysXvfb, PauseHoldsAReplaysTicksUntilPausedAgain) {
   if (!xvfb_player_available()) GTEST_SKIP() << "Xvfb or xdotool missing";
   fixtures::TempDir dir{"qnd_window_pause"};

@@ -140,7 +140,11 @@ void gfx_fb_get_settings(GfxSettings* settings) {
   settings->words[GfxSettings::kHeadless] = gfx_fb.nogfx;
 }
 
-void gfx_fb_set_settings(GfxSettings* settings) { gfx_fb.smooth = settings->words[GfxSettings::kUpscaler]; }
+// Any non-zero upscaler word means smooth (the scaling key stores -1), but
+// the zoom blitters smooth only for 1.
+void gfx_fb_set_settings(GfxSettings* settings) {
+  gfx_fb.smooth = settings->words[GfxSettings::kUpscaler] != 0 ? 1 : 0;
+}
 
 int32_t gfx_fb_setoption(const char* name_c, const char* value_c) {
   const std::string name = name_c ? name_c : "";

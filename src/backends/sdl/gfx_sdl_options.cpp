@@ -28,7 +28,11 @@ void sdl_set_safe_zone_margin(float fraction) {
 }
 int32_t sdl_supports_safe_zone_margin() { return 0; }
 void sdl_get_settings(GfxSettings* settings) { settings->words[GfxSettings::kUpscaler] = gfx_sdl.smooth; }
-void sdl_set_settings(GfxSettings* settings) { gfx_sdl.smooth = settings->words[GfxSettings::kUpscaler]; }
+// Any non-zero upscaler word means smooth (the scaling key stores -1), but
+// the zoom blitters smooth only for 1.
+void sdl_set_settings(GfxSettings* settings) {
+  gfx_sdl.smooth = settings->words[GfxSettings::kUpscaler] != 0 ? 1 : 0;
+}
 int32_t sdl_directx_flag() { return 0; }
 
 // The option "zoom": takes effect at once when a window exists, otherwise
