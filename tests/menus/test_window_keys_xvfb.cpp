@@ -1,7 +1,8 @@
 // The keys and buttons of a real player window: the player runs in an Xvfb
 // window, xdotool presses keys and buttons, and the checkpoint screenshots,
 // the window's size and title, the log and the traced mouse show what
-// happened. Shift+1 with Z and U shows the scaling the back end keeps; Pause during a replay
+// happened. Shift+1 with Z and U shows the scaling the back end keeps, and
+// U smooths the zoomed window; Pause during a replay
 // holds the replay's ticks until Pause again; Scroll Lock frees a mouse that
 // a script confined, until the next click; the zoom picked with Enter in the
 // debug menu leaves that Enter to no one on the map; the main menu opens on
