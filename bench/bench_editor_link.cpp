@@ -27,6 +27,7 @@
 #include "debug/editor_link.h"
 #include "game/commandline.h"
 #include "game/game_flow.h"
+#include "support/debug_state_hooks.h"
 
 namespace {
 

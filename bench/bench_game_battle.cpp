@@ -35,6 +35,7 @@
 #include "gamedata/game_opening.h"
 #include "gamedata/item_tags.h"
 #include "storage/folders.h"
+#include "support/game_state_hooks.h"
 #include "support/headless_backend.h"
 
 namespace {

@@ -47,6 +47,7 @@
 #include "slices/slice.h"
 #include "slices/slice_draw.h"
 #include "storage/folders.h"
+#include "support/game_state_hooks.h"
 #include "support/headless_backend.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "menus/plank_menus.h"
 #include "slices/slice.h"
 #include "storage/folders.h"
+#include "support/game_state_hooks.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "backends/sfx.h"
 #include "battle/apply_attack.h"
 #include "battle/attack_chains.h"
+#include "battle/attack_ops_state.h"
 #include "gamedata/attack_fields.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
@@ -22,13 +23,8 @@
 
 AnimOpObserver* anim_op_observer = nullptr;
 
-namespace {
+namespace attack_ops_state {
 
-struct OpInfo {
-  int32_t code;
-  const char* name;
-  int operands;
-};
 constexpr OpInfo kOps[] = {
     {0, "anim_end", 0}, {2, "anim_velocity", 4}, {3, "anim_setpos", 4}, {5, "anim_show", 1},
     {6, "anim_hide", 1}, {7, "anim_setframe", 2}, {8, "anim_absmove", 4}, {9, "anim_waitforall", 0},
@@ -44,6 +40,13 @@ const OpInfo* op_info(int32_t code) {
     if (o.code == code) return &o;
   return nullptr;
 }
+
+}  // namespace attack_ops_state
+
+using attack_ops_state::OpInfo;
+using attack_ops_state::op_info;
+
+namespace {
 
 void push(std::initializer_list<int32_t> values) {
   for (int32_t v : values) pushstack(v);
@@ -237,15 +240,6 @@ bool play_op(int32_t code, AttackData& attack, BattleState& bat, BattleSlots& bs
 }
 
 }  // namespace
-
-const char* anim_op_name(int32_t code) {
-  const OpInfo* o = op_info(code);
-  return o ? o->name : "?";
-}
-int anim_op_operands(int32_t code) {
-  const OpInfo* o = op_info(code);
-  return o ? o->operands : -1;
-}
 
 void anim_end() { push({anim_op_end}); }
 void anim_velocity(int slot, int32_t vx, int32_t vy, int32_t ticks) { push({anim_op_velocity, slot, vx, vy, ticks}); }

@@ -19,10 +19,6 @@ enum AnimOp : int32_t {
 };
 constexpr int32_t kSkipMarker = 0x6EEFDEEF;
 
-// The op's name and its operand count (-1 for an unknown code).
-const char* anim_op_name(int32_t code);
-int anim_op_operands(int32_t code);
-
 // One-line builders, pushed in playing order.
 void anim_end();
 void anim_velocity(int slot, int32_t vx, int32_t vy, int32_t ticks);

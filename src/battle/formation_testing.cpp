@@ -6,6 +6,7 @@
 #include "backends/input_state.h"
 #include "backends/keyqueries.h"
 #include "battle/battle_loop.h"
+#include "battle/formation_testing_state.h"
 #include "battle/needs_debug.h"
 #include "core/bitarray.h"
 #include "core/needs_backends.h"
@@ -28,16 +29,23 @@
 #include "menus/menu_state.h"
 #include "menus/modal_keys.h"
 
+namespace formation_testing_state {
+
+// Kept for the whole process: the set shown last and the row last left.
+int32_t remembered_set = 0;
+int32_t remembered_row = 0;
+
+}  // namespace formation_testing_state
+
+using formation_testing_state::remembered_row;
+using formation_testing_state::remembered_set;
+
 namespace {
 
 constexpr int kGenLastFormation = 37;
 constexpr int kDescriptionChars = 35;
 constexpr int kUiText = 13;
 constexpr int kTileSize = 20;
-
-// Kept for the whole process: the set shown last and the row last left.
-int32_t remembered_set = 0;
-int32_t remembered_row = 0;
 
 void style_menu(MenuDef& menu) {
   menu.max_rows = 16;
@@ -124,11 +132,6 @@ void open_formation_test_menu(FormationTestMenu& m, bool all) {
 void leave_formation_test_menu(const FormationTestMenu& m) {
   remembered_row = m.state.pt;
   remembered_set = m.set;
-}
-
-void reset_formation_test_memory() {
-  remembered_set = 0;
-  remembered_row = 0;
 }
 
 int32_t formation_test_row_formation(const FormationTestMenu& m, int32_t index) {

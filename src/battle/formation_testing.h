@@ -45,7 +45,5 @@ void open_formation_test_menu(FormationTestMenu& m, bool all);
 // The row the cursor was on when the menu was left (kept for the next
 // opening), and the set it belongs to.
 void leave_formation_test_menu(const FormationTestMenu& m);
-// Forgets the remembered set and row (a new process starts so).
-void reset_formation_test_memory();
 // The formation number of row index (-1 for a header row or outside).
 int32_t formation_test_row_formation(const FormationTestMenu& m, int32_t index);

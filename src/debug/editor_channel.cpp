@@ -45,11 +45,6 @@ void ModifiedLumpList::clear() {
   present_.clear();
 }
 
-void reset_editor_link() {
-  stop_video_recorder();
-  editor_link = EditorLinkState{};
-}
-
 // ---- What the rest of the program asks ------------------------------------------------
 
 bool running_under_editor() { return cmdline.spawned_from_vantor; }

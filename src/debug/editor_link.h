@@ -50,8 +50,6 @@ struct EditorLinkState {
   std::string forward_target;
 };
 extern EditorLinkState editor_link;
-// Back to the start-up state (tests).
-void reset_editor_link();
 
 // ---- The channel ----------------------------------------------------------------------
 // Reads the three handshake lines; every failure ends the program.
@@ -122,8 +120,6 @@ void reloadmap_npcd();
 bool check_map_size_for_reload(const std::string& letter, const std::string& description);
 // The general-map-data words that name tilesets.
 bool is_tileset_gmap_word(int word);
-// Back to the start values of the policies, flags cleared.
-void reset_lump_reload_states();
 
 // ---- Merging ------------------------------------------------------------------------------
 struct TileMap;

@@ -32,12 +32,6 @@ LumpReloadPart lump_reload_global_npcs;
 LumpReloadState lump_reloading;
 LumpReloadPart lump_reload_scripts;
 
-void reset_lump_reload_states() {
-  lump_reloading = LumpReloadState{};
-  lump_reload_global_npcs = LumpReloadPart{};
-  lump_reload_scripts = LumpReloadPart{};
-}
-
 namespace {
 
 constexpr int kGmapKind = 4;

@@ -19,6 +19,7 @@
 #include "debug/checkpoint.h"
 #include "debug/script_debugger_draw.h"
 #include "debug/script_debugger_panes.h"
+#include "debug/script_debugger_state.h"
 #include "game/commandline.h"
 #include "game/needs_debug.h"
 #include "gfx/gfxstate.h"
@@ -39,6 +40,14 @@ int32_t step_saved_script = 0;
 int32_t debugger_pane = 0;
 int32_t debugger_selected_script = 0;
 
+namespace script_debugger_state {
+
+bool debugger_open = false;
+
+}  // namespace script_debugger_state
+
+using script_debugger_state::debugger_open;
+
 namespace {
 
 constexpr int scF2 = 60, scF3 = 61, scF4 = 62, scF5 = 63, scF6 = 64, scF7 = 65, scF8 = 66,
@@ -46,8 +55,6 @@ constexpr int scF2 = 60, scF3 = 61, scF4 = 62, scF5 = 63, scF6 = 64, scF7 = 65, 
 constexpr int scKeyV = 47, scKeyC = 46, scKeyN = 49, scKeyU = 22, scKeyR = 19, scKeyS = 31, scKeyF = 33;
 constexpr int scLeftBracket = 26, scRightBracket = 27;
 constexpr int kMouseMoved = 200;
-
-bool debugger_open = false;
 
 void set_step(int32_t bits, int32_t mode) {
   script_debugger_flags |= bits;
@@ -112,18 +119,6 @@ DebuggerScroll debugger_scroll;
 void (*script_debugger_stop_hook)() = nullptr;
 
 bool script_debugger_active() { return debugger_open; }
-
-void reset_script_debugger() {
-  script_debugger_flags = 0;
-  debug_step_mode = step_none;
-  step_script_index = step_unbounded;
-  step_depth = step_unbounded;
-  step_saved_script = 0;
-  debugger_pane = 0;
-  debugger_selected_script = 0;
-  debugger_scroll = DebuggerScroll{};
-  debugger_open = false;
-}
 
 void breakpoint_check(int32_t where) {
   const int32_t top = nowscript;

@@ -41,6 +41,3 @@ void clear_key_press(int scancode, bool also_repeat);
 // debugger calls this in place of the interactive loop (the hook may press
 // keys with script_debugger_key).
 extern void (*script_debugger_stop_hook)();
-
-// Everything above back to its first state (tests, a new process).
-void reset_script_debugger();

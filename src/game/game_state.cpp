@@ -15,14 +15,6 @@ std::vector<InventorySlot> inventory(kInventorySlots);
 std::array<HeroWalker, 4> herow{};
 int32_t random_battle_countdown = 0;
 
-void reset_game_state_records() {
-  gam = GameState{};
-  gold = 0;
-  inventory.assign(kInventorySlots, InventorySlot{});
-  herow.fill(HeroWalker{});
-  random_battle_countdown = 0;
-}
-
 // ---- What the lower libraries read of the party (core/needs_game.h) -----------------
 
 namespace {

@@ -95,9 +95,6 @@ extern int32_t gold;
 extern std::vector<InventorySlot> inventory;   // slots 0..599
 // (random_battle_countdown: gamedata/needs_game.h.)
 
-// Puts every record above back to its start-of-program values (tests).
-void reset_game_state_records();
-
 // ---- Party queries ---------------------------------------------------------------------
 
 int active_party_size();

@@ -41,14 +41,3 @@ void usedoor(int32_t door) {
   door_request = door + 1;
   door_request_fade = -1;
 }
-
-void clear_main_loop_requests() {
-  textbox_request = door_request = door_request_fade = battle_request = 0;
-  map_request = npc_use_request = load_request = 0;
-  load_request_arg.clear();
-  death_check_request = gameover_flag = leave_game_request = restart_request = false;
-  restart_args.clear();
-  run_game_request.clear();
-  player_chose_quit = false;
-  gameplay_tick_count = 0;
-}

@@ -32,6 +32,3 @@ extern bool gameplay_paused;
 extern bool text_input_wanted;
 // +1 per tick in which scripts ran.
 extern int32_t gameplay_tick_count;
-
-// Every request back to none (tests).
-void clear_main_loop_requests();

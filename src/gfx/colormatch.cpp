@@ -5,14 +5,21 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/colormatch_state.h"
 #include "gfx/palette.h"
 
 uint8_t nearcolor_cache[65536];
 
-namespace {
+namespace colormatch_state {
 
 // The draw palette's index; null until the first palette change or query.
 NearColorTree* draw_palette_index = nullptr;
+
+}  // namespace colormatch_state
+
+using colormatch_state::draw_palette_index;
+
+namespace {
 
 inline bool same_word(const RGBcolor& a, const RGBcolor& b) {
   return a.b == b.b && a.g == b.g && a.r == b.r && a.a == b.a;
@@ -120,9 +127,4 @@ int nearest_master_color(int r, int g, int b) {
   g = std::clamp(g, 0, 255);
   b = std::clamp(b, 0, 255);
   return nearcolor_query_draw_palette((r << 16) | (g << 8) | b);
-}
-
-void reset_colormatch_module() {
-  nearcolor_tree_free(draw_palette_index);
-  clear_nearcolor_cache();
 }

@@ -100,6 +100,3 @@ Frame* quantize_surface(Surface*& surface, RGBcolor* palette, const QuantizeOpti
 // pixels map to palette entries firstindex .. 2^bits - 1.
 void dither_image(const RGBcolor* pixels, int32_t w, int32_t h, uint8_t* out, bool optimize,
                   RGBcolor* palette, int bits, int firstindex, int dither_limit);
-
-// Back to the start-up state: no index built, cache cleared (tests).
-void reset_colormatch_module();

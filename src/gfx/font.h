@@ -104,6 +104,3 @@ std::string remove_unprintable_chars(const std::string& text);
 // Both fill bits (resized to 1,024 words when shorter).
 void get_default_game_font(std::vector<int32_t>& bits);
 void get_builtin_font(std::vector<int32_t>& bits);   // the browser's font
-
-// Tests: unloads every font and empties the table.
-void reset_font_module();

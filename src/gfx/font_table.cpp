@@ -70,8 +70,3 @@ std::string remove_unprintable_chars(const std::string& text) {
   }
   return kept;
 }
-
-void reset_font_module() {
-  unload_all_fonts();
-  fonts.assign(font_table_slots, nullptr);
-}

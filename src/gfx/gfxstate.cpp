@@ -17,6 +17,7 @@
 #include "gfx/font.h"
 #include "gfx/frame.h"
 #include "gfx/gfxio.h"
+#include "gfx/gfxstate_state.h"
 #include "gfx/palette.h"
 #include "gfx/screen_recording.h"
 #include "gfx/spritecache.h"
@@ -28,9 +29,15 @@ std::vector<GfxioState> gfxio_state_stack;
 int32_t modal_screen_depth = 0;
 std::string macro_file;
 
-namespace {
+namespace gfxstate_state {
 
 bool layer_up = false;
+
+}  // namespace gfxstate_state
+
+using gfxstate_state::layer_up;
+
+namespace {
 
 constexpr int kFirstPages = 4;   // pages 0..3 exist from start-up on
 
@@ -215,15 +222,4 @@ void pop_gfxio_state() {
   vpage = rec.vpage;
   dpage = rec.dpage;
   gfxio_state_stack.pop_back();
-}
-
-// ---- Tests ---------------------------------------------------------------------------
-
-void reset_gfxstate_for_tests() {
-  layer_up = false;
-  reset_vpages_for_tests();
-  gfxio_state_stack.clear();
-  mouse_rect = MouseRectState{};
-  modal_screen_depth = 0;
-  macro_file.clear();
 }

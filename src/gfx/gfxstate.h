@@ -98,9 +98,3 @@ extern int32_t modal_screen_depth;
 // The input recording file that key macros are recorded into: the temporary
 // folder + "macro" + process id + ".qndkeys" (set by mode_setup).
 extern std::string macro_file;
-
-// ---- Tests ---------------------------------------------------------------------------
-
-// Back to the state before mode_setup (the layer down, no pages, empty
-// stack, no confinement) without calling the back end.
-void reset_gfxstate_for_tests();

@@ -84,7 +84,3 @@ void enter_palette_override() {
   }
 }
 
-void reset_palette_module() {
-  palette_override = PaletteOverrideState{};
-  palette16_empty_cache();
-}

@@ -158,6 +158,3 @@ void enter_palette_override();
 // Shows the game's current master palette from its lump, with its UI
 // colours, without changing master_palette.
 void ensure_engine_palette();
-
-// Back to the start-up state: no override, empty 16-colour cache (tests).
-void reset_palette_module();

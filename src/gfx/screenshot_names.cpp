@@ -6,15 +6,18 @@
 #include "core/debuglog.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
+#include "gfx/screenshot_names_state.h"
 #include "gfx/text.h"
 
-namespace {
+namespace screenshot_names_state {
 
-struct ScreenshotCounter {
-  std::string prefix;   // the prefix used last time
-  int64_t number = 0;   // the number taken last time
-};
 ScreenshotCounter screenshot_counter;
+
+}  // namespace screenshot_names_state
+
+using screenshot_names_state::screenshot_counter;
+
+namespace {
 
 bool any_exists(const std::string& candidate) {
   static const char* const extensions[] = {".bmp", ".png", ".jpg", ".jpeg", ".dds", ".gif"};
@@ -62,5 +65,3 @@ std::string next_screenshot_filename() {
   screenshot_counter.number = kLastNumber;
   return "";
 }
-
-void reset_screenshot_names() { screenshot_counter = ScreenshotCounter{}; }

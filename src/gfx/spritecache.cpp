@@ -18,14 +18,22 @@
 #include "gfx/frame_util.h"
 #include "gfx/rgfx.h"
 #include "gfx/sprite_lumps.h"
+#include "gfx/spritecache_state.h"
 #include "gfx/spriteset.h"
 #include "storage/reload.h"
+
+namespace spritecache_state {
+
+HashTable sprite_cache;
+
+}  // namespace spritecache_state
+
+using spritecache_state::sprite_cache;
 
 namespace {
 
 constexpr int kBuckets = 31;
 
-HashTable sprite_cache;
 DList sprcacheB;
 int32_t sprcacheB_used = 0;
 
@@ -326,8 +334,3 @@ void free_global_animations_cache() {
 const DList& sprite_cache_unused_list() { return sprcacheB; }
 int32_t sprite_cache_unused_cost() { return sprcacheB_used; }
 int32_t sprite_cache_count() { return sprite_cache.constructed() ? sprite_cache.count : 0; }
-
-SpriteCacheEntry* sprite_cache_entry(int32_t key) {
-  if (!sprite_cache.constructed()) return nullptr;
-  return static_cast<SpriteCacheEntry*>(sprite_cache.get(uint32_t(key)));
-}

@@ -80,4 +80,3 @@ void free_global_animations_cache();
 const DList& sprite_cache_unused_list();
 int32_t sprite_cache_unused_cost();
 int32_t sprite_cache_count();
-SpriteCacheEntry* sprite_cache_entry(int32_t key);

@@ -15,6 +15,15 @@
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "gfx/frame.h"
+#include "gfx/surface_state.h"
+
+namespace surface_state {
+
+Registry registry;
+
+}  // namespace surface_state
+
+using surface_state::registry;
 
 namespace {
 
@@ -22,17 +31,13 @@ namespace {
 // byte count of any Surface within a signed 32-bit pitch arithmetic.
 constexpr int64_t kMaxPixels = (int64_t{1} << 29) - 1;
 
-// The live list in creation order, with an index for removal.
-struct Registry {
-  std::mutex mutex;
-  std::list<Surface*> list;
-  std::unordered_map<const Surface*, std::list<Surface*>::iterator> where;
-  int count = 0;
-  ~Registry();
-};
 bool registry_gone = false;
-Registry registry;
-Registry::~Registry() { registry_gone = true; }
+
+}  // namespace
+
+surface_state::Registry::~Registry() { registry_gone = true; }
+
+namespace {
 
 void registry_add(Surface* surf) {
   std::lock_guard<std::mutex> lock(registry.mutex);
@@ -211,16 +216,6 @@ int surfaceDestroy_SW(Surface** holder) {
 }
 
 // ---- The registry --------------------------------------------------------------------
-
-int live_surface_count() {
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  return registry.count;
-}
-
-bool surface_is_live(const Surface* surf) {
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  return registry.where.count(surf) != 0;
-}
 
 // A diagnostic; it walks the list without the lock, as it may be called from
 // a crash path where the lock could be held.

@@ -85,11 +85,3 @@ uint8_t* surface32_to_bytes(const Surface* surf, int components);
 Surface* surface_scale(Surface* src, int width, int height);
 // Logs the live Surfaces at error level 1; returns how many there are.
 int dump_surfaces();
-
-// ---- The live-Surface registry ------------------------------------------------------------
-
-// How many Surfaces are in the live list (made by surfaceCreate_SW,
-// surfaceCreateView_SW or surfaceCreatePixelsView and not yet destroyed).
-int live_surface_count();
-// Whether surf is in the live list.
-bool surface_is_live(const Surface* surf);

@@ -168,6 +168,3 @@ void draw_fullscreen_scrollbar(MenuState& state, int boxstyle, int page, int ali
 
 // The next free screenshot file name, without extension.
 std::string next_screenshot_filename();
-
-// Tests: global text colours and the screenshot counter back to start-up.
-void reset_text_module();

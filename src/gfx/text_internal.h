@@ -99,6 +99,3 @@ enum class TagKind {
 // only a slot number of the font table (markup_tags_only).
 TagKind read_markup_tag(const std::string& text, size_t dollar, MarkupTag& tag,
                         bool font_must_be_loaded);
-
-// The screenshot counter back to its start-up state (reset_text_module).
-void reset_screenshot_names();

@@ -68,7 +68,3 @@ void draw_text_on_box(const std::string& text, int x, int y, int colour, int pag
   print_on_page(text, x, y, page, font, fg, bg, bg != 0, wide, withtags, true);
 }
 
-void reset_text_module() {
-  text_colors = GlobalTextColors{};
-  reset_screenshot_names();
-}

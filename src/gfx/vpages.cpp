@@ -20,11 +20,6 @@ Frame* vpage_frame(int32_t page) {
 
 bool vpage_exists(int32_t page) { return vpage_frame(page) != nullptr; }
 
-void reset_vpages_for_tests() {
-  for (Frame*& f : vpages) frame_unload(&f);
-  vpages.clear();
-}
-
 int32_t register_page(Frame* f) {
   frame_reference(f);   // leaves a not-counted Frame alone
   for (size_t i = 0; i < vpages.size(); ++i) {

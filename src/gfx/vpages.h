@@ -23,7 +23,3 @@ Frame* vpage_frame(int32_t page);
 
 // Whether `page` names a slot that holds a Frame.
 bool vpage_exists(int32_t page);
-
-// Releases every page and empties the table (length 0). For tests; the
-// graphics layer's own shutdown keeps the table's length (mode_teardown).
-void reset_vpages_for_tests();

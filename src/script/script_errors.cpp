@@ -1,6 +1,7 @@
 // The script error reporter: threshold, ignore list, log lines, the cap on
 // logged reports, the dialog; and the names that messages use.
 #include "script/script_errors.h"
+#include "script/script_errors_state.h"
 
 #include <string>
 #include <vector>
@@ -27,16 +28,15 @@
 int32_t err_suppress_lvl = 0;
 std::vector<int32_t> ignored_script_errors;
 
-namespace {
+namespace script_errors_state {
 
-struct ReporterState {
-  bool ignored_logged = false;
-  int32_t error_count = 0;
-  std::string last_text;
-  bool repeat_logged = false;
-  int32_t dialog_nesting = 0;
-};
 ReporterState rs;
+
+}  // namespace script_errors_state
+
+using script_errors_state::rs;
+
+namespace {
 
 int32_t position_code() {
   if (!curvm.frame) return 0;
@@ -279,8 +279,3 @@ int32_t script_node_srcpos(ScriptFrame& frame) {
   return frame.code[frame.ptr + 3 + frame.code[frame.ptr + 2]];
 }
 
-void reset_script_error_state() {
-  rs = ReporterState{};
-  err_suppress_lvl = 0;
-  ignored_script_errors.clear();
-}

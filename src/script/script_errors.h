@@ -40,7 +40,3 @@ std::string script_var_name(int32_t var_id, const ScriptData& script);
 std::string script_var_ref_name(int32_t reference, const ScriptData& script);
 // The node of the frame whose source position messages show, or 0.
 int32_t script_node_srcpos(ScriptFrame& frame);
-
-// Everything above back to a new process's state, the threshold included
-// (tests, a new game).
-void reset_script_error_state();

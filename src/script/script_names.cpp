@@ -54,13 +54,6 @@ std::string game_folder() { return add_trailing_slash(workingdir); }
 
 void clear_commandname_cache() { commandname_cache.clear(); }
 
-void clear_script_names() {
-  script_names.clear();
-  lookup1_bin_cache.clear();
-  script_source_files.clear();
-  commandname_cache.clear();
-}
-
 void load_script_names() {
   script_names.clear();
   lookup1_bin_cache.clear();

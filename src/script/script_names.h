@@ -36,5 +36,3 @@ struct SourceFileEntry {
 };
 extern std::vector<SourceFileEntry> script_source_files;
 void read_srcfiles_txt();
-// Forgets every table above.
-void clear_script_names();

@@ -1,4 +1,5 @@
 #include "script/script_profiling.h"
+#include "script/script_profiling_state.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,11 +19,19 @@ int32_t watched_command_id = 0;
 bool script_timing_running = false;
 double last_logged_script_duration = 0;
 
-namespace {
+namespace script_profiling_state {
 
 int32_t command_slot = 0;              // 0 = none
 ScriptData* charged_script = nullptr;
 const ScriptInst* last_logged = nullptr;
+
+}  // namespace script_profiling_state
+
+using script_profiling_state::charged_script;
+using script_profiling_state::command_slot;
+using script_profiling_state::last_logged;
+
+namespace {
 
 bool script_is_current() { return curvm.script && curvm.inst; }
 
@@ -191,16 +200,6 @@ void forget_logged_script(const ScriptInst* inst) {
 }
 
 void forget_last_logged_script() { last_logged = nullptr; }
-
-void reset_script_profiling() {
-  command_profiles.fill(CommandProfile{});
-  watched_command_id = 0;
-  script_timing_running = false;
-  last_logged_script_duration = 0;
-  command_slot = 0;
-  charged_script = nullptr;
-  last_logged = nullptr;
-}
 
 // The stuck-script dialog of the back ends pauses the profiler around itself.
 void stop_script_timing() { script_timing_stop(); }

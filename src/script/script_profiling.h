@@ -53,5 +53,3 @@ void log_script_finished(const ScriptInst& inst);
 void forget_logged_script(const ScriptInst* inst);
 // A new log line starts: no entry can continue the last one.
 void forget_last_logged_script();
-
-void reset_script_profiling();

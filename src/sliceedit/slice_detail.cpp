@@ -37,10 +37,6 @@ constexpr int kF1 = 59, kTab = 15, kDelete = 83, kBackspace = 14, kAnyEnter = 12
 constexpr int kF6 = 64;
 constexpr int kMouseRight = 2;
 
-const char* const kind_names[] = {"none",   "int",      "byte",           "string", "text",
-                                  "bool",   "bytebool", "percent",        "singlepercent",
-                                  "lookup"};
-
 bool flip_keys(MenuState& state) {
   return (keyval(-4) > 1) || (keyval(-5) > 1) || (keyval(-6) > 1) || (keyval(kAnyEnter) > 1) ||
          (keyval(kSpace) > 1) || menu_click_on_cursor(state);
@@ -95,11 +91,6 @@ std::string slice_detail_percent_caption(const float* value) {
   if (value && value == percent_typing.value && !percent_typing.text.empty())
     return percent_typing.text;
   return format_percent_alt(value, 5);
-}
-
-const char* slice_edit_rule_kind_name(int kind) {
-  if (kind >= 0 && kind <= erLookup) return kind_names[kind];
-  return "?";
 }
 
 SliceEditRule& SliceDetailRows::add(const std::string& caption, const std::string& helpkey, int kind,

@@ -25,8 +25,6 @@ enum SliceEditRuleKind : int32_t {
   erSinglePercent,
   erLookup,
 };
-// "none", "int", ... as the rows tool prints them.
-const char* slice_edit_rule_kind_name(int kind);
 
 // Action bits of a row (performed by the row actions of the detail editor).
 enum SliceEditAction : uint32_t {

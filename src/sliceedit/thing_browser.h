@@ -95,10 +95,6 @@ bool delete_keychord(bool allow_delete_key);
 // Rectangle and a Text slice in the UI colour "Menu item".
 Slice* thing_plank_base(const std::string& text);
 
-// The tree of "thingbrowser.slice" (the default-collections generator writes
-// it into the program's built-in files).
-Slice* thingbrowser_screen();
-
 // Helpers the browsers share.
 std::string thing_browser_lcase(const std::string& s);
 // The first text of a plank (its caption); "" for none.

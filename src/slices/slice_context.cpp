@@ -12,6 +12,7 @@
 #include "gfx/animation.h"
 #include "gfx/spriteset.h"
 #include "slices/slice.h"
+#include "slices/slice_context_state.h"
 #include "slices/slice_draw.h"
 #include "slices/types/slice_io.h"
 #include "slices/types/sprite_slice.h"
@@ -21,12 +22,19 @@ const TypeTable type_table_SliceContextVar = record_type_table<SliceContextVar>(
 const TypeTable type_table_SliceDynamicProp =
     record_type_table<SliceDynamicProp>("SliceDynamicProp");
 
-namespace {
+namespace slice_context_state {
 
 // The one value node that GetContextAsNode hands out; its document lives as
 // long as the program (or until a test resets it).
 Reload::Doc* value_doc = nullptr;
 Reload::Node* value_node = nullptr;
+
+}  // namespace slice_context_state
+
+using slice_context_state::value_doc;
+using slice_context_state::value_node;
+
+namespace {
 
 SliceContextVar* find_var(SliceContext* context, const std::string& name) {
   if (!context || !context->vars) return nullptr;
@@ -248,12 +256,6 @@ AnimationState* get_slice_animstate(Slice* slice) {
   get_slice_own_animset(slice, false);
   slice->AnimState = new AnimationState(slice);
   return slice->AnimState;
-}
-
-void reset_slice_context_state_for_tests() {
-  if (value_doc) Reload::FreeDocument(value_doc);
-  value_doc = nullptr;
-  value_node = nullptr;
 }
 
 void delete_context_var(Slice* slice, const std::string& name) {

@@ -124,9 +124,6 @@ AnimationSet* get_slice_own_animset(Slice* slice, bool own);
 // The slice's animation player, created on first use.
 AnimationState* get_slice_animstate(Slice* slice);
 
-// Drops the value node of GetContextAsNode (tests only).
-void reset_slice_context_state_for_tests();
-
 // Removes the first of the slice's context variables whose name equals name
 // exactly; nothing when there is none or the slice has no context object.
 void delete_context_var(Slice* slice, const std::string& name);

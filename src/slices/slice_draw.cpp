@@ -255,9 +255,3 @@ void RecolorSliceTree(Slice* slice, int32_t new_colour, int32_t old1, int32_t ol
       RecolorSliceTree(ch, new_colour, old1, old2, old3, lookup);
 }
 
-void reset_slice_draw_for_tests() {
-  show_templates = 0;
-  timed_slice = nullptr;
-  timed_slice_stopwatch = Stopwatch{};
-  num_drawn_slices = 0;
-}

@@ -65,6 +65,3 @@ int32_t colorcode_to_index(int32_t code, bool flash = true);
 // Lookup is `lookup` (every slice when lookup is 0).
 void RecolorSliceTree(Slice* slice, int32_t new_colour, int32_t old1, int32_t old2 = -9999999,
                       int32_t old3 = -9999999, int32_t lookup = 0);
-
-// Back to the start-up state (switch off, no timed slice, counter 0).
-void reset_slice_draw_for_tests();

@@ -119,9 +119,3 @@ int plotslice_handle_of_slot(int slot) {
   return plotslices[static_cast<size_t>(slot)].handle;
 }
 
-void reset_plotslices_for_tests() {
-  plotslices.assign(plotslice_initial_upper_bound + 1, PlotSliceEntry{});
-  plotslices.shrink_to_fit();
-  plotslices_search_start = 1;
-  plotslices_reuse_count = 0;
-}

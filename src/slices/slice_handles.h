@@ -41,6 +41,3 @@ bool slice_table_entry_valid(Slice* slice);
 void free_plotslice_handle(Slice* slice);
 // The handle stored for a slot; 0 for a slot outside the table.
 int plotslice_handle_of_slot(int slot);
-
-// Back to the start-up table: 64 free slots, search start 1, counter 0.
-void reset_plotslices_for_tests();

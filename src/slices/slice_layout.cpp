@@ -17,16 +17,23 @@
 #include "slices/slice.h"
 #include "slices/slice_diagnostics.h"
 #include "slices/slice_draw.h"
+#include "slices/slice_layout_state.h"
 #include "slices/slice_motion.h"
 #include "slices/types/sprite_slice.h"
 #include "slices/types/text_slice.h"
 
 Slice* slice_tree_root = nullptr;
 
-namespace {
+namespace slice_layout_state {
 
 // A root size change that no screen has been told about yet.
 bool root_size_change_pending = false;
+
+}  // namespace slice_layout_state
+
+using slice_layout_state::root_size_change_pending;
+
+namespace {
 
 // Grid, Panel and Layout slices size themselves from their cells; covering
 // would fight them.
@@ -438,7 +445,3 @@ Slice* get_resizable_slice(int32_t handle, bool width_stays, bool height_stays) 
                                     height_stays);
 }
 
-void reset_slice_layout_for_tests() {
-  slice_tree_root = nullptr;
-  root_size_change_pending = false;
-}

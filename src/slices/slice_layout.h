@@ -93,6 +93,3 @@ Slice* resizable_slice_or_refusal(Slice* slice, bool width_stays, bool height_st
 // The same for the slice of a script handle (a bad handle is the script's
 // handle error at level 5).
 Slice* get_resizable_slice(int32_t handle, bool width_stays, bool height_stays);
-
-// Back to the start-up state (no root, no unreported size change).
-void reset_slice_layout_for_tests();

@@ -15,6 +15,7 @@
 #include "slices/slice.h"
 #include "slices/slice_layout.h"
 #include "slices/slice_props_internal.h"
+#include "slices/slice_props_state.h"
 #include "storage/reload.h"
 
 using slice_props::in_range;
@@ -22,9 +23,9 @@ using slice_props::int_value;
 using slice_props::set_flag;
 using slice_props::to_i32;
 
-namespace {
+namespace slice_props_state {
 
-constexpr std::array<const char*, propCount> kPropNames = {
+extern constexpr std::array<const char*, propCount> kPropNames = {
     "x", "y", "screen_x", "screen_y", "w", "h", "cover", "fill", "fillmode", "vis", "paused", "clip",
     "alignh", "alignv", "anchorh", "anchorv", "clamph", "clampv", "clamptoscreen", "padt", "padr",
     "padb", "padl",
@@ -40,6 +41,12 @@ constexpr std::array<const char*, propCount> kPropNames = {
     "padding1", "min_breadth",
     "blending", "opacity", "blend_mode", "mod_r", "mod_g", "mod_b",
 };
+
+}  // namespace slice_props_state
+
+using slice_props_state::kPropNames;
+
+namespace {
 
 // Velocities and tick counts are kept within six digits so that a stray
 // value cannot make the motion arithmetic overflow.
@@ -181,11 +188,6 @@ void set_generic_prop(Slice* sl, int index, Reload::Node* node) {
 }
 
 }  // namespace
-
-const char* slice_prop_name(int index) {
-  if (index < 0 || index >= propCount) return "";
-  return kPropNames[index];
-}
 
 int slice_prop_index(const std::string& name) {
   const auto& table = prop_index_table();

@@ -109,8 +109,6 @@ enum SliceProp : int32_t {
   propCount   // 84 names
 };
 
-// The name of property `index`; "" outside the table.
-const char* slice_prop_name(int index);
 // The index of a property name, or -1 for a name that is no property.
 int slice_prop_index(const std::string& name);
 

@@ -14,6 +14,7 @@
 #include "gfx/vpages.h"
 #include "recording_test_env.h"
 #include "storage/folders.h"
+#include "support/gfx_state_hooks.h"
 #include "support/test_files.h"
 
 namespace {

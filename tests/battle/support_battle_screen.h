@@ -50,6 +50,7 @@
 #include "slices/types/select_slice.h"
 #include "slices/types/text_slice.h"
 #include "storage/folders.h"
+#include "support/game_state_hooks.h"
 #include "support/log_capture.h"
 
 

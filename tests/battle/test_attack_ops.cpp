@@ -22,6 +22,7 @@
 #include "core/random.h"
 #include "game/game_state.h"
 #include "game/inventory.h"
+#include "support/game_state_hooks.h"
 #include "support/log_capture.h"
 
 using namespace battle_test;

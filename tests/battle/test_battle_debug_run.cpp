@@ -24,6 +24,7 @@
 #include "core/debuglog.h"
 #include "script/fibres.h"
 #include "storage/folders.h"
+#include "support/game_state_hooks.h"
 
 namespace {
 

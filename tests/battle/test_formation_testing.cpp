@@ -8,6 +8,8 @@
 
 #include "battle/battle_loop.h"
 #include "battle/formation_testing.h"
+#include "support/battle_state_hooks.h"
+#include "support/game_state_hooks.h"
 #include "support/headless_screen.h"
 #include "core/debuglog.h"
 #include "core/needs_gamedata.h"

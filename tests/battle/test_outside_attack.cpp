@@ -16,6 +16,7 @@
 #include "game/main_loop_requests.h"
 #include "script/needs_battle.h"
 #include "support/game_folder.h"
+#include "support/game_state_hooks.h"
 #include "support/test_files.h"
 
 namespace {

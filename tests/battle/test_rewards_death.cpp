@@ -18,6 +18,7 @@
 #include "game/inventory.h"
 #include "script/needs_battle.h"
 #include "support/game_folder.h"
+#include "support/game_state_hooks.h"
 #include "support/log_capture.h"
 
 using namespace battle_test;

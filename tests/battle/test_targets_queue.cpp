@@ -6,6 +6,7 @@
 #include "battle/support_battle.h"
 #include "battle/targets.h"
 #include "game/game_state.h"
+#include "support/game_state_hooks.h"
 #include "support/log_capture.h"
 
 using namespace battle_test;

@@ -9,6 +9,7 @@
 #include "battle/support_battle.h"
 #include "battle/turn_timing.h"
 #include "game/game_state.h"
+#include "support/game_state_hooks.h"
 
 using namespace battle_test;
 

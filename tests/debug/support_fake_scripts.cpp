@@ -3,6 +3,7 @@
 #include "script/script_errors.h"
 #include "script/script_names.h"
 #include "script/script_stack.h"
+#include "support/script_state_hooks.h"
 
 FakeScripts::FakeScripts() {
   reset_script_stack_state();

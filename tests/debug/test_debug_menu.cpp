@@ -21,6 +21,7 @@
 #include "game/needs_debug.h"
 #include "menus/textbox.h"
 #include "script/script_cache.h"
+#include "support/game_state_hooks.h"
 
 namespace {
 

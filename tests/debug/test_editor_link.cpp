@@ -38,6 +38,7 @@
 #include "storage/filelayer.h"
 #include "storage/folders.h"
 #include "storage/records.h"
+#include "support/debug_state_hooks.h"
 #include "support/log_capture.h"
 #include "support/test_files.h"
 

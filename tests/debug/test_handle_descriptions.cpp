@@ -11,6 +11,7 @@
 #include "script/handles.h"
 #include "slices/slice_handles.h"
 #include "support/log_capture.h"
+#include "support/slices_state_hooks.h"
 
 TEST(HandleDecoding, KindsByTheirTopBits) {
   npc[0].id = 2;

@@ -19,6 +19,7 @@
 #include "script/script_stack.h"
 #include "script/script_timers.h"
 #include "script/support_scripts.h"
+#include "support/debug_state_hooks.h"
 
 using namespace fixtures::qs;
 

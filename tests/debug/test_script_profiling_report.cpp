@@ -12,6 +12,7 @@
 #include "script/script_names.h"
 #include "script/script_profiling.h"
 #include "support/log_capture.h"
+#include "support/script_state_hooks.h"
 #include "script/support_scripts.h"
 
 using namespace fixtures::qs;

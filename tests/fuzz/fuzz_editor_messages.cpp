@@ -11,6 +11,7 @@
 #include "debug/editor_link.h"
 #include "game/commandline.h"
 #include "storage/folders.h"
+#include "support/debug_state_hooks.h"
 
 std::vector<std::string> fuzz_seeds() {
   return {"M heroes.reld\nM heroes.reld\nM game.t00\n",

@@ -14,6 +14,7 @@
 #include "slices/slice.h"
 #include "savegame/old_save.h"
 #include "savegame/save_slots.h"
+#include "support/game_state_hooks.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "savegame/load_game.h"
 #include "savegame/save_slots.h"
 #include "savegame/save_write.h"
+#include "support/game_state_hooks.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "savegame/save_write.h"
 #include "savegame/slot_preview.h"
 #include "savegame/slot_text_codes.h"
+#include "support/game_state_hooks.h"
 
 std::vector<std::string> fuzz_seeds() {
   fuzz::fresh_save_game();

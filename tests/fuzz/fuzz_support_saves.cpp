@@ -10,6 +10,7 @@
 #include "fuzz/fuzz_save_game.h"
 #include "game/game_state.h"
 #include "savegame/save_slots.h"
+#include "support/game_state_hooks.h"
 
 namespace fuzz {
 

@@ -5,6 +5,7 @@
 
 #include "core/needs_game.h"
 #include "game/game_state.h"
+#include "support/game_state_hooks.h"
 #include "support/temp_log.h"
 
 namespace {

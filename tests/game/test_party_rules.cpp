@@ -25,6 +25,7 @@
 #include "script/fibres.h"
 #include "slices/slice.h"
 #include "support/game_folder.h"
+#include "support/game_state_hooks.h"
 #include "support_party_game.h"
 
 namespace {

@@ -26,6 +26,7 @@
 #include "script/script_timers.h"
 #include "slices/slice.h"
 #include "storage/reload.h"
+#include "support/game_state_hooks.h"
 #include "support/log_capture.h"
 #include "support/game_folder.h"
 

@@ -20,6 +20,7 @@
 #include "storage/filelayer.h"
 #include "storage/reload.h"
 #include "support/game_folder.h"
+#include "support/game_state_hooks.h"
 
 using namespace Reload;
 

@@ -23,6 +23,7 @@
 #include "gfx/vpages.h"
 #include "storage/reload.h"
 #include "support/game_folder.h"
+#include "support/gfx_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/test_files.h"
 

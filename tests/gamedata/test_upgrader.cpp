@@ -24,6 +24,7 @@
 #include "storage/folders.h"
 #include "storage/records.h"
 #include "support/game_folder.h"
+#include "support/script_state_hooks.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,5 @@
 #include "gfx/support_frames.h"
+#include "support/gfx_state_hooks.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "gfx/frame.h"
 #include "gfx/palette.h"
 #include "gfx/text.h"
+#include "support/gfx_state_hooks.h"
 
 namespace text_test {
 

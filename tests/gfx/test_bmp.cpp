@@ -24,6 +24,7 @@
 #include "gfx/surface.h"
 #include "gfx/vpages.h"
 #include "storage/filelayer.h"
+#include "support/gfx_state_hooks.h"
 #include "support/log_capture.h"
 #include "support/test_files.h"
 

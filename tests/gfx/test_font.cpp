@@ -8,6 +8,7 @@
 #include "core/needs_gamedata.h"
 #include "gfx/font.h"
 #include "gfx/frame.h"
+#include "support/gfx_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "storage/filelayer.h"
 #include "storage/folders.h"
 #include "support/game_folder.h"
+#include "support/gfx_state_hooks.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "gfx/palette.h"
 #include "gfx/surface.h"
 #include "gfx/vpages.h"
+#include "support/gfx_state_hooks.h"
 #include "support/log_capture.h"
 #include "gfx/support_frames.h"
 

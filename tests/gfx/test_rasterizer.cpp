@@ -17,6 +17,7 @@
 #include "gfx/palette.h"
 #include "gfx/raster.h"
 #include "gfx/surface.h"
+#include "support/gfx_state_hooks.h"
 
 namespace {
 

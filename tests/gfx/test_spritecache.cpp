@@ -18,6 +18,7 @@
 #include "gfx/sprite_lumps.h"
 #include "gfx/spriteset.h"
 #include "storage/filelayer.h"
+#include "support/gfx_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "gfx/frame.h"
 #include "gfx/palette.h"
 #include "gfx/surface.h"
+#include "support/gfx_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "menus/shop_stock_rules.h"
 #include "storage/reload.h"
 #include "support/game_folder.h"
+#include "support/game_state_hooks.h"
 #include "support/test_files.h"
 
 namespace {

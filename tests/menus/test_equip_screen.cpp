@@ -29,6 +29,7 @@
 #include "slices/slice.h"
 #include "storage/reload.h"
 #include "support/game_folder.h"
+#include "support/game_state_hooks.h"
 #include "support/test_files.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "storage/reload.h"
 #include "storage/settings.h"
 #include "fixtures/lumps.h"
+#include "support/game_state_hooks.h"
 #include "support/test_files.h"
 
 namespace {

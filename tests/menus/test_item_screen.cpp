@@ -20,6 +20,8 @@
 #include "slices/slice_context.h"
 #include "slices/slice_layout.h"
 #include "support/game_folder.h"
+#include "support/game_state_hooks.h"
+#include "support/gfx_state_hooks.h"
 #include "support/headless_backend.h"
 #include "core/needs_game.h"
 #include "gfx/frame.h"

@@ -14,6 +14,7 @@
 #include "slices/types/rectangle_slice.h"
 #include "slices/types/text_slice.h"
 #include "support/log_capture.h"
+#include "support/slices_state_hooks.h"
 
 namespace {
 

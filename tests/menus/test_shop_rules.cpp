@@ -25,6 +25,7 @@
 #include "slices/types/text_slice.h"
 #include "storage/reload.h"
 #include "support/game_folder.h"
+#include "support/game_state_hooks.h"
 #include "support/test_files.h"
 
 using namespace Reload;

@@ -15,6 +15,7 @@
 #include "menus/support_input.h"
 #include "slices/slice.h"
 #include "support/game_folder.h"
+#include "support/game_state_hooks.h"
 #include "support/test_files.h"
 
 namespace {

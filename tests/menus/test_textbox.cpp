@@ -28,6 +28,7 @@
 #include "menus/support_input.h"
 #include "menus/textbox.h"
 #include "support/game_folder.h"
+#include "support/game_state_hooks.h"
 #include "support/log_capture.h"
 #include "support/test_files.h"
 

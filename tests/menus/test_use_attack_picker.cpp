@@ -29,6 +29,8 @@
 #include "slices/slice.h"
 #include "slices/slice_layout.h"
 #include "support/game_folder.h"
+#include "support/game_state_hooks.h"
+#include "support/gfx_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/test_files.h"
 

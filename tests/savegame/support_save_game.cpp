@@ -20,6 +20,7 @@
 #include "storage/folders.h"
 #include "storage/reload.h"
 #include "slices/slice.h"
+#include "support/game_state_hooks.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "script/script_names.h"
 #include "script/script_stack.h"
 #include "storage/folders.h"
+#include "support/script_state_hooks.h"
 #include "support/test_files.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "menus/textbox.h"
 #include "script/fibres.h"
 #include "script/support_scripts.h"
+#include "support/game_state_hooks.h"
 
 using namespace fixtures::qs;
 

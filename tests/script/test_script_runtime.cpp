@@ -16,6 +16,7 @@
 #include "script/script_stack.h"
 #include "script/support_scripts.h"
 #include "support/log_capture.h"
+#include "support/script_state_hooks.h"
 
 using namespace fixtures::qs;
 using fixtures::ScriptSet;

@@ -23,7 +23,9 @@
 #include "script/support_command_context.h"
 #include "script/support_scripts.h"
 #include "core/debuglog.h"
+#include "support/debug_state_hooks.h"
 #include "support/log_capture.h"
+#include "support/script_state_hooks.h"
 #include "support/test_files.h"
 
 using namespace fixtures::qs;

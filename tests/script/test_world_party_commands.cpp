@@ -20,6 +20,7 @@
 #include "script/needs_battle.h"
 #include "script/script_timers.h"
 #include "script/support_scripts.h"
+#include "support/game_state_hooks.h"
 #include "support/log_capture.h"
 
 using namespace fixtures::qs;

@@ -14,6 +14,7 @@
 #include "slices/slice.h"
 #include "slices/slice_lookup_codes.h"
 #include "slices/slice_search.h"
+#include "slices/types/slice_io.h"
 #include "storage/embed.h"
 #include "fixtures/lumps.h"
 #include "support/test_files.h"
@@ -122,7 +123,9 @@ TEST(ThingBrowserScreen, TheBuiltInFileIsWhatTheGeneratorWritesAndHoldsEveryCode
   // src/storage/embedded/sourceslices.
   EXPECT_EQ(read_file(dir.at("out/thingbrowser.slice")),
             std::string(reinterpret_cast<const char*>(built_in->data), built_in->length));
-  Slice* screen = thingbrowser_screen();
+  // The file the browser loads holds every code its screen looks for.
+  Slice* screen = NewSliceByType(slContainer);
+  ASSERT_TRUE(sliceloadfromfile(screen, dir.at("out/thingbrowser.slice")));
   for (int32_t code = -200; code >= -208; --code) {
     if (code == SL_EDITOR_THINGBROWSER_PLANK_SPRITE) continue;   // given to plank sprites
     EXPECT_NE(LookupSlice(code, screen), nullptr) << code;

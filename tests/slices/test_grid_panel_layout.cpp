@@ -25,6 +25,7 @@
 #include "storage/reload.h"
 #include "support/log_capture.h"
 #include "support/null_slice_ops.h"
+#include "support/slices_state_hooks.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "slices/slice_layout.h"
 #include "slices/types/scroll_slice.h"
 #include "support/log_capture.h"
+#include "support/slices_state_hooks.h"
 
 namespace {
 

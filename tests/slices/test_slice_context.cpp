@@ -10,6 +10,7 @@
 #include "slices/slice_context.h"
 #include "storage/reload.h"
 #include "support/log_capture.h"
+#include "support/slices_state_hooks.h"
 
 namespace {
 

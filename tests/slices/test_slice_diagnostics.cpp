@@ -14,6 +14,7 @@
 #include "storage/filelayer.h"
 #include "storage/folders.h"
 #include "support/log_capture.h"
+#include "support/slices_state_hooks.h"
 
 namespace {
 

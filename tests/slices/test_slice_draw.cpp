@@ -26,6 +26,7 @@
 #include "slices/types/rectangle_slice.h"
 #include "support/log_capture.h"
 #include "support/owned_tree.h"
+#include "support/slices_state_hooks.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "slices/slice.h"
 #include "slices/slice_handles.h"
 #include "support/log_capture.h"
+#include "support/slices_state_hooks.h"
 
 namespace {
 

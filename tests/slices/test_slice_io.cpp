@@ -24,6 +24,7 @@
 #include "slices/types/slice_io.h"
 #include "storage/reload.h"
 #include "support/log_capture.h"
+#include "support/slices_state_hooks.h"
 #include "support/test_files.h"
 
 namespace {

@@ -17,6 +17,8 @@
 #include "slices/slice_draw.h"
 #include "support/log_capture.h"
 #include "support/owned_tree.h"
+#include "support/script_state_hooks.h"
+#include "support/slices_state_hooks.h"
 
 namespace {
 

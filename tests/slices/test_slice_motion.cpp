@@ -12,6 +12,7 @@
 #include "slices/slice_motion.h"
 #include "storage/reload.h"
 #include "support/log_capture.h"
+#include "support/slices_state_hooks.h"
 
 namespace {
 

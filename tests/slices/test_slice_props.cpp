@@ -34,6 +34,7 @@
 #include "slices/types/text_slice.h"
 #include "storage/reload.h"
 #include "support/log_capture.h"
+#include "support/slices_state_hooks.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "slices/slice_layout.h"
 #include "slices/slice_search.h"
 #include "support/log_capture.h"
+#include "support/slices_state_hooks.h"
 
 namespace {
 

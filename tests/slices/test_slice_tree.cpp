@@ -18,6 +18,7 @@
 #include "slices/slice_layout.h"
 #include "slices/slice_motion.h"
 #include "support/log_capture.h"
+#include "support/slices_state_hooks.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "slices/types/slice_io.h"
 #include "slices/types/text_slice.h"
 #include "storage/reload.h"
+#include "support/gfx_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

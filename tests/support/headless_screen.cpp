@@ -1,3 +1,4 @@
+#include "support/gfx_state_hooks.h"
 #include "support/headless_screen.h"
 
 #include <vector>

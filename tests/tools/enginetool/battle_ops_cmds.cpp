@@ -25,6 +25,7 @@
 #include "game/party_changes.h"
 #include "tools/enginetool/battle_game.h"
 #include "tools/enginetool/enginetool.h"
+#include "support/battle_state_hooks.h"
 
 namespace {
 

@@ -35,6 +35,7 @@
 #include "script/script_names.h"
 #include "storage/folders.h"
 #include "tools/enginetool/enginetool.h"
+#include "support/game_state_hooks.h"
 
 namespace {
 

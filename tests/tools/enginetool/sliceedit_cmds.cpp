@@ -19,6 +19,15 @@
 
 namespace {
 
+// A row's kind as the rows command prints it: "none", "int", ...
+const char* slice_edit_rule_kind_name(int kind) {
+  static const char* const kind_names[] = {"none",   "int",      "byte",           "string", "text",
+                                           "bool",   "bytebool", "percent",        "singlepercent",
+                                           "lookup"};
+  if (kind >= 0 && kind <= erLookup) return kind_names[kind];
+  return "?";
+}
+
 bool has_word(const EngineArgs& args, size_t from, const char* word) {
   for (size_t i = from; i < args.size(); ++i)
     if (args[i] == word) return true;
