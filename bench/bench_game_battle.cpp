@@ -36,6 +36,7 @@
 #include "gamedata/item_tags.h"
 #include "storage/folders.h"
 #include "support/headless_backend.h"
+#include "support/open_game_data.h"
 
 namespace {
 

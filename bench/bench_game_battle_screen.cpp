@@ -48,6 +48,7 @@
 #include "slices/slice_draw.h"
 #include "storage/folders.h"
 #include "support/headless_backend.h"
+#include "support/open_game_data.h"
 
 namespace {
 

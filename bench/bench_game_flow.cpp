@@ -46,6 +46,7 @@
 #include "gfx/surface.h"
 #include "storage/folders.h"
 #include "support/headless_backend.h"
+#include "support/open_game_data.h"
 
 namespace fs = std::filesystem;
 

@@ -21,6 +21,7 @@
 #include "storage/settings.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"
+#include "support/storage_state_hooks.h"
 
 namespace {
 

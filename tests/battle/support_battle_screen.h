@@ -51,6 +51,7 @@
 #include "slices/types/text_slice.h"
 #include "storage/folders.h"
 #include "support/log_capture.h"
+#include "support/open_game_data.h"
 
 
 class BattleScreen : public ::testing::Test {

@@ -24,6 +24,7 @@
 #include "script/fibres.h"
 #include "storage/folders.h"
 #include "storage/reload.h"
+#include "support/open_game_data.h"
 
 namespace battle_test {
 

@@ -24,6 +24,8 @@
 #include "core/debuglog.h"
 #include "script/fibres.h"
 #include "storage/folders.h"
+#include "support/core_state_hooks.h"
+#include "support/open_game_data.h"
 
 namespace {
 

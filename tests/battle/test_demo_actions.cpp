@@ -31,6 +31,7 @@
 #include "script/fibres.h"
 #include "slices/slice_motion.h"
 #include "storage/folders.h"
+#include "support/open_game_data.h"
 
 namespace {
 

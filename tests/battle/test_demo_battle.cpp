@@ -35,6 +35,7 @@
 #include "storage/reload.h"
 #include "script/fibres.h"
 #include "storage/folders.h"
+#include "support/open_game_data.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "gfx/vpages.h"
 #include "storage/filelayer.h"
 #include "support/log_capture.h"
+#include "support/storage_state_hooks.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;

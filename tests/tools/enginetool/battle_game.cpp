@@ -18,6 +18,7 @@
 #include "gamedata/palettes.h"
 #include "script/fibres.h"
 #include "storage/folders.h"
+#include "support/open_game_data.h"
 
 bool parse_battle_int(const std::string& text, int& value) {
   const char* end = text.data() + text.size();
