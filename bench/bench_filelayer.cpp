@@ -11,6 +11,7 @@
 #include <string>
 
 #include "storage/filelayer.h"
+#include "support/storage_state_hooks.h"
 
 namespace fs = std::filesystem;
 

@@ -37,6 +37,7 @@
 #include "storage/folders.h"
 #include "support/game_state_hooks.h"
 #include "support/headless_backend.h"
+#include "support/open_game_data.h"
 
 namespace {
 

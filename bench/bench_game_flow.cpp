@@ -47,6 +47,7 @@
 #include "storage/folders.h"
 #include "support/gfx_state_hooks.h"
 #include "support/headless_backend.h"
+#include "support/open_game_data.h"
 
 namespace fs = std::filesystem;
 

@@ -32,6 +32,7 @@
 #include "gamedata/upgrader.h"
 #include "storage/folders.h"
 #include "support/headless_backend.h"
+#include "support/open_game_data.h"
 
 namespace {
 

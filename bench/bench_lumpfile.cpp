@@ -14,6 +14,7 @@
 #include "peer_ratio.h"
 #include "storage/filelayer.h"
 #include "storage/lumpfile.h"
+#include "support/storage_state_hooks.h"
 
 namespace fs = std::filesystem;
 

@@ -16,6 +16,7 @@
 #include "core/sha256.h"
 #include "peer_ratio.h"
 #include "storage/records.h"
+#include "support/sha_digests.h"
 
 namespace {
 

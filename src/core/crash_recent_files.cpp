@@ -5,21 +5,13 @@
 #include <string>
 
 #include "core/crashreport.h"
+#include "core/crashreport_state.h"
 #include "core/debuglog.h"
 
-void reset_recent_opened_files();
+using namespace crashreport_state;
 
-namespace {
-
-struct RecentFile {
-  std::string path;  // "" = empty slot
-  double opened = 0;  // debug_clock_seconds() when opened; 0 for an empty slot
-};
-
-std::mutex recent_mutex;
-std::array<RecentFile, 6> recent_files;
-
-}  // namespace
+std::mutex crashreport_state::recent_mutex;
+std::array<RecentFile, 6> crashreport_state::recent_files;
 
 void record_opened_file(const std::string& path) {
   double now = debug_clock_seconds();
@@ -47,9 +39,4 @@ bool recent_opened_file(int index, std::string& path, double& seconds) {
   path = slot.path;
   seconds = slot.opened - program_start_time;
   return true;
-}
-
-void reset_recent_opened_files() {
-  std::lock_guard<std::mutex> lock(recent_mutex);
-  recent_files = {};
 }

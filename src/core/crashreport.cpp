@@ -3,17 +3,21 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core/crashreport_state.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/os.h"
 #include "core/version.h"
 
-// Defined with the recently opened files.
-void reset_recent_opened_files();
+using namespace crashreport_state;
+
+CrashState& crashreport_state::state() {
+  static CrashState s;
+  return s;
+}
 
 namespace {
 
-constexpr const char* kDefaultReportName = "crash-report.txt";
 constexpr const char* kEditorLogName = "c_debug.txt";
 constexpr size_t kMessageMax = 399;
 
@@ -21,19 +25,6 @@ constexpr size_t kMessageMax = 399;
 constexpr const char* kCrashRptFunctions[] = {
     "crInstallA",         "crAddFile2A",         "crAddPropertyA",       "crAddScreenshot2",
     "crGetLastErrorMsgA", "crSetCrashCallbackA", "crGenerateErrorReport"};
-
-struct CrashState {
-  bool crashrpt_active = false;
-  bool exchndl_active = false;
-  // Our own handler writes back-traces when neither library does.
-  bool own_handler_active = false;
-  std::string report_name = kDefaultReportName;
-};
-
-CrashState& state() {
-  static CrashState s;
-  return s;
-}
 
 bool file_exists(const std::string& path) { return get_file_type(path) == fileTypeFile; }
 
@@ -183,11 +174,4 @@ void break_into_debugger() {
     return;
   }
   os_break_into_debugger();
-}
-
-void reset_crash_state() {
-  os_restore_signal_handlers();
-  state() = CrashState{};
-  hand_to_handler();
-  reset_recent_opened_files();
 }

@@ -53,7 +53,3 @@ void record_opened_file(const std::string& path);
 // For index 0..5: true when the slot is in use, with its path and the
 // seconds since program start at which it was opened.
 bool recent_opened_file(int index, std::string& path, double& seconds);
-
-// Puts the crash-reporting state back to how a new process starts, the
-// signal handlers included (tests only).
-void reset_crash_state();

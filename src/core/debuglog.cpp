@@ -11,6 +11,7 @@
 
 #include "core/crashreport.h"
 #include "core/debuglog_internal.h"
+#include "core/debuglog_state.h"
 #include "core/os.h"
 #include "core/paths.h"
 
@@ -20,32 +21,16 @@ bool debug_in_startup = true;
 std::string startup_debug_text;
 std::string kept_log_path;
 
+using namespace debuglog_state;
+
+LogState debuglog_state::state;
+
 namespace {
 
 constexpr const char* kLogName = "g_debug.txt";
 constexpr const char* kArchiveName = "g_debug_archive.txt";
 constexpr long kLogCap = 0x200000;   // 2 MiB
 constexpr std::size_t kStartupTextLimit = 9999;
-
-struct LogState {
-  bool error_flag = false;
-  int error_count = 0;
-  int startup_error_count = 0;
-  bool too_much = false;
-  // The open log file (absolute path fd_path) and whether handle 1 of
-  // open_write_debug_log is given out.
-  int fd = -1;
-  std::string fd_path;
-  // The log's absolute path, built from log_dir as path_dir was; kept
-  // between lines only for an absolute log_dir (path_kept), as a relative
-  // one depends on the current folder.
-  std::string path_dir;
-  std::string path_of_dir;
-  bool path_kept = false;
-  bool handle_open = false;
-  double (*clock_override)() = nullptr;
-};
-LogState state;
 
 double steady_seconds() {
   using namespace std::chrono;
@@ -224,28 +209,7 @@ void end_debug() {
   }
 }
 
-bool debug_log_has_errors() {
-  std::lock_guard lock(debug_log_mutex());
-  return state.error_flag;
-}
-
 int debug_log_error_count() {
   std::lock_guard lock(debug_log_mutex());
   return state.error_count;
-}
-
-void set_debug_clock_for_tests(double (*clock)()) {
-  std::lock_guard lock(debug_log_mutex());
-  state.clock_override = clock;
-}
-
-void reset_debug_log_state() {
-  std::lock_guard lock(debug_log_mutex());
-  os_append_close(state.fd);
-  state = LogState{};
-  log_dir.clear();
-  program_start_time = 0;
-  debug_in_startup = true;
-  startup_debug_text.clear();
-  kept_log_path.clear();
 }

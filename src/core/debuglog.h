@@ -43,11 +43,5 @@ double debug_clock_seconds();
 // The time prefix "%4.1f  " of a line written that many seconds after start.
 std::string debug_time_prefix(double seconds_since_start);
 
-// Inspection, for the exit routine and tests.
-bool debug_log_has_errors();
+// The number of error lines logged so far.
 int debug_log_error_count();
-// Replaces the timer that debug_clock_seconds reads (null restores the
-// steady clock), so that tests can fix the time prefix (tests only).
-void set_debug_clock_for_tests(double (*clock)());
-// Puts the log's whole state back to how a new process starts (tests only).
-void reset_debug_log_state();

@@ -178,9 +178,3 @@ void warn_and_wait(const std::string& message) {
   debug(message);
   notification(message + kPressAnyKey);
 }
-
-void reset_error_reporter_state() {
-  error_reporter_state() = ErrorReporterState{};
-  error_context.clear();
-  reset_runtime_fault_state();
-}

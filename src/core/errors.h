@@ -89,6 +89,3 @@ extern std::string support_email_address;
 void display_message_fallback(const std::string& message);
 // Never wait, whatever stdin is (tests only).
 void set_message_fallback_waits_for_tests(bool may_wait);
-
-// Puts the reporter's state back to how a new process starts (tests only).
-void reset_error_reporter_state();

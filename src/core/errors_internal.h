@@ -20,5 +20,3 @@ struct ErrorReporterState {
 };
 constexpr std::size_t kMaxConsoleScreens = 64;
 ErrorReporterState& error_reporter_state();
-
-void reset_runtime_fault_state();

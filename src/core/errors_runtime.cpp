@@ -8,10 +8,15 @@
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/errors_internal.h"
+#include "core/errors_runtime_state.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_storage.h"
 #include "core/os.h"
+
+using namespace errors_runtime_state;
+
+RuntimeState errors_runtime_state::runtime;
 
 namespace {
 
@@ -37,16 +42,6 @@ const char* const kFaultNames[18] = {
 };
 
 constexpr std::size_t kFaultTextSize = 1024;
-
-struct RuntimeState {
-  bool in_fault_handler = false;
-  // The text of a fault that is being handled and has not ended yet; the end
-  // hook shows it when the run time aborts meanwhile.
-  std::string pending_fault_text;
-  bool hook_installed = false;
-  std::terminate_handler previous_hook = nullptr;
-};
-RuntimeState runtime;
 
 void append_fmt(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void append_fmt(std::string& out, const char* fmt, ...) {
@@ -134,11 +129,6 @@ void remove_runtime_error_hook() {
   if (!runtime.hook_installed) return;
   std::set_terminate(runtime.previous_hook);
   runtime.hook_installed = false;
-}
-
-void reset_runtime_fault_state() {
-  runtime.in_fault_handler = false;
-  runtime.pending_fault_text.clear();
 }
 
 void terminate_program(int exit_code) {

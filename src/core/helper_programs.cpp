@@ -12,6 +12,7 @@
 #include "core/cmdline_quote.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
+#include "core/helper_programs_state.h"
 #include "core/needs_debug.h"
 #include "core/os.h"
 #include "core/paths.h"
@@ -21,6 +22,12 @@
 #include "core/strutil.h"
 
 namespace fs = std::filesystem;
+using namespace helper_programs_state;
+
+bool helper_programs_state::ask_with_prompt(const std::string& question) {
+  return multichoice_prompt(question, {"Yes", "No"}, 0, -1, "download_win_support_util") == 0;
+}
+DownloadQuestionFn helper_programs_state::download_question = ask_with_prompt;
 
 namespace {
 
@@ -32,11 +39,6 @@ void report_failure(const std::string& message) {
   debug(message);
   notification(message + kPressAnyKey);
 }
-
-bool ask_with_prompt(const std::string& question) {
-  return multichoice_prompt(question, {"Yes", "No"}, 0, -1, "download_win_support_util") == 0;
-}
-DownloadQuestionFn download_question = ask_with_prompt;
 
 // Paths may come with "\" separators.
 std::string normalize_separators(const std::string& path) {
@@ -344,8 +346,4 @@ void email_files(const std::string& recipient, const std::string& subject,
   debugline("Emailing " + file1 + " " + file2 + " " + file3 + " to " + recipient);
   debugline(" subject: '" + subject + "' body: '" + body + "'");
   debug("email_files only supported on Android");
-}
-
-void set_download_question_for_tests(DownloadQuestionFn ask) {
-  download_question = ask ? ask : ask_with_prompt;
 }

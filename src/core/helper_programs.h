@@ -64,6 +64,5 @@ void email_save_to_developer(int slot, const std::string& prefix, const std::str
                              const std::string& body);
 
 // The question asked before a download: true to go ahead. The default asks
-// "Yes"/"No" with multichoice_prompt; null restores it (tests only).
+// "Yes"/"No" with multichoice_prompt.
 using DownloadQuestionFn = bool (*)(const std::string& question);
-void set_download_question_for_tests(DownloadQuestionFn ask);

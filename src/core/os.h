@@ -203,10 +203,6 @@ constexpr uint64_t byteswap64(uint64_t value) {
 // True when the standard input is a terminal that a person can answer at.
 bool os_stdin_is_terminal();
 
-// Puts this module's state (app_dir, orig_dir, the clipboard store, the code
-// page) back to how a new process starts (tests only).
-void reset_os_state();
-
 // ---------------------------------------------------------------------------
 // Private folders (os_posix_folders.cpp)
 
@@ -277,10 +273,6 @@ bool os_quit_signal_received();
 enum { kQuitSignalInterrupt = 1, kQuitSignalTerminate = 2, kQuitSignalQuit = 3 };
 int os_take_quit_signal();
 void os_clear_quit_signal();
-
-// Puts back the signal handlers that were there before the installs above
-// (tests only).
-void os_restore_signal_handlers();
 
 // Whether a debugger traces this process; os_break_into_debugger raises the
 // breakpoint signal, which without one would end the process.

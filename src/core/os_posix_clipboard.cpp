@@ -20,14 +20,16 @@
 
 #include "core/errors.h"
 #include "core/os.h"
-#include "core/os_posix_internal.h"
+#include "core/os_posix_clipboard_state.h"
 
 extern char** environ;
 
-namespace {
+using namespace os_posix_clipboard_state;
 
-std::mutex store_mutex;
-std::string store_text;
+std::mutex os_posix_clipboard_state::store_mutex;
+std::string os_posix_clipboard_state::store_text;
+
+namespace {
 
 // An X clipboard owner that does not answer must not hang the game.
 constexpr int xclip_timeout_ms = 2000;
@@ -151,11 +153,6 @@ std::string with_crlf(const std::string& text) {
 }
 
 }  // namespace
-
-void os_posix::reset_clipboard_store() {
-  std::lock_guard<std::mutex> lock(store_mutex);
-  store_text.clear();
-}
 
 std::string WinGetClipboardText(void*) {
   if (xclip_usable()) {

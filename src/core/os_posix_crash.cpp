@@ -17,25 +17,26 @@
 #include <string>
 
 #include "core/os.h"
+#include "core/os_posix_crash_state.h"
 #include "core/os_posix_internal.h"
+
+using namespace os_posix_crash_state;
+
+volatile sig_atomic_t os_posix_crash_state::quit_signal_raised = 0;
+volatile sig_atomic_t os_posix_crash_state::crash_in_progress = 0;
+
+bool os_posix_crash_state::crash_installed = false;
+bool os_posix_crash_state::quit_installed = false;
+struct sigaction os_posix_crash_state::old_crash_actions[kCrashSignalCount];
+struct sigaction os_posix_crash_state::old_quit_actions[kQuitSignalCount];
 
 namespace {
 
-constexpr int kCrashSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGABRT};
-constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGQUIT};
 constexpr int kMaxFrames = 64;
 
 char report_path_buf[4096] = "crash-report.txt";
 char written_text_buf[1024];
 char unwritten_text_buf[1024];
-
-volatile sig_atomic_t quit_signal_raised = 0;
-volatile sig_atomic_t crash_in_progress = 0;
-
-bool crash_installed = false;
-bool quit_installed = false;
-struct sigaction old_crash_actions[sizeof kCrashSignals / sizeof kCrashSignals[0]];
-struct sigaction old_quit_actions[sizeof kQuitSignals / sizeof kQuitSignals[0]];
 
 // A stack overflow leaves no stack to run the handler on.
 alignas(16) char alt_stack[64 * 1024];
@@ -208,21 +209,6 @@ int os_take_quit_signal() {
 }
 
 void os_clear_quit_signal() { quit_signal_raised = 0; }
-
-void os_restore_signal_handlers() {
-  if (crash_installed) {
-    for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i)
-      sigaction(kCrashSignals[i], &old_crash_actions[i], nullptr);
-    crash_installed = false;
-  }
-  if (quit_installed) {
-    for (size_t i = 0; i < sizeof kQuitSignals / sizeof kQuitSignals[0]; ++i)
-      sigaction(kQuitSignals[i], &old_quit_actions[i], nullptr);
-    quit_installed = false;
-  }
-  quit_signal_raised = 0;
-  crash_in_progress = 0;
-}
 
 bool os_debugger_attached() {
   std::ifstream status("/proc/self/status");

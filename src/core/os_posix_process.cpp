@@ -26,11 +26,6 @@ bool is_folder(const std::string& path) {
 
 }  // namespace
 
-void os_posix::reset_process_state() {
-  app_dir.clear();
-  orig_dir.clear();
-}
-
 std::string os_program_path() {
   std::vector<char> buf(256);
   for (;;) {

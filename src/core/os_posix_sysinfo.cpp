@@ -12,7 +12,6 @@
 
 #include "core/debuglog.h"
 #include "core/os.h"
-#include "core/os_posix_internal.h"
 
 int os_codepage = 1252;
 
@@ -126,11 +125,5 @@ int running_on_mobile() { return 0; }
 int running_on_ouya() { return 0; }
 int platform_query_true() { return -1; }
 double ideal_ticks_per_second() { return 18.3; }
-
-void reset_os_state() {
-  os_posix::reset_process_state();
-  os_posix::reset_clipboard_store();
-  os_codepage = 1252;
-}
 
 bool os_stdin_is_terminal() { return isatty(0) == 1; }

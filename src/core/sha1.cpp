@@ -89,11 +89,4 @@ void SHA1_Final(uint8_t digest[20], SHA1_CTX* ctx) {
   sha_blocks::wipe(ctx, sizeof *ctx);
 }
 
-void sha1_bytes(const void* bytes, size_t length, uint8_t digest[20]) {
-  SHA1_CTX ctx;
-  SHA1_Init(&ctx);
-  SHA1_Update(&ctx, bytes, length);
-  SHA1_Final(digest, &ctx);
-}
-
 std::string sha1_hex(const uint8_t digest[20]) { return sha_blocks::hex_digits(digest, 20); }

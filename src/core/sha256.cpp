@@ -73,13 +73,6 @@ void SHA256_Final(uint8_t digest[32], SHA256_CTX* ctx) {
   sha_blocks::wipe(ctx, sizeof *ctx);
 }
 
-void sha256_bytes(const void* bytes, size_t length, uint8_t digest[32]) {
-  SHA256_CTX ctx;
-  SHA256_Init(&ctx);
-  SHA256_Update(&ctx, bytes, length);
-  SHA256_Final(digest, &ctx);
-}
-
 std::string sha256_hex(const uint8_t digest[32]) { return sha_blocks::hex_digits(digest, 32); }
 
 std::string sha256_file_hex(const std::string& path) {

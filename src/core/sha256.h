@@ -16,8 +16,6 @@ void SHA256_Update(SHA256_CTX* ctx, const void* bytes, size_t length);
 // Writes the 32-byte digest and clears the whole context.
 void SHA256_Final(uint8_t digest[32], SHA256_CTX* ctx);
 
-// One-shot helpers.
-void sha256_bytes(const void* bytes, size_t length, uint8_t digest[32]);
 // 64 lower-case hex digits.
 std::string sha256_hex(const uint8_t digest[32]);
 // The 64 lower-case hex digits of a file's digest; "" when the file cannot be

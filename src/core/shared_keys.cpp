@@ -3,11 +3,14 @@
 #include <string>
 
 #include "core/needs_backends.h"
+#include "core/shared_keys_state.h"
 #include "core/shared_misc.h"
 
-namespace {
+using namespace shared_keys_state;
 
-int (*debug_key_bits)(int code) = keyval;
+int (*shared_keys_state::debug_key_bits)(int code) = keyval;
+
+namespace {
 
 constexpr int scan_ctrl = 29;
 constexpr int scan_debug_modifier = 97;
@@ -15,10 +18,6 @@ constexpr int scan_debug_modifier = 97;
 bool held(int code) { return (debug_key_bits(code) & 1) != 0; }
 
 }  // namespace
-
-void set_debug_key_source(int (*key_bits)(int code)) {
-  debug_key_bits = key_bits ? key_bits : keyval;
-}
 
 bool debug_key_pressed(DebugKeyList* list, int modifier, int key, const std::string& name) {
   if (list && list->names) {

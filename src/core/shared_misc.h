@@ -94,8 +94,6 @@ constexpr int debug_modifier_any = 1000; // Ctrl or scancode 97 held
 // pressed.
 bool debug_key_pressed(DebugKeyList* list, int modifier, int key, const std::string& name);
 bool debug_key_pressed_plain(DebugKeyList* list, int ignored, int key, const std::string& name);
-// The key bits that debug_key_pressed reads; null restores keyval (tests).
-void set_debug_key_source(int (*key_bits)(int code));
 
 // ---- Other subsystems' records ---------------------------------------------------------
 

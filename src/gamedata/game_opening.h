@@ -17,7 +17,6 @@
 //   load_game_font                                                  (8)
 //   the upgrader, unless spawned by the editor                      (9)
 //   require_current_format                                          (10)
-// open_game_data runs steps 1 to 8 for callers that need nothing in between.
 // Main thread only.
 #pragma once
 #include <cstdint>
@@ -65,9 +64,6 @@ void set_game_prefix_and_title();
 // The game's font (game_lump_prefix + ".fnt") into game_font_bits; a missing
 // font ends the program.
 void load_game_font();
-// choose_game_path(path), then every step above: all that comes before the
-// upgrader.
-void open_game_data(const std::string& path);
 
 // ---- Format checks ----------------------------------------------------------------------
 

@@ -126,12 +126,3 @@ void set_game_prefix_and_title() {
 void load_game_font() {
   bload_array(game_lump_prefix + ".fnt", game_font_bits, "font missing from " + game_path);
 }
-
-void open_game_data(const std::string& path) {
-  choose_game_path(path);
-  load_game_general_data();
-  make_game_lumps_available();
-  set_game_prefix_and_title();
-  check_game_format();
-  load_game_font();
-}

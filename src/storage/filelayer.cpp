@@ -21,27 +21,25 @@
 #include "core/needs_storage.h"
 #include "core/os.h"
 #include "storage/filelayer_filenum.h"
+#include "storage/filelayer_state.h"
 
 using namespace filelayer_detail;
+using namespace filelayer_state;
 
-namespace {
-
-struct OpenFilesTable {
-  std::array<std::unique_ptr<OpenFileEntry>, 256> slots;  // slot 0 never used
-  int lazily_closed = 0;
-};
-
-OpenFilesTable& openfiles() {
+OpenFilesTable& filelayer_state::openfiles() {
   static OpenFilesTable* table = new OpenFilesTable;
   return *table;
 }
 
 // Created before main runs and never destroyed, so that files closed late
 // during shutdown still find it.
-std::mutex& openfiles_mutex() {
+std::mutex& filelayer_state::openfiles_mutex() {
   static std::mutex* m = new std::mutex;
   return *m;
 }
+
+namespace {
+
 [[maybe_unused]] const std::mutex& openfiles_mutex_at_startup = openfiles_mutex();
 
 std::atomic<OpenFileFilter> open_filter{nullptr};
@@ -437,25 +435,7 @@ std::string openfile_name(int fnum) {
   return "<Non-OPENFILE file>";
 }
 
-bool openfile_entry(int fnum, OpenFileEntry& out) {
-  if (fnum < 1 || fnum > 255) return false;
-  std::lock_guard<std::mutex> lock(openfiles_mutex());
-  OpenFileEntry* e = openfiles().slots[fnum].get();
-  if (!e) return false;
-  out = *e;
-  return true;
-}
-
 int lazily_closed_count() {
   std::lock_guard<std::mutex> lock(openfiles_mutex());
   return openfiles().lazily_closed;
-}
-
-void reset_filelayer_state() {
-  open_filter = nullptr;
-  hooked_files_writable = true;
-  lazy_close_enabled = true;
-  really_close_lazy_files();
-  for (int n = 1; n < 256; ++n)
-    if (file_is_open(n)) file_close(n);
 }

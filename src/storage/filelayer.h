@@ -129,7 +129,6 @@ bool copy_file_replacing(const std::string& source, const std::string& destinati
 // Plain close (not lazy). FILE_OK, or non-zero on failure (including a close
 // of a number given to lazyclose, which still closes the file).
 int file_close(int fnum);
-bool file_is_open(int fnum);
 
 // Reads up to n bytes at 1-based pos (0: the current position) into dst.
 // Returns the number of bytes read (0 on any failure or at the end).
@@ -157,7 +156,7 @@ int file_flush(int fnum);
 int file_sync(int fnum);
 
 // ---------------------------------------------------------------------------
-// Inspection and reset (diagnostics and tests)
+// Inspection (diagnostics and tests)
 
 // One slot of the open-file table.
 struct OpenFileEntry {
@@ -169,10 +168,5 @@ struct OpenFileEntry {
   int32_t in_use = 0;  // 1 while the caller holds it, 0 while lazily closed
 };
 
-// Copies slot fnum's entry into out; false when the slot is empty.
-bool openfile_entry(int fnum, OpenFileEntry& out);
 // The number of lazily closed files (0 to 4).
 int lazily_closed_count();
-// Closes every open file number and puts the layer back to how a new process
-// starts (no filter, hooked files writable, lazy closing on). Tests only.
-void reset_filelayer_state();

@@ -21,11 +21,6 @@ int file_close(int fnum) {
   return result;
 }
 
-bool file_is_open(int fnum) {
-  Lock lock(table_mutex());
-  return slot_of(fnum) != nullptr;
-}
-
 int64_t file_read(int fnum, int64_t pos, void* dst, int64_t n) {
   Lock lock(table_mutex());
   FileSlot* f = slot_of(fnum);

@@ -146,7 +146,3 @@ std::string read_file_as_string(const std::string& filename, bool report_failure
 // The file-layer filter of the start-up: the debug logs ("*_debug.txt")
 // are plain, every other file goes through the write guard.
 FilterAction game_file_filter(const std::string& filename, int writing, int writable);
-
-// Empties the folder variables (except app_dir) and the owned-folder list
-// (tests only).
-void reset_folders_state();

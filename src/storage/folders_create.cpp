@@ -16,18 +16,20 @@
 #include "storage/folders.h"
 #include "storage/filelayer_filenum.h"
 #include "storage/folders_internal.h"
+#include "storage/folders_state.h"
 
 namespace fs = std::filesystem;
 using folders_detail::join_path;
 using folders_detail::native;
-
-namespace {
+using folders_state::owned_folders;
 
 // Folders this program made and may therefore delete, resolved.
-std::vector<fs::path>& owned_folders() {
+std::vector<fs::path>& folders_state::owned_folders() {
   static std::vector<fs::path> folders;
   return folders;
 }
+
+namespace {
 
 fs::path resolved(const std::string& path) {
   std::error_code ec;
@@ -68,8 +70,6 @@ bool may_delete_tree(const std::string& dir) {
 }
 
 }  // namespace
-
-void folders_detail::reset_owned_folders() { owned_folders().clear(); }
 
 void register_owned_folder(const std::string& dir) {
   fs::path root = resolved(dir);

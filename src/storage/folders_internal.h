@@ -29,7 +29,4 @@ inline std::string native(const std::string& path) {
   return out;
 }
 
-// Forgets the folders registered with register_owned_folder (tests only).
-void reset_owned_folders();
-
 }  // namespace folders_detail

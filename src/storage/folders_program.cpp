@@ -143,11 +143,3 @@ std::string get_system_info() { return system_info_text(); }
 FilterAction game_file_filter(const std::string& filename, int, int) {
   return ends_with(filename, "_debug.txt") ? FILTER_PLAIN : FILTER_HOOK;
 }
-
-void reset_folders_state() {
-  settings_dir.clear();
-  documents_dir.clear();
-  tmpdir.clear();
-  workingdir.clear();
-  folders_detail::reset_owned_folders();
-}

@@ -112,7 +112,3 @@ void save_general_reld_if_open();
 // Set by the save-game library while the persistent-data document is loaded.
 extern bool persist_reld_open;
 void save_persist_reld_if_open();
-
-// Puts the paths, the flag and the document holders back to how a new
-// process starts (tests only).
-void reset_settings_state();

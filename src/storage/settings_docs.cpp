@@ -56,12 +56,3 @@ void save_general_reld_if_open() {
 void save_persist_reld_if_open() {
   if (persist_reld_open) save_persist_reld();
 }
-
-void reset_settings_state() {
-  global_config_file.clear();
-  game_config_file.clear();
-  game_settings_dir.clear();
-  fullscreen_state_changed = false;
-  gen_reld_doc = nullptr;
-  persist_reld_open = false;
-}

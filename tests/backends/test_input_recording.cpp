@@ -7,6 +7,7 @@
 #include "fixtures/input_recordings.h"
 #include "recording_test_env.h"
 #include "storage/filelayer.h"
+#include "support/storage_state_hooks.h"
 #include "support/test_files.h"
 
 namespace {

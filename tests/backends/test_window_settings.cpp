@@ -22,6 +22,7 @@
 #include "support/gfx_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"
+#include "support/storage_state_hooks.h"
 
 namespace {
 

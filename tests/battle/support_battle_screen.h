@@ -52,6 +52,7 @@
 #include "storage/folders.h"
 #include "support/game_state_hooks.h"
 #include "support/log_capture.h"
+#include "support/open_game_data.h"
 
 
 class BattleScreen : public ::testing::Test {

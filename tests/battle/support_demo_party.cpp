@@ -23,6 +23,7 @@
 #include "slices/slice.h"
 #include "storage/folders.h"
 #include "support/game_state_hooks.h"
+#include "support/open_game_data.h"
 
 namespace battle_test {
 

@@ -25,6 +25,7 @@
 #include "storage/folders.h"
 #include "storage/reload.h"
 #include "support/game_state_hooks.h"
+#include "support/open_game_data.h"
 
 namespace battle_test {
 

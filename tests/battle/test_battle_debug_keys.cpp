@@ -13,6 +13,7 @@
 #include "battle/support_battle.h"
 #include "core/debuglog.h"
 #include "core/shared_misc.h"
+#include "support/core_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

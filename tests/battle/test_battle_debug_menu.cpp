@@ -9,6 +9,7 @@
 #include "battle/battle_debug_menu.h"
 #include "battle/needs_debug.h"
 #include "battle/support_battle.h"
+#include "support/core_state_hooks.h"
 #include "support/headless_screen.h"
 #include "core/shared_misc.h"
 #include "support/headless_backend.h"

@@ -24,7 +24,9 @@
 #include "core/debuglog.h"
 #include "script/fibres.h"
 #include "storage/folders.h"
+#include "support/core_state_hooks.h"
 #include "support/game_state_hooks.h"
+#include "support/open_game_data.h"
 
 namespace {
 

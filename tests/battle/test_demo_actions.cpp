@@ -32,6 +32,7 @@
 #include "slices/slice_motion.h"
 #include "storage/folders.h"
 #include "support/game_state_hooks.h"
+#include "support/open_game_data.h"
 
 namespace {
 

@@ -36,6 +36,7 @@
 #include "script/fibres.h"
 #include "storage/folders.h"
 #include "support/game_state_hooks.h"
+#include "support/open_game_data.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "script/fibres.h"
 #include "storage/folders.h"
 #include "support/headless_backend.h"
+#include "support/open_game_data.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/debuglog.h"
+#include "support/core_state_hooks.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;

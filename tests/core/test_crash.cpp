@@ -18,6 +18,7 @@
 #include "core/os.h"
 #include "core/process.h"
 #include "fixtures/lumps.h"
+#include "support/core_state_hooks.h"
 #include "support/log_capture.h"
 #include "support/test_files.h"
 

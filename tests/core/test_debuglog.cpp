@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/crashreport.h"
+#include "support/core_state_hooks.h"
 #include "support/temp_log.h"
 #include "support/test_files.h"
 

@@ -20,6 +20,8 @@
 #include "core/os.h"
 #include "core/sha256.h"
 #include "storage/settings.h"
+#include "support/core_state_hooks.h"
+#include "support/sha_digests.h"
 
 namespace fs = std::filesystem;
 

@@ -9,6 +9,7 @@
 #include "core/debuglog.h"
 #include "core/numformat.h"
 #include "core/strutil.h"
+#include "support/core_state_hooks.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/debuglog.h"
+#include "support/core_state_hooks.h"
 #include "support/scoped_env.h"
 #include "support/temp_log.h"
 #include "support/test_files.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/os.h"
+#include "support/core_state_hooks.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // SHA-256 against digests that sha256sum gave for the same bytes.
 #include "core/sha256.h"
+#include "support/sha_digests.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "core/needs_backends.h"
 #include "core/shared_misc.h"
 #include "core/typedarray.h"
+#include "support/core_state_hooks.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/typetable.h"
+#include "support/core_state_hooks.h"
 #include "support/temp_log.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "core/needs_menus.h"
 #include "core/typedarray.h"
 #include "core/xypair.h"
+#include "support/core_state_hooks.h"
 #include "support/temp_log.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/needs_game.h"
 #include "storage/folders.h"
+#include "support/core_state_hooks.h"
 
 namespace fs = std::filesystem;
 

@@ -19,6 +19,7 @@
 #include "gfx/gfxstate.h"
 #include "gfx/vpages.h"
 #include "storage/folders.h"
+#include "support/core_state_hooks.h"
 #include "support/gfx_state_hooks.h"
 #include "support/temp_log.h"
 #include "support/test_files.h"

@@ -24,6 +24,7 @@
 #include "gfx/text.h"
 #include "storage/folders.h"
 #include "support/scoped_env.h"
+#include "support/storage_state_hooks.h"
 #include "support/temp_log.h"
 #include "support/test_files.h"
 

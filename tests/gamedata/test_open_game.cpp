@@ -29,6 +29,7 @@
 #include "support/gfx_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"
+#include "support/open_game_data.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;

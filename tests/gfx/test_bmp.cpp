@@ -26,6 +26,7 @@
 #include "storage/filelayer.h"
 #include "support/gfx_state_hooks.h"
 #include "support/log_capture.h"
+#include "support/storage_state_hooks.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;

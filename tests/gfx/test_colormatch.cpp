@@ -16,6 +16,7 @@
 #include "gfx/gfxio.h"
 #include "gfx/palette.h"
 #include "gfx/surface.h"
+#include "support/core_state_hooks.h"
 #include "support/gfx_state_hooks.h"
 
 namespace {

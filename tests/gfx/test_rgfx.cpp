@@ -22,6 +22,7 @@
 #include "gfx/spriteset.h"
 #include "gfx/surface.h"
 #include "storage/filelayer.h"
+#include "support/core_state_hooks.h"
 #include "support/gfx_state_hooks.h"
 #include "support/log_capture.h"
 

@@ -13,6 +13,7 @@
 #include "gfx/font.h"
 #include "gfx/text.h"
 #include "gfx/support_text.h"
+#include "support/core_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

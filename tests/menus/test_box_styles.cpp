@@ -8,6 +8,7 @@
 #include "gfx/frame.h"
 #include "gfx/vpages.h"
 #include "menus/box_styles.h"
+#include "support/core_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include "core/debuglog.h"
 #include "storage/filelayer.h"
+#include "support/core_state_hooks.h"
+#include "support/storage_state_hooks.h"
 
 namespace filelayer_test {
 

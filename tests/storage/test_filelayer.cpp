@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "storage/support_filelayer.h"
+#include "support/storage_state_hooks.h"
 
 using namespace filelayer_test;
 

@@ -20,7 +20,9 @@
 #include "storage/filelayer.h"
 #include "storage/folders.h"
 #include "storage/support_filelayer.h"
+#include "support/core_state_hooks.h"
 #include "support/scoped_env.h"
+#include "support/storage_state_hooks.h"
 
 using namespace filelayer_test;
 

@@ -15,6 +15,8 @@
 #include "storage/filelayer.h"
 #include "storage/reload.h"
 #include "storage/support_filelayer.h"
+#include "support/core_state_hooks.h"
+#include "support/sha_digests.h"
 
 using namespace filelayer_test;
 

@@ -16,6 +16,8 @@
 #include "storage/folders.h"
 #include "storage/reload.h"
 #include "storage/support_filelayer.h"
+#include "support/core_state_hooks.h"
+#include "support/storage_state_hooks.h"
 #include "support/test_files.h"
 
 using namespace filelayer_test;

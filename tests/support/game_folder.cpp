@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/needs_game.h"
 #include "storage/filelayer.h"
+#include "support/core_state_hooks.h"
 
 GameInFolder::GameInFolder(const std::string& folder) {
   reset_debug_log_state();

@@ -6,6 +6,7 @@
 
 #include "core/debuglog.h"
 #include "core/errors.h"
+#include "support/core_state_hooks.h"
 
 namespace fs = std::filesystem;
 

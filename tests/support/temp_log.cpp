@@ -2,6 +2,7 @@
 
 #include "core/debuglog.h"
 #include "core/errors.h"
+#include "support/core_state_hooks.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "script/fibres.h"
 #include "storage/folders.h"
 #include "support/game_state_hooks.h"
+#include "support/open_game_data.h"
 
 bool parse_battle_int(const std::string& text, int& value) {
   const char* end = text.data() + text.size();

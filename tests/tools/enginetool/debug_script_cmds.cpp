@@ -18,6 +18,7 @@
 #include "script/script_data.h"
 #include "script/script_names.h"
 #include "storage/folders.h"
+#include "support/open_game_data.h"
 #include "tools/enginetool/enginetool.h"
 
 namespace {

@@ -36,6 +36,7 @@
 #include "menus/textbox.h"
 #include "script/script_cache.h"
 #include "storage/folders.h"
+#include "support/open_game_data.h"
 #include "tools/enginetool/enginetool.h"
 
 namespace {

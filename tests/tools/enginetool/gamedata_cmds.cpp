@@ -13,6 +13,7 @@
 #include "gamedata/general_settings.h"
 #include "gamedata/record_sizes.h"
 #include "storage/folders.h"
+#include "support/open_game_data.h"
 #include "tools/enginetool/enginetool.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "gamedata/working_files.h"
 #include "storage/folders.h"
 #include "storage/reload.h"
+#include "support/open_game_data.h"
 #include "tools/enginetool/enginetool.h"
 
 namespace {

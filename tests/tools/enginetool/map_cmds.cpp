@@ -41,6 +41,7 @@
 #include "slices/slice_layout.h"
 #include "slices/slice_lookup_codes.h"
 #include "storage/folders.h"
+#include "support/open_game_data.h"
 #include "tools/enginetool/enginetool.h"
 
 namespace {

@@ -27,6 +27,7 @@
 #include "slices/slice_draw.h"
 #include "slices/slice_layout.h"
 #include "storage/folders.h"
+#include "support/open_game_data.h"
 #include "tools/enginetool/enginetool.h"
 
 namespace {

@@ -34,6 +34,7 @@
 #include "script/fibres.h"
 #include "script/script_names.h"
 #include "storage/folders.h"
+#include "support/open_game_data.h"
 #include "tools/enginetool/enginetool.h"
 #include "support/game_state_hooks.h"
 

@@ -27,6 +27,7 @@
 #include "script/fibres.h"
 #include "storage/folders.h"
 #include "storage/reload.h"
+#include "support/open_game_data.h"
 #include "tools/enginetool/depth_text.h"
 #include "tools/enginetool/enginetool.h"
 #include "tools/enginetool/logged_errors.h"

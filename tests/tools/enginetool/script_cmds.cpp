@@ -42,6 +42,7 @@
 #include "script/script_names.h"
 #include "script/script_stack.h"
 #include "storage/folders.h"
+#include "support/open_game_data.h"
 #include "tools/enginetool/enginetool.h"
 
 namespace {

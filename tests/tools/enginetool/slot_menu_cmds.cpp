@@ -22,6 +22,7 @@
 #include "savegame/slot_menu.h"
 #include "script/fibres.h"
 #include "storage/folders.h"
+#include "support/open_game_data.h"
 #include "tools/enginetool/enginetool.h"
 
 namespace {

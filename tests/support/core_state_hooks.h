@@ -1,0 +1,36 @@
+// Resets, observers and fakes of the core modules' state, for tests: each puts
+// a module back to how a new process starts, reads what the program keeps to
+// itself, or replaces what the module asks the outside (the clock, a key, a
+// question).
+#pragma once
+#include "core/helper_programs.h"  // DownloadQuestionFn
+
+// The crash-reporting state, the signal handlers and the recently opened
+// files, back to how a new process starts.
+void reset_crash_state();
+// Puts back the signal handlers that were there before
+// os_install_crash_handlers and os_install_quit_signal_handlers.
+void os_restore_signal_handlers();
+
+// Whether an error line was logged since the error flag was last cleared.
+bool debug_log_has_errors();
+// Replaces the timer that debug_clock_seconds reads (null restores the
+// steady clock), so that the time prefix is fixed.
+void set_debug_clock_for_tests(double (*clock)());
+// The log's whole state back to how a new process starts.
+void reset_debug_log_state();
+
+// The error reporter's state (the hook, hidden call sites, the screens
+// shown, the fault in progress) back to how a new process starts.
+void reset_error_reporter_state();
+
+// Replaces the question asked before a download; null restores the
+// "Yes"/"No" prompt.
+void set_download_question_for_tests(DownloadQuestionFn ask);
+
+// app_dir, orig_dir, the clipboard store and the code page back to how a new
+// process starts.
+void reset_os_state();
+
+// Replaces the key bits that debug_key_pressed reads; null restores keyval.
+void set_debug_key_source(int (*key_bits)(int code));

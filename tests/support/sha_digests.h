@@ -1,0 +1,7 @@
+// One-shot digests of a buffer, over the streaming SHA-1 and SHA-256 calls.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+void sha1_bytes(const void* bytes, size_t length, uint8_t digest[20]);
+void sha256_bytes(const void* bytes, size_t length, uint8_t digest[32]);
