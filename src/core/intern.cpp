@@ -5,20 +5,17 @@
 #include <cstring>
 
 #include "core/hashtable.h"
+#include "core/intern_state.h"
 #include "core/typetable.h"
 
 namespace {
-
 constexpr int intern_buckets = 509;
-
-// Keyed by text; owns the copies (the zstring key delete frees them). The value of an
-// entry is the interned copy, which is also its key.
-HashTable interned_strings;
-// Keyed by the copy's address, so a text that is already interned is found
-// without hashing its characters.
-HashTable interned_fast_lookup;
-
 }  // namespace
+
+HashTable intern_state::interned_strings;
+HashTable intern_state::interned_fast_lookup;
+
+using namespace intern_state;
 
 void init_interned_strings() {
   if (interned_strings.constructed()) return;

@@ -6,6 +6,7 @@
 #include "backends/window_settings.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
+#include "core/intern.h"
 #include "core/intstack.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
@@ -71,6 +72,9 @@ void exitprogram(bool fade_out, int exit_code) {
   // The 16-colour palettes the game loaded are held by raw pointers; left
   // for the static destructors they would be lost, not freed.
   palette16_empty_cache();
+  // Last of the finalisers: the names of tree-document nodes and slice
+  // properties point into these tables, and nothing after here reads one.
+  destroy_interned_strings();
   debugline("End.");
   terminate_program(exit_code);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "fixtures/input_recordings.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
+#include "core/intern.h"
 #include "core/needs_game.h"
 #include "core/os.h"
 #include "core/paths.h"
@@ -44,6 +46,19 @@ TEST_F(Exit, ExitprogramLogsItsStepsAndEndsWithTheCode) {
   std::size_t cleaning = text.find("Cleaning up and terminating exitcode=3\r\n");
   ASSERT_NE(cleaning, std::string::npos) << text;
   EXPECT_NE(text.find("End.\r\n", cleaning), std::string::npos) << text;
+}
+
+// The interned names are the last thing the exit frees; the check runs as
+// the process ends, after exitprogram has done all its steps.
+TEST_F(Exit, ExitprogramFreesTheInternedNames) {
+  EXPECT_EXIT(
+      {
+        intern_string("a node name");
+        ASSERT_TRUE(interned_string_tables_built());
+        std::atexit([] { std::fputs(interned_string_tables_built() ? "tables kept\n" : "tables freed\n", stderr); });
+        exitprogram(false, 0);
+      },
+      ::testing::ExitedWithCode(0), "tables freed");
 }
 
 TEST_F(Exit, ExitprogramDeletesTheTemporaryFolderWhenOneWasSet) {

@@ -11,6 +11,7 @@
 #include "core/errors_internal.h"
 #include "core/errors_runtime_state.h"
 #include "core/helper_programs_state.h"
+#include "core/intern_state.h"
 #include "core/needs_backends.h"  // keyval
 #include "core/os.h"
 #include "core/os_posix_clipboard_state.h"
@@ -99,4 +100,8 @@ void reset_os_state() {
 
 void set_debug_key_source(int (*key_bits)(int code)) {
   shared_keys_state::debug_key_bits = key_bits ? key_bits : keyval;
+}
+
+bool interned_string_tables_built() {
+  return intern_state::interned_strings.constructed() || intern_state::interned_fast_lookup.constructed();
 }

@@ -34,3 +34,6 @@ void reset_os_state();
 
 // Replaces the key bits that debug_key_pressed reads; null restores keyval.
 void set_debug_key_source(int (*key_bits)(int code));
+
+// True while either string-interning table holds its buckets.
+bool interned_string_tables_built();
