@@ -22,6 +22,7 @@
 #include "script/fibres.h"
 #include "slices/slice.h"
 #include "storage/folders.h"
+#include "support/backends_state_hooks.h"
 
 namespace battle_test {
 
