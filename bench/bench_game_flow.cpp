@@ -45,6 +45,7 @@
 #include "gfx/spritecache.h"
 #include "gfx/surface.h"
 #include "storage/folders.h"
+#include "support/backends_state_hooks.h"
 #include "support/gfx_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/open_game_data.h"

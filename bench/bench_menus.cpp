@@ -26,6 +26,7 @@
 #include "slices/slice_layout.h"
 #include "slices/slice_lookup_codes.h"
 #include "slices/types/text_slice.h"
+#include "support/backends_state_hooks.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "core/needs_backends.h"
 #include "gfx/gfxio.h"
 #include "gfx/surface.h"
+#include "support/backends_state_hooks.h"
 
 namespace {
 

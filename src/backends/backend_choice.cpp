@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "backends/backend_choice_internal.h"
+#include "backends/backend_choice_state.h"
 #include "backends/sdl/gfx_sdl.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
@@ -24,9 +25,19 @@ GfxBackendInfo make_record(const char* name, const char* libname, int32_t (*setu
   return rec;
 }
 
+}  // namespace
+
+namespace backend_choice_state {
+
 GfxBackendInfo directx_backend = make_record("directx", "gfx_directx", nullptr, 0);
 GfxBackendInfo sdl_backend = make_record("sdl", "", gfx_sdl_setup_api_table, 0);
 GfxBackendInfo fb_backend = make_record("fb", "", gfx_fb_setup_api_table, -1);
+
+}  // namespace backend_choice_state
+
+using namespace backend_choice_state;
+
+namespace {
 
 // Compares a fixed 8-byte name field with a name, as the fields are stored.
 bool name_field_equals(const char (&field)[8], const std::string& name) {
@@ -204,13 +215,4 @@ int32_t backend_option_handler(const std::string& option, const std::string& val
     return 1;
   }
   return 0;
-}
-
-void reset_backend_choice() {
-  unload_current_gfx_backend();
-  gfx_backends = {&directx_backend, &sdl_backend, &fb_backend};
-  for (GfxBackendInfo* rec : gfx_backends) rec->dylib = nullptr;
-  directx_backend.wantpollingthread = 0;
-  gfx_backend_library_dir.clear();
-  wantpollingthread = false;
 }

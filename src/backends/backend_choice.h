@@ -93,6 +93,3 @@ int32_t backend_option_handler(const std::string& option, const std::string& val
 
 // The switching menu of the engine settings.
 void gfx_backend_menu();
-
-// Back to the start-up state: the initial try order, nothing loaded (tests).
-void reset_backend_choice();

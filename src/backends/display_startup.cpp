@@ -102,14 +102,3 @@ bool display_has_window() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   return !(driver && std::string(driver) == "dummy");
 }
-
-void reset_display_startup() {
-  native_text_input_disabled = 0;
-  native_text_input_chosen = 0;
-  joysticks_disabled = 0;
-  numpad_remap = -1;
-  debugging_io = 0;
-  fps_overlay_mode = 0;
-  headless = false;
-  remembered_window_title.clear();
-}

@@ -45,6 +45,3 @@ void start_display_from_settings();
 // a back end without a window, nor for SDL's "dummy" video driver (tests
 // and CI), where waiting for a key would wait for ever.
 bool display_has_window();
-
-// Back to the start-up state of the flags above (tests).
-void reset_display_startup();

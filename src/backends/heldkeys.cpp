@@ -2,7 +2,6 @@
 #include "backends/heldkeys.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "backends/events.h"
@@ -142,9 +141,3 @@ bool virtual_gamepad_wanted_by_screen(const VirtualGamepadScreen& s) {
 
 void show_virtual_gamepad() { GFX_ENTER(io_show_virtual_gamepad()); }
 void hide_virtual_gamepad() { GFX_ENTER(io_hide_virtual_gamepad()); }
-
-void reset_held_keys() {
-  std::memset(held_key_fade, 0, sizeof held_key_fade);
-  std::memset(held_joy_fade, 0, sizeof held_joy_fade);
-  virtual_gamepad_state = VirtualGamepadState{};
-}

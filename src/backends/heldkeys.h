@@ -38,6 +38,3 @@ struct VirtualGamepadScreen {
 bool virtual_gamepad_wanted_by_screen(const VirtualGamepadScreen& screen);
 void show_virtual_gamepad();
 void hide_virtual_gamepad();
-
-// The fade times back to 0 and the gamepad state cleared (tests).
-void reset_held_keys();

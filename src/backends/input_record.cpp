@@ -131,12 +131,3 @@ void set_input_recording_flags(bool active, bool paused) {
 }
 
 KeyboardState& input_recorder_keyboard() { return input_recording.last; }
-
-void reset_input_recording() {
-  if (recording_open()) file_close(input_recording.file);
-  input_recording.file = -1;
-  input_recording.active = 0;
-  input_recording.paused = 0;
-  input_recording.tick = -1;
-  input_recording.last = KeyboardState();
-}

@@ -23,6 +23,3 @@ extern InputRecording input_recording;
 // Starts recording into path (replacing the file). Refused while a replay
 // runs; a file that cannot be opened is reported at level 5.
 void start_recording_input(const std::string& path);
-
-// Closes any open recording without a message and forgets it (tests).
-void reset_input_recording();

@@ -80,12 +80,3 @@ void reset_joystick_states() {
     }
   }
 }
-
-void reset_input_state() {
-  for (InputState* st : {&real_input, &replay_input}) {
-    // Assigning a fresh record keeps the vectors' storage behaviour simple and
-    // gives exactly the constructed state.
-    *st = InputState{};
-  }
-  gamepad_layout = -2;
-}

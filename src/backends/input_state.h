@@ -204,7 +204,3 @@ JoystickInfo* joystick_info(int joystick);
 // Zeroes the key words, held times and back-end records of the gamepads of
 // both instances (a back-end switch: the devices belong to the old back end).
 void reset_joystick_states();
-
-// Back to the start-up state: both instances as constructed (no bindings),
-// the layout not read (tests).
-void reset_input_state();

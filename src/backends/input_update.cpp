@@ -203,9 +203,3 @@ void resume_input_recording() {
   set_input_recording_flags(true, false);
   copy_keyboard_fields(input_recorder_keyboard(), real_input.kb);
 }
-
-void reset_input_update() {
-  textinput_enabled = 0;
-  last_setkeys_time = 0;
-  in_live_reload_check = 0;
-}

@@ -16,9 +16,6 @@ extern double last_setkeys_time;
 // Set while setkeys runs the editor link's reload check.
 extern int32_t in_live_reload_check;
 
-// Back to the start-up state of the above (tests).
-void reset_input_update();
-
 // ---- The polling thread ----------------------------------------------------------------------
 // The thread writes only pending_keys / pending_clicks / pending_buttons
 // (gfx/gfxio.h), and only while it holds gfxmutex; it never touches an

@@ -213,12 +213,3 @@ bool script_interrupt() {
   start_script_timing();
   return result;
 }
-
-void reset_interrupt_state() {
-  temp_screenshots.clear();
-  screenshots_taken = 0;
-  last_screenshot_name.clear();
-  interrupt_check_state = InterruptCheckState{};
-  ignore_next_interruption = 0;
-  interrupt_hooks = InterruptHooks{};
-}

@@ -63,6 +63,3 @@ struct InterruptHooks {
   void (*exit_program)(int exit_code) = nullptr;
 };
 extern InterruptHooks interrupt_hooks;
-
-// Everything above back to the start-up state, default hooks (tests).
-void reset_interrupt_state();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backends/input_update.h"
+#include "backends/mouse_state.h"
 #include "backends/presentation.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
@@ -14,13 +15,19 @@
 
 MouseReconfineState mouse_reconfine;
 
-namespace {
+namespace mouse_state {
 
 MouseInfo mouse;
 int32_t prev_wheel = 0;
 // The back end's focus flag at the last tick without a button down.
 int32_t focus_when_released = -1;
 int32_t cursor_visibility = -2;
+
+}  // namespace mouse_state
+
+using namespace mouse_state;
+
+namespace {
 
 constexpr int kMouseButtons = 16;
 
@@ -145,11 +152,3 @@ void hide_cursor_now() { store_visibility(0); }
 void defaultcursorstate() { store_visibility(-2); }
 
 void reapply_mouse_visibility() { GFX_ENTER(io_setmousevisibility(cursor_visibility)); }
-
-void reset_mouse_state() {
-  mouse = MouseInfo{};
-  prev_wheel = 0;
-  focus_when_released = -1;
-  cursor_visibility = -2;
-  mouse_reconfine = MouseReconfineState{};
-}

@@ -25,9 +25,3 @@ void hide_cursor_now();
 void defaultcursorstate();
 // Hands the stored state to the back end again (after a back-end switch).
 void reapply_mouse_visibility();
-
-// ---- Tests -----------------------------------------------------------------------------
-
-// The record zeroed, the wheel and focus memory forgotten, the cursor state
-// back to -2 and the re-confinement state cleared.
-void reset_mouse_state();

@@ -1,6 +1,7 @@
 // setwait / dowait: every loop's tick ends by setting the next deadline and
 // waiting for it.
 #include "backends/pacing.h"
+#include "backends/pacing_state.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,12 +25,18 @@ int32_t tickcount = 0;
 int32_t tick_parity = 0;
 int32_t use_speed_control = -1;
 
-namespace {
+namespace pacing_state {
 
 void real_sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 PacingClock pacing_clock = timer_seconds;
 PacingSleep pacing_sleep = real_sleep;
+
+}  // namespace pacing_state
+
+using namespace pacing_state;
+
+namespace {
 
 int rounded_ms(double seconds) { return static_cast<int>(std::lround(seconds * 1000)); }
 
@@ -50,11 +57,6 @@ void set_deadlines(double tick_ms, double flip_ms) {
 }
 
 }  // namespace
-
-void set_pacing_clock(PacingClock clock, PacingSleep sleep) {
-  pacing_clock = clock ? clock : timer_seconds;
-  pacing_sleep = sleep ? sleep : real_sleep;
-}
 
 double pacing_now() { return pacing_clock(); }
 double frame_deadline() { return dowait_deadline; }
@@ -106,15 +108,4 @@ void set_speedcontrol(double ms) {
     else if (ms == 33) ms = 33.333;
   }
   speedcontrol = ms;
-}
-
-void reset_pacing_state() {
-  speedcontrol = 55;
-  speed_multiplier = 1.0;
-  dowait_deadline = 0;
-  flip_deadline = 0;
-  tickcount = 0;
-  tick_parity = 0;
-  use_speed_control = -1;
-  set_pacing_clock(nullptr, nullptr);
 }

@@ -20,14 +20,10 @@ extern int32_t tick_parity;       // 0 and 1 alternating with every dowait
 void set_speedcontrol(double ms);
 
 // ---- The clock ---------------------------------------------------------------------------
-// Tests replace the clock and the sleep so that pacing runs on a clock they
-// advance; the defaults are timer_seconds and a real sleep.
+// Tests replace the clock and the sleep (pacing_state.h) so that pacing runs
+// on a clock they advance; the defaults are timer_seconds and a real sleep.
 
 using PacingClock = double (*)();
 using PacingSleep = void (*)(int milliseconds);
-void set_pacing_clock(PacingClock clock, PacingSleep sleep);
 // The clock that pacing and frame skipping read.
 double pacing_now();
-
-// Back to the start-up state, with the real clock (tests).
-void reset_pacing_state();

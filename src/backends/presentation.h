@@ -34,6 +34,3 @@ extern FpsMeters fps_meters;
 // Presents the page again as it is (no overlays, no frame counted): loops
 // that wait for a key keep the window's picture fresh this way.
 void present_page_again(int page);
-
-// Back to the start-up state of everything above (tests).
-void reset_presentation_state();

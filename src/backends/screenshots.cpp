@@ -76,10 +76,3 @@ std::string screenshot(const std::string& name_in, int32_t page, bool show_messa
   if (show_message) show_overlay_message("Saved screenshot " + text_truncate_width(result, 150), 1.5);
   return result;
 }
-
-void reset_screenshot_settings() {
-  screenshot_settings_read = 0;
-  screenshot_ext = ".png";
-  backend_screenshots_allowed = -1;
-  screenshot_dir.clear();
-}

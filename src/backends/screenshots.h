@@ -25,6 +25,3 @@ std::string screenshot(const std::string& name = "", int32_t page = -1,
 // Writes a page's Frame as filename, the format following its extension;
 // false when nothing could be written.
 bool write_page_image(int32_t page, const std::string& filename);
-
-// Settings forgotten, screenshot_dir emptied (tests).
-void reset_screenshot_settings();

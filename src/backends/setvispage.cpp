@@ -172,18 +172,3 @@ void backends_forget_on_close() {
   input_forget_on_close();
   pending_vispage = -1;
 }
-
-void reset_presentation_state() {
-  showmouse = 0;
-  showkeys = 0;
-  recordoverlays = 0;
-  overlays_enabled = -1;
-  logslow = 0;
-  setvispage_count = 0;
-  last_vispage = -1;
-  pending_vispage = -1;
-  maxfps = 60;
-  requested_fps = 0;
-  last_shown_frame_time = 0;
-  fps_meters = FpsMeters{};
-}

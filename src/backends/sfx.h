@@ -69,7 +69,3 @@ void freesfx(int effect);
 // Stores the global volume (not clamped) and applies it to every used slot.
 void set_global_sfx_volume(float volume);
 float get_global_sfx_volume();
-
-// Closes the sound side and puts its state back to how the program starts
-// (tests only).
-void reset_sound_state();

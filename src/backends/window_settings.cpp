@@ -12,6 +12,7 @@
 #include "backends/display_startup.h"
 #include "backends/events.h"
 #include "backends/resolution.h"
+#include "backends/window_settings_state.h"
 #include "core/bitarray.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
@@ -37,13 +38,19 @@ int32_t display_is_up = 0;
 bool zoom_set_on_commandline = false;
 bool fullscreen_set_on_commandline = false;
 
-namespace {
+namespace window_settings_state {
 
 // A game started from this one may share its full-screen choice: the first
 // game's settings file then keeps deciding.
 bool shared_fullscreen_setting = false;
 bool share_fullscreen_with_next_game = false;
 std::string fullscreen_settings_file;
+
+}  // namespace window_settings_state
+
+using namespace window_settings_state;
+
+namespace {
 
 std::string xy(XYPair p, const char* sep) {
   return std::to_string(p.w) + sep + std::to_string(p.h);
@@ -367,20 +374,4 @@ void save_window_settings() {
     write_config_setting("game.gfx.resolution_w", std::to_string(resolution.w));
     write_config_setting("game.gfx.resolution_h", std::to_string(resolution.h));
   }
-}
-
-void reset_window_settings() {
-  resolution = {320, 200};
-  vpage_bitdepth = 8;
-  min_resolution = {0, 0};
-  resizing_unlocked = 0;
-  window_resizable = 0;
-  gfx_zoom = 2;
-  display_is_up = 0;
-  zoom_set_on_commandline = false;
-  fullscreen_set_on_commandline = false;
-  user_toggled_fullscreen = 0;
-  shared_fullscreen_setting = false;
-  share_fullscreen_with_next_game = false;
-  fullscreen_settings_file.clear();
 }

@@ -81,6 +81,3 @@ void end_game_window_settings(bool next_game_requested);
 XYPair get_320x200_resolution();
 XYPair get_base_resolution();
 void get_game_view_offset(RectType* rect);
-
-// Back to the start-up state (tests).
-void reset_window_settings();

@@ -3,6 +3,7 @@
 
 #include "backends/audio.h"
 #include "backends/needs_game.h"
+#include "backends/sfx.h"
 #include "backends/window_settings.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
@@ -41,6 +42,8 @@ bool game_palette_active = false;
 void close_music_backend() {
   debugline("Closing music backend...");
   music_close();
+  // The sound slots share the device that the music side has just closed.
+  sound_close();
   debugline("...done");
 }
 

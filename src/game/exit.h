@@ -5,7 +5,8 @@
 // True while a game's master palette is installed; notifications and debug
 // screens install the built-in one themselves only while it is false.
 extern bool game_palette_active;
-// Logs "Closing music backend...", closes the music layer, logs "...done".
+// Logs "Closing music backend...", closes the music layer and then the sound
+// effects, logs "...done".
 void close_music_backend();
 // Deletes the game's slices, frees the map's tilesets and the title picture:
 // what the game holds of the sprite and palette caches, given back before

@@ -18,6 +18,7 @@
 #include "core/needs_backends.h"
 #include "fixtures/lumps.h"
 #include "gfx/primitives.h"
+#include "support/backends_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"
 

@@ -19,6 +19,7 @@
 #include "fixtures/audio_files.h"
 #include "fixtures/lumps.h"
 #include "storage/folders.h"
+#include "support/backends_state_hooks.h"
 #include "support/log_capture.h"
 
 // SDL_mixer 1.2's FluidSynth loader keeps the copy of a MIDI file it read

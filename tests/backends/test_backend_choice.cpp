@@ -14,6 +14,7 @@
 #include "core/needs_backends.h"
 #include "core/os.h"
 #include "gfx/gfxio.h"
+#include "support/backends_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

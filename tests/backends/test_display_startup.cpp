@@ -17,6 +17,7 @@
 #include "gfx/gfxio.h"
 #include "gfx/gfxstate.h"
 #include "gfx/vpages.h"
+#include "support/backends_state_hooks.h"
 #include "support/gfx_state_hooks.h"
 #include "support/headless_backend.h"
 

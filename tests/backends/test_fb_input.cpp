@@ -16,6 +16,7 @@
 #include "backends/quit_request.h"
 #include "core/needs_backends.h"
 #include "gfx/gfxio.h"
+#include "support/backends_state_hooks.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "gfx/gfxio.h"
 #include "gfx/smoothzoom.h"
 #include "gfx/surface.h"
+#include "support/backends_state_hooks.h"
 #include "support/log_capture.h"
 #include "tools/enginetool/display_pattern.h"
 
@@ -47,6 +48,13 @@ struct PatternPage {
     return std::vector<uint8_t>(page->pixels8(), page->pixels8() + page->width * page->height);
   }
 };
+
+// Bytes per framebuffer line of the open screen; 0 without one.
+int32_t fb_pitch() {
+  FbwinScreenInfo info;
+  fbwin_screen_info(info);
+  return info.pitch;
+}
 
 // The colour of framebuffer pixel (x, y) as 0xRRGGBB, through the library's
 // palette on an 8-bit screen.
@@ -222,7 +230,7 @@ TEST_F(FbVideo, FullScreenChoosesAModeCentresThePageAndGivesTheWindowZoomBack) {
   std::memset(fbwin_framebuffer(), 0, 640 * 480);
   ASSERT_EQ(page.present(), 0);
   const uint8_t* fb = fbwin_framebuffer();
-  const int pitch = fbwin_pitch();
+  const int pitch = fb_pitch();
   EXPECT_EQ(fb[39 * pitch + 5], 0);
   EXPECT_EQ(fb[40 * pitch + 2 * 5], display_pattern_index(5, 0));
   EXPECT_EQ(fb[(40 + 399) * pitch + 639], display_pattern_index(319, 199));
@@ -280,7 +288,7 @@ TEST_F(FbVideo, PresentationIsClippedToTheFramebufferThatIsOpen) {
   PatternPage page(320, 200, false);
   ASSERT_EQ(page.present(), 0);   // ASan reports any write past the framebuffer
   const uint8_t* fb = fbwin_framebuffer();
-  const int pitch = fbwin_pitch();
+  const int pitch = fb_pitch();
   EXPECT_EQ(fb[379 * pitch + 599], display_pattern_index(299, 189));
   EXPECT_EQ(fb[0], display_pattern_index(0, 0));
 }

@@ -13,6 +13,7 @@
 #include "gfx/gfxio.h"
 #include "gfx/gfxstate.h"
 #include "recording_test_env.h"
+#include "support/backends_state_hooks.h"
 #include "support/headless_screen.h"
 #include "support/test_files.h"
 

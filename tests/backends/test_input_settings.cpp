@@ -16,6 +16,7 @@
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "storage/reload.h"
+#include "support/backends_state_hooks.h"
 #include "support/general_settings_test.h"
 #include "support/log_capture.h"
 

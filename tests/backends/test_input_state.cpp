@@ -13,6 +13,7 @@
 #include "backends/input_update.h"
 #include "backends/screenshots.h"
 #include "storage/settings.h"
+#include "support/backends_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

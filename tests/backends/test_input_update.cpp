@@ -19,6 +19,7 @@
 #include "backends/pacing.h"
 #include "core/needs_backends.h"
 #include "gfx/gfxio.h"
+#include "support/backends_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"
 

@@ -10,6 +10,7 @@
 #include "backends/quit_request.h"
 #include "debug/script_debugger.h"
 #include "script/script_errors.h"
+#include "support/backends_state_hooks.h"
 #include "support/debug_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"

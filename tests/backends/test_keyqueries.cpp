@@ -15,6 +15,7 @@
 #include "core/needs_backends.h"
 #include "core/needs_gamedata.h"
 #include "core/xypair.h"
+#include "support/backends_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"
 

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "gfx/gfxio.h"
 #include "gfx/gfxstate.h"
+#include "support/backends_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"
 

@@ -9,6 +9,7 @@
 #include "core/debuglog.h"
 #include "core/needs_backends.h"
 #include "gfx/gfxio.h"
+#include "support/backends_state_hooks.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "gfx/vpages.h"
 #include "storage/folders.h"
 #include "storage/settings.h"
+#include "support/backends_state_hooks.h"
 #include "support/gfx_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"

@@ -15,6 +15,7 @@
 #include "backends/quit_request.h"
 #include "core/needs_backends.h"
 #include "gfx/gfxio.h"
+#include "support/backends_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "gfx/gfxio.h"
 #include "gfx/smoothzoom.h"
 #include "gfx/surface.h"
+#include "support/backends_state_hooks.h"
 #include "support/log_capture.h"
 #include "tools/enginetool/display_pattern.h"
 

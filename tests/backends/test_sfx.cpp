@@ -15,6 +15,7 @@
 #include "core/needs_game.h"
 #include "fixtures/audio_files.h"
 #include "fixtures/lumps.h"
+#include "support/backends_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "core/needs_gamedata.h"
 #include "core/os.h"
 #include "gfx/gfxio.h"
+#include "support/backends_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

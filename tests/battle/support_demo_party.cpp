@@ -22,6 +22,7 @@
 #include "script/fibres.h"
 #include "slices/slice.h"
 #include "storage/folders.h"
+#include "support/backends_state_hooks.h"
 #include "support/game_state_hooks.h"
 #include "support/open_game_data.h"
 

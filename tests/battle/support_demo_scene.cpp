@@ -24,6 +24,7 @@
 #include "script/fibres.h"
 #include "storage/folders.h"
 #include "storage/reload.h"
+#include "support/backends_state_hooks.h"
 #include "support/game_state_hooks.h"
 #include "support/open_game_data.h"
 

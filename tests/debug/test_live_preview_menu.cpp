@@ -15,6 +15,7 @@
 #include "gfx/gfxstate.h"
 #include "gfx/palette.h"
 #include "gfx/vpages.h"
+#include "support/backends_state_hooks.h"
 #include "support/debug_state_hooks.h"
 #include "support/gfx_state_hooks.h"
 #include "support/headless_backend.h"

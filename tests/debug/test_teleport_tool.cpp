@@ -30,6 +30,7 @@
 #include "gfx/palette.h"
 #include "gfx/vpages.h"
 #include "storage/filelayer.h"
+#include "support/backends_state_hooks.h"
 #include "support/gfx_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"

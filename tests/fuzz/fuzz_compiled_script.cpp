@@ -18,6 +18,7 @@
 #include "script/script_cache.h"
 #include "script/script_data.h"
 #include "script/script_stack.h"
+#include "support/backends_state_hooks.h"
 
 void fuzz_one_compiled_script(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -7,6 +7,7 @@
 #include "backends/input_update.h"
 #include "backends/pacing.h"
 #include "fixtures/input_recordings.h"
+#include "support/backends_state_hooks.h"
 #include "support/headless_backend.h"
 
 namespace {

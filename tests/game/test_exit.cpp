@@ -9,6 +9,8 @@
 #include <string>
 
 #include "backends/audio.h"
+#include "backends/sfx.h"
+#include "fixtures/audio_files.h"
 #include "fixtures/input_recordings.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
@@ -16,11 +18,13 @@
 #include "core/needs_game.h"
 #include "core/os.h"
 #include "core/paths.h"
+#include "game/exit.h"
 #include "game/tmpdir.h"
 #include "gfx/font.h"
 #include "gfx/gfxstate.h"
 #include "gfx/vpages.h"
 #include "storage/folders.h"
+#include "support/backends_state_hooks.h"
 #include "support/core_state_hooks.h"
 #include "support/gfx_state_hooks.h"
 #include "support/temp_log.h"
@@ -80,6 +84,31 @@ TEST_F(Exit, ExitprogramWithoutATemporaryFolderDeletesNothing) {
   EXPECT_EXIT(exitprogram(false, 1), ::testing::ExitedWithCode(1), "");
   EXPECT_FALSE(contains(log(), "Deleting tmpdir"));
   EXPECT_TRUE(fs::exists(dir));
+}
+
+TEST_F(Exit, ClosingTheMusicBackendUnloadsTheSoundEffectsAfterTheMusic) {
+  fixtures::TempDir game("qnd_exit_sfx");
+  const std::string saved_workingdir = workingdir;
+  workingdir = game.path() + "/";
+  reset_music_state();
+  reset_sound_state();
+  sound_init();  // opens the device, as start-up's music_init does
+  fixtures::write_file_bytes(game.at("sfx3.wav"), fixtures::wav_bytes(2205));
+  play_sfx_by_id(3, 0, 1.0f);
+  const int slot = sound_slot_with_id(3);
+  ASSERT_NE(slot, -1);
+
+  close_music_backend();
+  EXPECT_EQ(sound_slotdata(slot), nullptr);
+  EXPECT_EQ(sound_slot_with_id(3), -1);
+  const std::string text = log();
+  const std::size_t closing = text.find("Closing music backend...");
+  ASSERT_NE(closing, std::string::npos) << text;
+  EXPECT_NE(text.find("...done", closing), std::string::npos) << text;
+
+  reset_sound_state();
+  reset_music_state();
+  workingdir = saved_workingdir;
 }
 
 TEST_F(Exit, NormalExitDeletesAnErrorFreeLog) {

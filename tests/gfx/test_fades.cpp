@@ -21,6 +21,7 @@
 #include "gfx/screen_recording.h"
 #include "gfx/surface.h"
 #include "gfx/vpages.h"
+#include "support/backends_state_hooks.h"
 #include "support/gfx_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"

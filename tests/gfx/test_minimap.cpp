@@ -20,6 +20,7 @@
 #include "gfx/palette.h"
 #include "gfx/surface.h"
 #include "gfx/vpages.h"
+#include "support/backends_state_hooks.h"
 #include "support/gfx_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"

@@ -3,6 +3,7 @@
 #include "backends/input_state.h"
 #include "backends/input_update.h"
 #include "backends/mouse.h"
+#include "support/backends_state_hooks.h"
 
 void input_reset() {
   reset_input_state();

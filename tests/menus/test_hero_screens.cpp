@@ -13,6 +13,7 @@
 #include "gfx/frame.h"
 #include "gfx/palette.h"
 #include "gfx/vpages.h"
+#include "support/backends_state_hooks.h"
 #include "support/game_state_hooks.h"
 #include "support/gfx_state_hooks.h"
 #include "support/headless_backend.h"

@@ -19,6 +19,7 @@
 #include "menus/support_input.h"
 #include "slices/slice.h"
 #include "slices/slice_lookup_codes.h"
+#include "support/backends_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/headless_screen.h"
 #include "support/log_capture.h"

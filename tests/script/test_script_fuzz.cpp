@@ -16,6 +16,7 @@
 #include "fuzz/fuzz_harness.h"
 #include "script/page_error_flood_input.h"
 #include "script/support_scripts.h"
+#include "support/backends_state_hooks.h"
 #include "support/log_capture.h"
 
 using namespace fixtures::qs;

@@ -18,6 +18,7 @@
 #include "gamedata/general_settings.h"
 #include "script/support_scripts.h"
 #include "storage/reload.h"
+#include "support/backends_state_hooks.h"
 
 using namespace fixtures::qs;
 

@@ -15,6 +15,7 @@
 #include "script/script_errors.h"
 #include "script/script_stack.h"
 #include "script/support_scripts.h"
+#include "support/backends_state_hooks.h"
 #include "support/log_capture.h"
 #include "support/script_state_hooks.h"
 

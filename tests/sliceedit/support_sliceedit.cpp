@@ -17,6 +17,7 @@
 #include "gfx/vpages.h"
 #include "sliceedit/editor_prompts.h"
 #include "slices/slice.h"
+#include "support/backends_state_hooks.h"
 #include "support/gfx_state_hooks.h"
 #include "support/headless_backend.h"
 

@@ -12,6 +12,7 @@
 #include "slices/slice_draw.h"
 #include "slices/slice_layout.h"
 #include "slices/slice_search.h"
+#include "support/backends_state_hooks.h"
 #include "support/log_capture.h"
 #include "support/slices_state_hooks.h"
 

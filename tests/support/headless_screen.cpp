@@ -16,6 +16,7 @@
 #include "gfx/gfxio.h"
 #include "gfx/gfxstate.h"
 #include "gfx/palette.h"
+#include "support/backends_state_hooks.h"
 #include "support/headless_backend.h"
 
 namespace test_support {

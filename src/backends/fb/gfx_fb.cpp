@@ -261,9 +261,3 @@ int32_t gfx_fb_setup_api_table() {
   gfx_fb_setup_input_slots();
   return 1;
 }
-
-void reset_gfx_fb_state() {
-  gfx_fb = GfxFbState{};
-  reset_gfx_fb_input_state();
-  fbwin_test_reset();
-}

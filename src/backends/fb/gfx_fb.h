@@ -49,7 +49,3 @@ struct FbModeChoice {
 // aspect ratio must not lie further from the largest mode's than the best's
 // by more than 0.025. Modes of width or height 0 are skipped.
 FbModeChoice fb_choose_fullscreen_mode(XYPair framesize, const std::vector<int32_t>& modes);
-
-// Back to program start, display and input halves (the screen must be
-// closed; tests).
-void reset_gfx_fb_state();

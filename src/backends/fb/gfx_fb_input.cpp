@@ -13,6 +13,7 @@
 
 #include "backends/display_startup.h"
 #include "backends/events.h"
+#include "backends/fb/gfx_fb_input_state.h"
 #include "backends/fb/gfx_fb_internal.h"
 #include "backends/fbwin/fbwin.h"
 #include "backends/input_state.h"
@@ -24,10 +25,7 @@
 
 int32_t fullscreen_toggle_pending = 0;
 
-namespace {
-
-constexpr size_t kTextKept = 128;
-constexpr int kJoysticks = 16;
+namespace gfx_fb_input_state {
 
 int32_t fb_eventkeys[128] = {};
 // Appended by whichever thread runs the event pass, taken by io_textinput on
@@ -44,6 +42,14 @@ int32_t clip_bounds[4] = {};
 int32_t fb_joy_seen[kJoysticks] = {};
 int32_t joy_id_counter = 0;
 JoystickInfo fb_joyinfo[kJoysticks];
+
+}  // namespace gfx_fb_input_state
+
+using namespace gfx_fb_input_state;
+
+namespace {
+
+constexpr size_t kTextKept = 128;
 
 std::string num(int32_t v) { return std::to_string(v); }
 
@@ -278,22 +284,4 @@ void gfx_fb_setup_input_slots() {
   io_mouserect = fb_mouserect;
   io_setmousevisibility = fb_setmousevisibility;
   io_get_joystick_state = fb_get_joystick_state;
-}
-
-void reset_gfx_fb_input_state() {
-  fullscreen_toggle_pending = 0;
-  std::memset(fb_eventkeys, 0, sizeof fb_eventkeys);
-  {
-    std::lock_guard<std::mutex> lock(inputtext_mutex);
-    fb_inputtext.clear();
-  }
-  enter_was_down = 0;
-  fb_mouse_pos = XYPair{0, 0};
-  fb_mouse_wheel = fb_mouse_buttons = 0;
-  mouse_visibility = -2;
-  fb_mouse_clipped = 0;
-  std::memset(clip_bounds, 0, sizeof clip_bounds);
-  std::memset(fb_joy_seen, 0, sizeof fb_joy_seen);
-  joy_id_counter = 0;
-  for (JoystickInfo& info : fb_joyinfo) info = JoystickInfo{};
 }

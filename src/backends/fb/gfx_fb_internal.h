@@ -19,4 +19,3 @@ void fb_apply_cursor_rule();
 // Input half (gfx_fb_input.cpp).
 extern int32_t fullscreen_toggle_pending;
 void gfx_fb_setup_input_slots();
-void reset_gfx_fb_input_state();

@@ -11,8 +11,9 @@
 // Callers serialise every call (the back end does so with gfxmutex).
 //
 // Under SDL's dummy video driver the framebuffer is plain memory that tests
-// read back, and the test hooks at the end give it modes, events, pointer and
-// joystick states.
+// read back, and the test hooks at the end give it modes and events; the
+// tests' own overrides of keys, pointer and joysticks reach the library's
+// state through fbwin_state.h.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -65,14 +66,11 @@ std::vector<int32_t> fbwin_fullscreen_modes(int32_t depth);
 // whole screen). fbwin_framebuffer is null when no screen is open.
 bool fbwin_lock();
 uint8_t* fbwin_framebuffer();
-int32_t fbwin_pitch();
 void fbwin_unlock();
 
 // Palette entries of 8-bit screens (0..255 each); they reach the screen with
 // the next unlock or event pass, all together.
 void fbwin_set_palette_entry(int32_t index, int32_t red, int32_t green, int32_t blue);
-// The palette entry as the library holds it, 0xRRGGBB (tests).
-uint32_t fbwin_palette_entry(int32_t index);
 
 void fbwin_set_title(const std::string& title);
 std::string fbwin_title();
@@ -153,12 +151,3 @@ void fbwin_test_set_modes(std::optional<std::vector<XYPair>> modes);
 void fbwin_test_push_event(const FbwinEvent& event);
 // A close request in the key buffer, as the window's close button gives.
 void fbwin_test_push_close_request();
-// Holds a key down (or lets it go) on top of the real keyboard.
-void fbwin_test_set_key_down(int32_t scancode, bool down);
-void fbwin_test_set_key_state(FbwinKey key, FbwinKeyState state);
-// The pointer as the library reports it (nullopt: not over the window).
-void fbwin_test_set_mouse(std::optional<FbwinMouse> mouse);
-// A joystick as the library reports it (nullopt: gone).
-void fbwin_test_set_joystick(int32_t n, std::optional<FbwinJoystick> joystick);
-// Drops every test override and empties the queues.
-void fbwin_test_reset();

@@ -12,12 +12,25 @@
 
 #include "backends/fbwin/fbwin.h"
 #include "backends/fbwin/fbwin_internal.h"
+#include "backends/fbwin/fbwin_state.h"
+
+namespace fbwin_input_state {
+
+std::array<bool, 128> test_down{};
+std::array<std::optional<FbwinKeyState>, 5> test_key_states;
+bool mouse_overridden = false;
+std::optional<FbwinMouse> test_mouse;
+std::array<bool, kMaxJoysticks> joystick_overridden{};
+std::array<std::optional<FbwinJoystick>, kMaxJoysticks> test_joysticks;
+
+}  // namespace fbwin_input_state
+
+using namespace fbwin_input_state;
 
 namespace {
 
 constexpr size_t kQueueRoom = 256;
 constexpr size_t kKeyBufferRoom = 16;
-constexpr int kMaxJoysticks = 16;
 constexpr int kSymCount = SDLK_LAST;
 
 // Where an SDL key lands: its set-1 scancode, and whether it is a keypad key
@@ -118,12 +131,6 @@ bool scroll_lock_on = false;
 int32_t wheel_notches = 0;
 std::chrono::steady_clock::time_point last_pump{};
 
-std::array<bool, 128> test_down{};
-std::array<std::optional<FbwinKeyState>, 5> test_key_states;
-bool mouse_overridden = false;
-std::optional<FbwinMouse> test_mouse;
-std::array<bool, kMaxJoysticks> joystick_overridden{};
-std::array<std::optional<FbwinJoystick>, kMaxJoysticks> test_joysticks;
 std::array<SDL_Joystick*, kMaxJoysticks> joysticks{};
 
 void push_event(const FbwinEvent& ev) {
@@ -309,33 +316,3 @@ void fbwin_reset_input() {
 
 void fbwin_test_push_event(const FbwinEvent& event) { push_event(event); }
 void fbwin_test_push_close_request() { push_key(kFbwinCloseRequest); }
-
-void fbwin_test_set_key_down(int32_t scancode, bool down) {
-  if (scancode > 0 && scancode < 128) test_down[static_cast<size_t>(scancode)] = down;
-}
-
-void fbwin_test_set_key_state(FbwinKey key, FbwinKeyState state) {
-  const size_t which = static_cast<size_t>(key);
-  if (which < test_key_states.size()) test_key_states[which] = state;
-}
-
-void fbwin_test_set_mouse(std::optional<FbwinMouse> mouse) {
-  mouse_overridden = true;
-  test_mouse = mouse;
-}
-
-void fbwin_test_set_joystick(int32_t n, std::optional<FbwinJoystick> joystick) {
-  if (n < 0 || n >= kMaxJoysticks) return;
-  joystick_overridden[static_cast<size_t>(n)] = true;
-  test_joysticks[static_cast<size_t>(n)] = joystick;
-}
-
-void fbwin_reset_input_tests() {
-  test_down.fill(false);
-  for (auto& s : test_key_states) s.reset();
-  mouse_overridden = false;
-  test_mouse.reset();
-  joystick_overridden.fill(false);
-  for (auto& j : test_joysticks) j.reset();
-  fbwin_reset_input();
-}

@@ -17,5 +17,3 @@ void fbwin_flush_palette();
 void fbwin_reset_input();
 // Joysticks opened by the library, closed before SDL's joystick subsystem.
 void fbwin_close_joysticks();
-// Drops the input side's test overrides.
-void fbwin_reset_input_tests();

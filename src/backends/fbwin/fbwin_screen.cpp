@@ -9,9 +9,19 @@
 
 #include "backends/fbwin/fbwin.h"
 #include "backends/fbwin/fbwin_internal.h"
+#include "backends/fbwin/fbwin_state.h"
 
 // Last: on X11 it brings Xlib and its macros.
 #include <SDL_syswm.h>
+
+namespace fbwin_screen_state {
+
+std::array<SDL_Color, 256> palette{};
+std::optional<std::vector<XYPair>> test_modes;
+
+}  // namespace fbwin_screen_state
+
+using namespace fbwin_screen_state;
 
 namespace {
 
@@ -21,11 +31,9 @@ SDL_Surface* screen = nullptr;      // what SDL_SetVideoMode returned
 SDL_Surface* shadow = nullptr;      // the framebuffer when the screen's layout differs
 bool fullscreen_open = false;
 bool locked = false;
-std::array<SDL_Color, 256> palette{};
 bool palette_dirty = false;
 std::string title;
 XYPair desktop{0, 0};
-std::optional<std::vector<XYPair>> test_modes;
 bool cursor_shown = true;
 bool confined = false;
 XYPair last_warp{0, 0};
@@ -192,11 +200,6 @@ uint8_t* fbwin_framebuffer() {
   return fb ? static_cast<uint8_t*>(fb->pixels) : nullptr;
 }
 
-int32_t fbwin_pitch() {
-  SDL_Surface* fb = target();
-  return fb ? fb->pitch : 0;
-}
-
 void fbwin_unlock() {
   if (!screen) return;
   if (locked && !shadow && SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
@@ -221,12 +224,6 @@ void fbwin_set_palette_entry(int32_t index, int32_t red, int32_t green, int32_t 
   if (old.r == c.r && old.g == c.g && old.b == c.b) return;
   old = c;
   palette_dirty = true;
-}
-
-uint32_t fbwin_palette_entry(int32_t index) {
-  if (index < 0 || index > 255) return 0;
-  const SDL_Color& c = palette[static_cast<size_t>(index)];
-  return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
 }
 
 void fbwin_set_title(const std::string& text) {
@@ -275,8 +272,3 @@ bool fbwin_mouse_confined() { return confined; }
 XYPair fbwin_last_warp() { return last_warp; }
 
 void fbwin_test_set_modes(std::optional<std::vector<XYPair>> modes) { test_modes = std::move(modes); }
-
-void fbwin_test_reset() {
-  test_modes.reset();
-  fbwin_reset_input_tests();
-}

@@ -176,10 +176,3 @@ void music_close() {
   for (const std::string& file : music_state.temp_files) safe_unlink(file);
   music_state.temp_files.clear();
 }
-
-void reset_music_state() {
-  music_close();
-  music_state = MusicBackendState{};
-  musicbackendinfo.clear();
-  current_song = -1;
-}

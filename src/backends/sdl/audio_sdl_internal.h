@@ -46,7 +46,3 @@ void safe_RW_close(SDL_RWops* stream);
 int SDLCALL safe_rwops_close(SDL_RWops* stream);
 // The number of streams in the registry.
 int safe_rwops_count();
-
-// Closes the audio when open and puts the music state back to how the
-// program starts (tests only).
-void reset_music_state();

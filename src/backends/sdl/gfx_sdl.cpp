@@ -20,6 +20,11 @@ SDL_Rect dest_rect = {0, 0, 0, 0};
 SDL_Color sdlpalette[256] = {};
 std::string sdl_windowtitle;
 
+void free_screenbuffer() {
+  if (screenbuffer) SDL_FreeSurface(screenbuffer);
+  screenbuffer = nullptr;
+}
+
 namespace {
 
 // SDL keeps the pointer it is given, so the texts live as long as the program.
@@ -37,11 +42,6 @@ void append_info(char* buffer, int32_t size, const std::string& text) {
 }
 
 std::string b(int32_t value) { return std::to_string(value); }
-
-void free_screenbuffer() {
-  if (screenbuffer) SDL_FreeSurface(screenbuffer);
-  screenbuffer = nullptr;
-}
 
 // An X server that a player left a moment ago can refuse the next
 // connection for a short while; a few tries a tenth of a second apart get
@@ -264,16 +264,6 @@ static int32_t gfx_sdl_set_resizable(int32_t enable, int32_t, int32_t) {
   gfx_sdl.resizable = enable ? -1 : 0;
   gfx_sdl_set_screen_mode(0, false);
   return (screensurface && (screensurface->flags & SDL_RESIZABLE)) ? -1 : 0;
-}
-
-void reset_gfx_sdl_state() {
-  gfx_sdl = GfxSdlState{};
-  free_screenbuffer();
-  screensurface = nullptr;
-  dest_rect = SDL_Rect{0, 0, 0, 0};
-  std::memset(sdlpalette, 0, sizeof sdlpalette);
-  sdl_windowtitle.clear();
-  sdl_mouse_rect = SdlMouseRect{};
 }
 
 // Declared in gfx_sdl_options.cpp.

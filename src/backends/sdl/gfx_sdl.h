@@ -28,13 +28,6 @@ struct GfxSdlState {
 };
 extern GfxSdlState gfx_sdl;
 
-// Back to program start (SDL must be closed; tests).
-void reset_gfx_sdl_state();
-
 // Whether SDL video runs and the screen's depth in bits (0 without a screen).
 bool gfx_sdl_video_running();
 int gfx_sdl_screen_bpp();
-
-// The colour at (x, y) of the screen surface as 0xRRGGBB; false without a
-// screen or outside it (tests read the window back with it).
-bool gfx_sdl_screen_pixel(int x, int y, uint32_t& rgb);

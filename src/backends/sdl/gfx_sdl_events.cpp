@@ -7,13 +7,14 @@
 
 #include "backends/display_startup.h"
 #include "backends/sdl/gfx_sdl_input.h"
+#include "backends/sdl/gfx_sdl_input_state.h"
 #include "backends/sdl/gfx_sdl_internal.h"
 #include "core/debuglog.h"
 #include "core/needs_backends.h"
 
 SdlMouseRect sdl_mouse_rect;
 
-namespace {
+namespace sdl_events_state {
 
 // Positions in window pixels (game pixels times the zoom).
 XYPair mouse_pos{0, 0};
@@ -22,6 +23,12 @@ bool mouse_clipped = false;
 int32_t clip_bounds[4] = {};   // x min, x max, y min, y max, inclusive
 int32_t mouse_clicks = 0;      // SDL button bits of presses since the last read
 int32_t mouse_wheel = 0;       // never reset
+
+}  // namespace sdl_events_state
+
+using namespace sdl_events_state;
+
+namespace {
 
 std::string num(int32_t value) { return std::to_string(value); }
 
@@ -212,20 +219,6 @@ void io_sdl_apply_mouserect(const SdlMouseRect& rect) {
 
 int32_t sdl_mouse_wheel() { return mouse_wheel; }
 bool sdl_mouse_clipped() { return mouse_clipped; }
-void sdl_clip_bounds(int32_t bounds[4]) {
-  for (int i = 0; i < 4; ++i) bounds[i] = clip_bounds[i];
-}
-
-void reset_sdl_input_state() {
-  reset_sdl_keyboard_state();
-  reset_sdl_joysticks();
-  mouse_pos = last_real_pos = XYPair{0, 0};
-  mouse_clipped = false;
-  for (int32_t& b : clip_bounds) b = 0;
-  mouse_clicks = 0;
-  mouse_wheel = 0;
-  sdl_mouse_rect = SdlMouseRect{};
-}
 
 void gfx_sdl_setup_input_slots() {
   io_init = sdl_io_init;

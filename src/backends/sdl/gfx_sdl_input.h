@@ -29,11 +29,9 @@ bool sdl_scroll_lock_on();
 
 // ---- Mouse (gfx_sdl_events.cpp) ------------------------------------------------------------
 
-// The running wheel position and the confinement bounds in window pixels
-// (x min, x max, y min, y max) (tests).
+// The running wheel position and whether the pointer is confined (tests).
 int32_t sdl_mouse_wheel();
 bool sdl_mouse_clipped();
-void sdl_clip_bounds(int32_t bounds[4]);
 
 // ---- Joysticks (gfx_sdl_joystick.cpp) -------------------------------------------------------
 
@@ -48,9 +46,3 @@ int32_t sdl_hat_to_bits(int32_t hat);
 // Forgets handles that SDL closed with its joystick subsystem: their
 // instance ids become -1 and the next read reopens them.
 void sdl_forget_closed_joysticks();
-
-// Back to program start: key words, text, mouse and joystick records (tests);
-// the first two are its parts.
-void reset_sdl_keyboard_state();
-void reset_sdl_joysticks();
-void reset_sdl_input_state();

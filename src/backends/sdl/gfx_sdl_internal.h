@@ -29,6 +29,8 @@ int32_t gfx_sdl_present_internal(const void* pixels, int32_t width, int32_t heig
                                  int32_t bitdepth);
 void gfx_sdl_8bit_update_screen();
 SDL_Surface* gfx_sdl_get_screenbuffer(XYPair size, int32_t bitdepth);
+// Frees the zoomed intermediate image, if any.
+void free_screenbuffer();
 void gfx_sdl_recenter_window_hint();
 // The cursor rule: shown for visibility -1, and for -2 in a window.
 void gfx_sdl_apply_cursor_rule();

@@ -6,19 +6,24 @@
 #include "backends/display_startup.h"
 #include "backends/input_state.h"
 #include "backends/sdl/gfx_sdl_input.h"
+#include "backends/sdl/gfx_sdl_input_state.h"
 #include "backends/sdl/gfx_sdl_internal.h"
 #include "core/debuglog.h"
 #include "core/shared_misc.h"
 #include "core/strutil.h"
 
-namespace {
-
-constexpr int kMaxJoysticks = 8;
+namespace sdl_joystick_state {
 
 SDL_Joystick* sdl_joystick[kMaxJoysticks] = {};
 JoystickInfo sdl_joyinfo[kMaxJoysticks];
 int32_t joy_id_counter = 0;
 std::string joy_debug_text[kMaxJoysticks];
+
+}  // namespace sdl_joystick_state
+
+using namespace sdl_joystick_state;
+
+namespace {
 
 void log_joystick_state(int32_t n, const IOJoystickState& state) {
   const JoystickInfo& info = sdl_joyinfo[n];
@@ -107,15 +112,4 @@ int32_t io_sdl_get_joystick_state(int32_t n, IOJoystickState* state) {
   for (int i = 0; i < info.num_hats; ++i) state->hats[i] = sdl_hat_to_bits(SDL_JoystickGetHat(joy, i));
   if (debugging_io) log_joystick_state(n, *state);
   return r;
-}
-
-void reset_sdl_joysticks() {
-  for (int n = 0; n < kMaxJoysticks; ++n) {
-    if (sdl_joystick[n] && SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_JoystickOpened(n))
-      SDL_JoystickClose(sdl_joystick[n]);
-    sdl_joystick[n] = nullptr;
-    sdl_joyinfo[n] = JoystickInfo{};
-    joy_debug_text[n].clear();
-  }
-  joy_id_counter = 0;
 }

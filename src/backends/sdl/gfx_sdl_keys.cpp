@@ -8,6 +8,7 @@
 #include "backends/display_startup.h"
 #include "backends/events.h"
 #include "backends/sdl/gfx_sdl_input.h"
+#include "backends/sdl/gfx_sdl_input_state.h"
 #include "backends/sdl/gfx_sdl_internal.h"
 #include "core/debuglog.h"
 #include "core/needs_backends.h"
@@ -20,12 +21,8 @@
 // until the next read.
 int32_t sdl_keystate[128] = {};
 
-namespace {
+namespace sdl_keys_state {
 
-constexpr int kKeymapSize = 323;
-constexpr size_t kTextRoom = 127;
-
-int32_t sdl_keymap[kKeymapSize] = {};
 std::u16string sdl_inputtext;
 bool scroll_lock_on = false;
 // Whether the Scroll Lock key itself is down: its word's bit 0 shows the
@@ -34,6 +31,17 @@ bool scroll_lock_down = false;
 // Return while Alt toggled the full screen with it: its repeats and its
 // release belong to the toggle, not to the game.
 bool alt_enter_held = false;
+
+}  // namespace sdl_keys_state
+
+using namespace sdl_keys_state;
+
+namespace {
+
+constexpr int kKeymapSize = 323;
+constexpr size_t kTextRoom = 127;
+
+int32_t sdl_keymap[kKeymapSize] = {};
 
 void map(int sym, int scancode) { sdl_keymap[sym] = scancode; }
 
@@ -250,11 +258,3 @@ void io_sdl_set_clipboard_text(const char* text) {
 
 std::u16string sdl_pending_text() { return sdl_inputtext; }
 bool sdl_scroll_lock_on() { return scroll_lock_on; }
-
-void reset_sdl_keyboard_state() {
-  std::memset(sdl_keystate, 0, sizeof sdl_keystate);
-  sdl_inputtext.clear();
-  scroll_lock_on = false;
-  scroll_lock_down = false;
-  alt_enter_held = false;
-}

@@ -112,21 +112,3 @@ void gfx_sdl_setpal(const RGBcolor palette[256]) {
   for (int i = 0; i < 256; ++i) sdlpalette[i] = SDL_Color{palette[i].r, palette[i].g, palette[i].b, 0};
   gfx_sdl_8bit_update_screen();
 }
-
-bool gfx_sdl_screen_pixel(int x, int y, uint32_t& rgb) {
-  if (!screensurface || x < 0 || y < 0 || x >= screensurface->w || y >= screensurface->h) return false;
-  const SDL_PixelFormat* fmt = screensurface->format;
-  const uint8_t* p = static_cast<const uint8_t*>(screensurface->pixels) + y * screensurface->pitch +
-                     x * fmt->BytesPerPixel;
-  uint32_t value = 0;
-  switch (fmt->BytesPerPixel) {
-    case 1: value = *p; break;
-    case 2: value = *reinterpret_cast<const uint16_t*>(p); break;
-    case 3: value = p[0] | p[1] << 8 | p[2] << 16; break;
-    default: value = *reinterpret_cast<const uint32_t*>(p); break;
-  }
-  uint8_t r = 0, g = 0, b = 0;
-  SDL_GetRGB(value, screensurface->format, &r, &g, &b);
-  rgb = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
-  return true;
-}

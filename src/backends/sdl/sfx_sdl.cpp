@@ -4,24 +4,23 @@
 #include "backends/audio.h"
 #include "backends/music_files.h"
 #include "backends/sdl/audio_sdl_internal.h"
+#include "backends/sdl/sfx_sdl_state.h"
 #include "backends/sfx.h"
 #include "core/crashreport.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "storage/folders.h"
 
-namespace {
+namespace sfx_sdl_state {
 
-constexpr int kSlots = 16;
 SoundSlot slots[kSlots];
-
-struct SoundState {
-  bool initialised = false;
-  bool callback_registered = false;
-  float global_volume = 1.0f;
-  int last_evicted = 0;  // the next eviction search starts one after it
-};
 SoundState sound;
+
+}  // namespace sfx_sdl_state
+
+using namespace sfx_sdl_state;
+
+namespace {
 
 SoundSlot* slot_at(int slot) { return slot >= 0 && slot < kSlots ? &slots[slot] : nullptr; }
 
@@ -169,9 +168,3 @@ void set_global_sfx_volume(float volume) {
 }
 
 float get_global_sfx_volume() { return sound.global_volume; }
-
-void reset_sound_state() {
-  sound_close();
-  for (SoundSlot& s : slots) s.volume = 0;
-  sound = SoundState{};
-}

@@ -30,6 +30,7 @@
 #include "gfx/gfxio.h"
 #include "gfx/primitives.h"
 #include "gfx/surface.h"
+#include "support/backends_state_hooks.h"
 #include "tools/enginetool/enginetool.h"
 #include "tools/enginetool/logged_errors.h"
 

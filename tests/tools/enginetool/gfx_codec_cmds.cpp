@@ -32,6 +32,7 @@
 #include "gfx/surface.h"
 #include "gfx/vpages.h"
 #include "storage/filelayer.h"
+#include "support/backends_state_hooks.h"
 #include "tools/enginetool/enginetool.h"
 #include "tools/enginetool/logged_errors.h"
 
