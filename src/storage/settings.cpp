@@ -125,10 +125,9 @@ int read_config_int(const std::string& key, int default_value) {
 }
 
 int read_config_int_within(const std::string& key, int default_value, int min, int max) {
-  const std::string text = read_config_str(key, "");
-  const int value = str2int(text, default_value);
+  const int value = read_config_int(key, default_value);
   if (value >= min && value <= max) return value;
-  debug("Setting " + key + " = " + text + " is outside " + std::to_string(min) + " to " +
+  debug("Setting " + key + " = " + read_config_str(key, "") + " is outside " + std::to_string(min) + " to " +
         std::to_string(max) + "; using " + std::to_string(default_value));
   return default_value;
 }

@@ -217,7 +217,6 @@ void io_sdl_apply_mouserect(const SdlMouseRect& rect) {
   clip_bounds[3] = (rect.ymax + 1) * z - 1;
 }
 
-int32_t sdl_mouse_wheel() { return mouse_wheel; }
 bool sdl_mouse_clipped() { return mouse_clipped; }
 
 void gfx_sdl_setup_input_slots() {

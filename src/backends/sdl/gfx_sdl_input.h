@@ -23,14 +23,10 @@ char* io_sdl_get_clipboard_text();
 void io_sdl_set_clipboard_text(const char* text);
 // The typed text not yet read (tests).
 std::u16string sdl_pending_text();
-// Scroll Lock's toggle state: SDL 1.2 does not report it, so each fresh
-// press of the key flips it (Num Lock and Caps Lock come from SDL).
-bool sdl_scroll_lock_on();
 
 // ---- Mouse (gfx_sdl_events.cpp) ------------------------------------------------------------
 
-// The running wheel position and whether the pointer is confined (tests).
-int32_t sdl_mouse_wheel();
+// Whether the pointer is confined (tests).
 bool sdl_mouse_clipped();
 
 // ---- Joysticks (gfx_sdl_joystick.cpp) -------------------------------------------------------

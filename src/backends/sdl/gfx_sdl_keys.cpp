@@ -257,4 +257,3 @@ void io_sdl_set_clipboard_text(const char* text) {
 }
 
 std::u16string sdl_pending_text() { return sdl_inputtext; }
-bool sdl_scroll_lock_on() { return scroll_lock_on; }
