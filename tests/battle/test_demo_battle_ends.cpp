@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fixtures/demo_game.h"
 #include "fixtures/lumps.h"
 #include "fixtures/script_assembler.h"
+#include "support/debug_captions.h"
 #include "support/player_replay.h"
 #include "support/screen_text.h"
 #include "support/test_files.h"
@@ -45,14 +45,7 @@ std::vector<fixtures::Lump> traced_demo() {
 }
 
 int caption_index(const fixtures::TempDir& dir, const std::string& caption) {
-  const CommandRun r = run_command("'" + std::string(std::getenv("ENGINETOOL")) + "' debug-captions '" +
-                                   dir.at("demo.rpgdir") + "'");
-  std::istringstream lines(r.out);
-  std::string line;
-  for (int i = 0; std::getline(lines, line); ++i)
-    if (line == caption) return i;
-  ADD_FAILURE() << "no caption " << caption << "\n" << r.out;
-  return 0;
+  return test_support::debug_menu_row(dir.at("demo.rpgdir"), caption);
 }
 
 struct Played {

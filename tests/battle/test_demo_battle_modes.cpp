@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "fixtures/lumps.h"
 #include "fixtures/new_game_script.h"
 #include "fixtures/script_assembler.h"
+#include "support/debug_captions.h"
 #include "support/player_replay.h"
 #include "support/screen_text.h"
 #include "support/test_files.h"
@@ -63,14 +63,7 @@ std::vector<fixtures::Lump> demo(bool pause_on_menus, Start start) {
 }
 
 int caption_index(const fixtures::TempDir& dir, const std::string& caption) {
-  const CommandRun r = run_command("'" + std::string(std::getenv("ENGINETOOL")) + "' debug-captions '" +
-                                   dir.at("demo.rpgdir") + "'");
-  std::istringstream lines(r.out);
-  std::string line;
-  for (int i = 0; std::getline(lines, line); ++i)
-    if (line == caption) return i;
-  ADD_FAILURE() << "no caption " << caption << "\n" << r.out;
-  return 0;
+  return test_support::debug_menu_row(dir.at("demo.rpgdir"), caption);
 }
 
 // Keys from tick t to `until`: Enter every 6 ticks (Strike, her menu's

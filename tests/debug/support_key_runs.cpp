@@ -7,6 +7,7 @@
 
 #include "debug/support_demo_variants.h"
 #include "fixtures/script_assembler.h"
+#include "support/debug_captions.h"
 
 Box changed_box(const RgbPicture& a, const RgbPicture& b) {
   if (a.w != b.w || a.h != b.h) return Box{0, 0, -1, -1};
@@ -106,21 +107,11 @@ std::vector<int> DebugKeyRun::traced(const std::string& name) const {
 }
 
 std::vector<std::string> DebugKeyRun::captions() const {
-  const CommandRun r = run_command("'" + std::string(std::getenv("ENGINETOOL")) + "' debug-captions '" +
-                                   dir.at("demo.rpgdir") + "'");
-  std::vector<std::string> out;
-  std::istringstream lines(r.out);
-  std::string line;
-  while (std::getline(lines, line)) out.push_back(line);
-  return out;
+  return test_support::debug_menu_rows(dir.at("demo.rpgdir"));
 }
 
 int DebugKeyRun::caption_index(const std::string& caption) const {
-  const std::vector<std::string> all = captions();
-  for (size_t i = 0; i < all.size(); ++i)
-    if (all[i] == caption) return int(i);
-  ADD_FAILURE() << "no caption " << caption;
-  return 0;
+  return test_support::debug_menu_row(dir.at("demo.rpgdir"), caption);
 }
 
 int DebugKeyRun::first_frame(int from, bool tool) const {
