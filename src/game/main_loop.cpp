@@ -157,7 +157,7 @@ void open_main_menu_on_key() {
   leader.menu_cancelled = 0;
   if (gen[kGenMenuScript] >= 1) {
     trigger_script(gen[kGenMenuScript], 0, false, "", "", mainFibreGroup, 0);
-  } else if (find_menu_id(0) < 0) {
+  } else if (find_menu_id(0) < 0 && !open_menu_prevents_main_menu()) {
     add_open_menu(0, false);
     if (gen[kGenMenuSound] != 0) {
       stopsfx(gen[kGenMenuSound] - 1);
