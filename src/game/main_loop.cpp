@@ -348,7 +348,9 @@ bool main_loop_tick() {
     } else {
       trigger_script(gen[kGenDeathScript], 0, false, "death", "", mainFibreGroup, 0);
       gameover_flag = false;
-      queue_fade_in(1, true);
+      // A death script that leaves the screen showing is not made to wait
+      // for a fade-in, nor is the player kept from acting during one.
+      if (!screen_faded_in()) queue_fade_in(1, true);
     }
   }
   draw_game_screen();
