@@ -17,6 +17,7 @@
 #include "backends/sfx.h"
 #include "core/bitarray.h"
 #include "core/debuglog.h"
+#include "core/needs_debug.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
@@ -72,6 +73,8 @@ constexpr int kOptionKeepMusic = 40;
 constexpr int kOptionOldDirectionTiebreak = 57;
 constexpr int kUIFadeoutDeath = 45;
 constexpr int kUIFadeoutLoadGame = 44;
+// Categories of the frame-time profiler.
+constexpr int kProfileSliceUpdates = 2, kProfileScreenUpdate = 6, kProfileScripts = 7, kProfileInput = 9;
 
 bool save_slots_used() { return count_used_save_slots() > 0; }
 
@@ -167,10 +170,12 @@ void open_main_menu_on_key() {
 }
 
 void gameplay_step() {
+  const int before_scripts = frame_timer.switch_to(kProfileScripts);
   start_queued_fibres(mainFibreGroup);
   execute_script_fibres(mainFibreGroup);
   script_log_tick();
   ++gameplay_tick_count;
+  frame_timer.switch_to(before_scripts);
   if (textbox_request >= 1) loadshowtextbox(textbox_request);
   textbox_request = 0;
   if (door_request >= 1) usedoor(door_request - 1, door_request_fade != 0);
@@ -212,7 +217,9 @@ void gameplay_step() {
     hero_step(0);
     npc_update();
   }
+  const int before_slices = frame_timer.switch_to(kProfileSliceUpdates);
   AdvanceSlice(SliceTable.Root);
+  frame_timer.switch_to(before_slices);
 }
 
 void music_countdown() {
@@ -296,8 +303,11 @@ bool main_loop_tick() {
   setwait(speedcontrol, 0);
   if (running_under_editor()) reload_lumps_on_map();
   if (!gameplay_paused) play_time_tick();
+  // Started only when idle: work already being timed keeps its category.
+  const int input = frame_timer.start_if_idle(kProfileInput);
   update_virtual_gamepad_display();
   setkeys(text_input_wanted);
+  frame_timer.stop_if_in(input);
   if (script_debugger_flags > 1) breakpoint_check(4);
   debug_keys_tick();
   if (!gameplay_paused && !game_paused) {
@@ -354,8 +364,8 @@ bool main_loop_tick() {
     }
   }
   draw_game_screen();
-  if (script_debugger_flags != 0) script_debugger(true);
   if (!run_game_request.empty() || leave_game_request || restart_request) return false;
+  const int before_flip = frame_timer.switch_to(kProfileScreenUpdate);
   if (fading_in) {
     if (graphics_layer_up()) {
       setvispage(dpage, false);
@@ -369,6 +379,7 @@ bool main_loop_tick() {
     setvispage(dpage, true);
   }
   std::swap(vpage, dpage);
+  frame_timer.switch_to(before_flip);
   if (!gameplay_paused) {
     music_countdown();
     check_fade_in();
