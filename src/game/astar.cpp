@@ -249,16 +249,15 @@ class Search {
         const int d = std::countr_zero(todo);
         const int32_t at = table.find(next[d]);
         const uint32_t mark = table.mark(at);
-        if (mark == closed_mark) continue;
-        const bool is_open = mark == open_mark;
-        if (is_open) {
-          // Reached again: a shorter route becomes its parent.
-          if (here_cost + 1 >= table.cost(at)) continue;
-        } else if (limit > 0 && open_count + iterations >= limit) {
-          continue;
-        }
+        // A tile keeps the parent it was first opened from, even when a
+        // shorter route reaches it while it is still open: NPCs walk the
+        // routes this pathfinder has always given, which where routes tie
+        // on cost sum can be longer than the shortest. So each tile enters
+        // the open list once.
+        if (mark == closed_mark || mark == open_mark) continue;
+        if (limit > 0 && open_count + iterations >= limit) continue;
         if (!step.step_free(here, d, next[d])) continue;
-        if (!is_open) ++open_count;
+        ++open_count;
         table.open(at, next[d], here_cost + 1, current, d);
         const Estimate e = estimate(next[d]);
         open.push(keys.make(uint32_t(here_cost + 1 + e.after), e.tiebreak, at));
@@ -271,25 +270,17 @@ class Search {
         best_tiebreak = here_tiebreak;
       }
 
-      // The next open tile. A tile reached again by a shorter route left
-      // its older copy behind, with a larger cost sum: the newer copy comes
-      // out first and closes the tile, so a copy of a closed tile is stale.
-      current = -1;
-      while (!open.empty()) {
-        const auto e = open.pop();
-        const int32_t slot = keys.slot(e);
-        if (table.mark(slot) != open_mark) continue;
-        current = slot;
-        here = table.pos(slot);
-        here_cost = table.cost(slot);
-        here_tiebreak = keys.tiebreak(e);
-        --open_count;
-        break;
-      }
-      if (current < 0) {
+      // The next open tile: each tile enters the open list once.
+      if (open.empty()) {
         build_path(table, best);
         return;
       }
+      const auto e = open.pop();
+      current = keys.slot(e);
+      here = table.pos(current);
+      here_cost = table.cost(current);
+      here_tiebreak = keys.tiebreak(e);
+      --open_count;
       if (iterations > map_tiles) {
         showbug("A* infinite loop: " + std::to_string(iterations) + " iterations is bigger than mapsize");
         pf_.path.clear();

@@ -17,6 +17,7 @@
 #include "backends/sfx.h"
 #include "core/bitarray.h"
 #include "core/debuglog.h"
+#include "core/needs_debug.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
@@ -72,6 +73,8 @@ constexpr int kOptionKeepMusic = 40;
 constexpr int kOptionOldDirectionTiebreak = 57;
 constexpr int kUIFadeoutDeath = 45;
 constexpr int kUIFadeoutLoadGame = 44;
+// Categories of the frame-time profiler.
+constexpr int kProfileSliceUpdates = 2, kProfileScreenUpdate = 6, kProfileScripts = 7, kProfileInput = 9;
 
 bool save_slots_used() { return count_used_save_slots() > 0; }
 
@@ -157,7 +160,7 @@ void open_main_menu_on_key() {
   leader.menu_cancelled = 0;
   if (gen[kGenMenuScript] >= 1) {
     trigger_script(gen[kGenMenuScript], 0, false, "", "", mainFibreGroup, 0);
-  } else if (find_menu_id(0) < 0) {
+  } else if (find_menu_id(0) < 0 && !open_menu_prevents_main_menu()) {
     add_open_menu(0, false);
     if (gen[kGenMenuSound] != 0) {
       stopsfx(gen[kGenMenuSound] - 1);
@@ -167,10 +170,12 @@ void open_main_menu_on_key() {
 }
 
 void gameplay_step() {
+  const int before_scripts = frame_timer.switch_to(kProfileScripts);
   start_queued_fibres(mainFibreGroup);
   execute_script_fibres(mainFibreGroup);
   script_log_tick();
   ++gameplay_tick_count;
+  frame_timer.switch_to(before_scripts);
   if (textbox_request >= 1) loadshowtextbox(textbox_request);
   textbox_request = 0;
   if (door_request >= 1) usedoor(door_request - 1, door_request_fade != 0);
@@ -212,7 +217,9 @@ void gameplay_step() {
     hero_step(0);
     npc_update();
   }
+  const int before_slices = frame_timer.switch_to(kProfileSliceUpdates);
   AdvanceSlice(SliceTable.Root);
+  frame_timer.switch_to(before_slices);
 }
 
 void music_countdown() {
@@ -296,8 +303,11 @@ bool main_loop_tick() {
   setwait(speedcontrol, 0);
   if (running_under_editor()) reload_lumps_on_map();
   if (!gameplay_paused) play_time_tick();
+  // Started only when idle: work already being timed keeps its category.
+  const int input = frame_timer.start_if_idle(kProfileInput);
   update_virtual_gamepad_display();
   setkeys(text_input_wanted);
+  frame_timer.stop_if_in(input);
   if (script_debugger_flags > 1) breakpoint_check(4);
   debug_keys_tick();
   if (!gameplay_paused && !game_paused) {
@@ -348,12 +358,14 @@ bool main_loop_tick() {
     } else {
       trigger_script(gen[kGenDeathScript], 0, false, "death", "", mainFibreGroup, 0);
       gameover_flag = false;
-      queue_fade_in(1, true);
+      // A death script that leaves the screen showing is not made to wait
+      // for a fade-in, nor is the player kept from acting during one.
+      if (!screen_faded_in()) queue_fade_in(1, true);
     }
   }
   draw_game_screen();
-  if (script_debugger_flags != 0) script_debugger(true);
   if (!run_game_request.empty() || leave_game_request || restart_request) return false;
+  const int before_flip = frame_timer.switch_to(kProfileScreenUpdate);
   if (fading_in) {
     if (graphics_layer_up()) {
       setvispage(dpage, false);
@@ -367,6 +379,7 @@ bool main_loop_tick() {
     setvispage(dpage, true);
   }
   std::swap(vpage, dpage);
+  frame_timer.switch_to(before_flip);
   if (!gameplay_paused) {
     music_countdown();
     check_fade_in();

@@ -42,6 +42,8 @@ constexpr int kOptionWrapCropMaps = 37;
 constexpr int kGmapHarmFlashColour = 10;
 constexpr int kUIText = 1;
 constexpr int kUIBackground = 0;
+// Categories of the frame-time profiler.
+constexpr int kProfileSliceUpdates = 2, kProfileDrawSlices = 3, kProfileDrawOther = 4, kProfileDebugDisplays = 5;
 
 int32_t ui_colour(int k) { return k >= 0 && k < static_cast<int>(uilook.size()) ? uilook[k] : 0; }
 
@@ -72,8 +74,14 @@ TicksDivmod wt_anim_ticks_divmod(int32_t n) {
 }
 
 void draw_whole_screen(Slice* slice, int page) {
+  const int previous = frame_timer.switch_to(kProfileDrawSlices);
   clear_page(page, ui_colour(kUIBackground));
+  // The count is of this screen's slices alone.
+  num_drawn_slices = 0;
+  begin_slice_draw_timing();
   DrawSlice(slice, page);
+  end_slice_draw_timing();
+  frame_timer.switch_to(previous);
 }
 
 void draw_script_strings() {
@@ -86,7 +94,7 @@ void draw_script_strings() {
 }
 
 void draw_game_screen() {
-  const int previous = frame_timer.switch_to(2);
+  const int previous = frame_timer.switch_to(kProfileSliceUpdates);
   // The root covers the page; a tree made before the pages existed gets
   // its size here, before the camera is kept inside the map by it.
   UpdateSliceTreeRootSize(false);
@@ -106,7 +114,7 @@ void draw_game_screen() {
   if (textbox_showing()) textbox_reveal_tick();
 
   draw_whole_screen(SliceTable.Root, dpage);
-  frame_timer.switch_to(4);
+  frame_timer.switch_to(kProfileDrawOther);
   animatetilesets(maptilesets);
 
   Frame* page = vpage_frame(dpage);
@@ -114,7 +122,6 @@ void draw_game_screen() {
     clear_page(dpage, gmap.size() > kGmapHarmFlashColour ? gmap[kGmapHarmFlashColour] : 0);
     harm_tile_flash = false;
   }
-  if (npc_info_mode > 0) draw_npc_info_overlay(npc_info_mode == 2);
   draw_open_menus(dpage);
   const int32_t page_w = page ? page->w : 320, page_h = page ? page->h : 200;
   if (!shown_value_text.empty()) {
@@ -123,13 +130,16 @@ void draw_game_screen() {
   }
   draw_script_strings();
   draw_map_name(page_w, page_h);
-  draw_debug_overlays(dpage);
   if (debug_notification_ticks > 0) {
     --debug_notification_ticks;
     const XYPair size = textsize(debug_notification, page_w);
     wrapped_text_draw(debug_notification, (page_w - size.x) / 2, page_h - 10 - size.y,
                       ui_colour(kUIText), dpage, page_w, true, 0);
   }
-  frame_timer.switch_to(5);
+  // The author's displays come last, over the menus, so that they show what
+  // the player sees beneath them.
+  frame_timer.switch_to(kProfileDebugDisplays);
+  if (npc_info_mode > 0) draw_npc_info_overlay(npc_info_mode == 2);
+  draw_debug_overlays(dpage);
   frame_timer.switch_to(previous);
 }

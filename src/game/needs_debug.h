@@ -61,5 +61,11 @@ extern int32_t free_camera_on;
 // The NPC info overlay: 0 off, 1 labels and the NPCs under the pointer, 2 also
 // the walls around each NPC.
 extern int32_t npc_info_mode;
-// The overlays the map screen draws over the world each frame.
+// The overlays the map screen draws over the world each frame, after the
+// NPC info overlay: the text box information, the tag debugger, the script
+// debugger and the CPU usage.
 void draw_debug_overlays(int page);
+// Around the drawing of a whole screen's slice tree while the CPU usage
+// shows: the slice-type and draw-type timers measure that drawing alone.
+void begin_slice_draw_timing();
+void end_slice_draw_timing();

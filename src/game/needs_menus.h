@@ -48,6 +48,8 @@ void reset_menu_stack();
 void top_menu_keys();
 bool top_menu_allows_gameplay();
 bool top_menu_suspends_player();
+// Some open menu, at any depth, keeps the menu key from opening the main menu.
+bool open_menu_prevents_main_menu();
 int32_t add_open_menu(int32_t record, bool allow_duplicate);
 int32_t find_menu_id(int32_t record);
 void draw_open_menus(int page);

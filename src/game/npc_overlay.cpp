@@ -9,6 +9,7 @@
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "core/needs_gfx.h"
+#include "core/xypair.h"
 #include "game/map_screen.h"
 #include "game/needs_debug.h"
 #include "game/world_map.h"
@@ -57,8 +58,11 @@ void wall_marks(NPCInst& n, XYPair screen) {
 void mouse_box() {
   MouseInfo* mouse = readmousestate();
   if (!mouse->active) return;
+  // A pixel position: it wraps by the map's size in pixels, on cropped maps
+  // as well. Clamped, a pointer beyond the last column would land on that
+  // column's NPCs, which are not under it.
   XYPair p{camera_x + mouse->x, camera_y + mouse->y};
-  crop_map_position(p.x, p.y, 1);
+  wrap_xy_to_map(p, kTileSize);
   std::string text;
   for (int copy = 0; copy < kMaxDescribed; ++copy) {
     const int i = find_npc_at_pixel(p, copy, true);
@@ -75,7 +79,9 @@ void mouse_box() {
   x = std::clamp(x, 0, std::max(page_w - size.x, 0));
   y = std::clamp(y, 0, std::max(page_h - size.y, 0));
   trans_rectangle(x, y, size.x, size.y, master_palette[ui(kUIBox) & 255], 0.6, dpage);
-  wrapped_text_draw(text, x, y, ui(kUIVisible), dpage, 280, true, 0);
+  // The descriptions mark their values in colour: drawn with their markup,
+  // as the box was measured.
+  draw_text_on_box(text, x, y, ui(kUIVisible), dpage, false, 280, true, 0);
 }
 
 }  // namespace

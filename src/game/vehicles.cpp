@@ -265,7 +265,7 @@ void update_vehicle() {
 void vehicle_button_action(int32_t v) {
   if (v == -2) return;
   if (v == -1) {
-    if (gmap_at(kGmapNoMenu) >= 1) return;
+    if (gmap_at(kGmapNoMenu) >= 1 || open_menu_prevents_main_menu()) return;
     add_open_menu(0, false);
     if (gen[kGenMenuSound] != 0) {
       stopsfx(gen[kGenMenuSound] - 1);

@@ -114,6 +114,8 @@ void walkabouts_reload_npc_sprites() {
 Slice* create_npc_walkabout(int index) {
   Slice* container = new_walkabout_container(npc_layer());
   if (index < 0 || index >= kMaxNPCInstances) return container;
+  // Scripts ask a slice for its NPC through this context.
+  container->Context = new NPCSliceContext(index);
   if (const NPCDef* d = npc_definition(npc[index]))
     set_walkabout_sprite(container, d->words[npcd_picture], d->words[npcd_palette]);
   return container;

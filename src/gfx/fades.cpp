@@ -136,6 +136,8 @@ void fadein(int ms) {
   setdrawpalette(master_palette);
 }
 
+bool screen_faded_in() { return palette_normal != 0; }
+
 void fadeout_to_master_colour(int index, int ms) {
   if (index < 0 || index > 255) {
     // An index from a script must not reach past the palette.

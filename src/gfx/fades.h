@@ -17,6 +17,9 @@ void fadeout(RGBcolor& colour, int ms);
 // Fades in from the solid colour to the master palette, which then becomes
 // the display and the draw palette.
 void fadein(int ms);
+// True while the screen shows its palette; false after a fade out or during
+// a solid-colour flash, until a fade in or a palette is set.
+bool screen_faded_in();
 // fadeout to master-palette entry index (0..255) itself.
 void fadeout_to_master_colour(int index, int ms);
 // fadeout to (r, g, b), each 0..255.

@@ -15,6 +15,12 @@ bool top_menu_suspends_player() {
          menus[size_t(topmenu)]->suspend_player != 0;
 }
 
+bool open_menu_prevents_main_menu() {
+  for (const auto& menu : menus)
+    if (menu && menu->prevent_main_menu) return true;
+  return false;
+}
+
 void start_game_menus(const std::string& folder) {
   menu_files.menus_file = folder + "menus.bin";
   menu_files.items_file = folder + "menuitem.bin";

@@ -77,12 +77,9 @@ Plain plain_search(XYPair start, XYPair dest, int32_t limit, int walker, bool le
       move_xy_ahead(next, d, 1, 1);
       if (next.x < 0 || next.y < 0 || next.x >= w || next.y >= h) continue;
       AStarNode& n = at(next);
-      if (n.status == 2) continue;
-      if (n.status == 1) {
-        if (cur->cost_before + 1 >= n.cost_before) continue;
-      } else if (limit > 0 && open_tiles + iterations >= limit) {
-        continue;
-      }
+      // Open or closed: a node's parent never changes once it is open.
+      if (n.status != 0) continue;
+      if (limit > 0 && open_tiles + iterations >= limit) continue;
       int reason = 0;
       bool blocked;
       if (walker >= 0) {
@@ -94,7 +91,7 @@ Plain plain_search(XYPair start, XYPair dest, int32_t limit, int walker, bool le
         blocked = check_wall_edge(cur->pos.x, cur->pos.y, d, false, true, false);
       }
       if (blocked) continue;
-      if (n.status != 1) ++open_tiles;
+      ++open_tiles;
       n.status = 1;
       n.pos = next;
       n.parent_pos = cur->pos;
@@ -106,20 +103,14 @@ Plain plain_search(XYPair start, XYPair dest, int32_t limit, int walker, bool le
     cur->status = 2;
     ++iterations;
     if (cur->tiebreak < best->tiebreak) best = cur;
-    cur = nullptr;
-    while (array_length(open) > 0) {
-      const AStarNode top = *static_cast<AStarNode*>(array_index(open, 0));
-      array_heappop(&open, astar_node_compare);
-      AStarNode& n = at(top.pos);
-      if (n.status != 1 || n.cost_before != top.cost_before) continue;
-      cur = &n;
-      --open_tiles;
-      break;
-    }
-    if (!cur) {
+    if (array_length(open) == 0) {
       end = best->pos;
       break;
     }
+    const AStarNode top = *static_cast<AStarNode*>(array_index(open, 0));
+    array_heappop(&open, astar_node_compare);
+    cur = &at(top.pos);
+    --open_tiles;
   }
   array_free(&open);
   for (const AStarNode* n = &at(end);; n = &at(n->parent_pos)) {
@@ -169,7 +160,7 @@ class AStar : public WorldTest {
   }
 };
 
-TEST_F(AStar, PathLengthsEqualBreadthFirstDistancesOnRandomGrids) {
+TEST_F(AStar, PathsReachWhatBreadthFirstReachesAndAreNeverShorterOnRandomGrids) {
   std::mt19937 rng(12345);
   int searched = 0, reachable = 0;
   for (int round = 0; round < 240; ++round) {
@@ -200,7 +191,9 @@ TEST_F(AStar, PathLengthsEqualBreadthFirstDistancesOnRandomGrids) {
     if (want >= 0) {
       ++reachable;
       EXPECT_FALSE(pf.partial);
-      EXPECT_EQ(int(pf.path.size()) - 1, want) << "round " << round;
+      // Never shorter than the shortest; longer where an open tile kept
+      // the parent of a longer route (the case below).
+      EXPECT_GE(int(pf.path.size()) - 1, want) << "round " << round;
     } else {
       // The nearest reachable tile by squared distance ends the path.
       EXPECT_TRUE(pf.partial);
@@ -223,6 +216,24 @@ TEST_F(AStar, PathLengthsEqualBreadthFirstDistancesOnRandomGrids) {
   }
   EXPECT_GT(reachable, 100);
   EXPECT_LT(reachable, searched);
+}
+
+// Walls below (0, 0) and (1, 0) and below (1, 1): row 0 is reached only from
+// (2, 1). From (1, 2), (0, 2) and (0, 1) come out first (cost sum 3), then
+// (1, 1) beats (2, 2) on the squared distance and opens (2, 1) at cost 4;
+// (2, 2) reaches (2, 1) at cost 2 later, but an open tile keeps its parent:
+// 7 steps where 5 would do.
+TEST_F(AStar, AnOpenTileKeepsItsFirstParentWhenAShorterRouteReachesIt) {
+  make_map(3, 3);
+  wall_between(0, 0, 2);
+  wall_between(1, 0, 2);
+  wall_between(1, 1, 2);
+  AStarPathfinder pf({1, 2}, {0, 0}, 0);
+  pf.calculate(-1, false, false, false);
+  const std::vector<XYPair> want{{1, 2}, {0, 2}, {0, 1}, {1, 1}, {2, 1}, {2, 0}, {1, 0}, {0, 0}};
+  EXPECT_EQ(pf.path, want);
+  EXPECT_FALSE(pf.partial);
+  EXPECT_EQ(bfs({1, 2}, -1, nullptr)[0], 5);
 }
 
 TEST_F(AStar, TheLimitStopsOpeningTilesAndOffMapEndsGiveNoPath) {
