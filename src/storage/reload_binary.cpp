@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/crashreport.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/intern.h"
@@ -680,6 +681,8 @@ Doc* loaddocument(const std::string& filename, int options) {
     return nullptr;
   }
   double started = timer_seconds();
+  // Named in a crash report, as every file the layer opens is.
+  record_opened_file(filename);
   io::InFile* vf = io::open_read(filename);
   if (!vf) {
     if (!(options & optQuietIfMissing)) read_error("Couldn't open " + filename + " (probably missing)");
