@@ -25,6 +25,11 @@ namespace {
 // The reader's reports: the error screen, neither fatal nor a bug.
 constexpr int kReadErrorLevel = 6;
 constexpr int kHeaderSize = 13;
+// What readers may build from a file's nodes (DrawFromAllowance in reload.h):
+// room for three extra-data vectors of the largest size, and more for a
+// larger file.
+constexpr int64_t kAllowanceBase = int64_t(64) << 20;
+constexpr int64_t kAllowancePerByte = 16;
 // 6 bits in the first byte and 7 in each further one cover 64 bits in 10.
 constexpr int kMaxVarintBytes = 10;
 
@@ -721,6 +726,7 @@ Doc* loaddocument(const std::string& filename, int options) {
   Doc* doc = CreateDocument();
   doc->version = 1;
   doc->name = filename;
+  doc->allowance = kAllowanceBase + kAllowancePerByte * int64_t(io::size(vf));
   doc->lazy = !(options & optLoadWhole);
   if (doc->lazy) doc->lazyfile = vf;
 
