@@ -78,6 +78,9 @@ std::string crash_message_text(bool written) {
 
 bool setup_exception_handling() {
   os_install_crash_handlers();
+  // A crash reports itself in the fault handler's words, with no fault
+  // position: the handler cannot know one.
+  os_set_crash_fault_texts([](int code) { return runtime_fault_text(code, 0, nullptr, nullptr); });
   os_install_quit_signal_handlers();
   hand_to_handler();
   if (load_crashrpt()) return true;

@@ -37,6 +37,8 @@ class CrashTest : public ::testing::Test {
 
 }  // namespace
 
+// Every crash goes to the crash handler, never to an error screen; the
+// report and the console carry the fault handler's text for the signal.
 TEST_F(CrashTest, CrashingChildWritesItsReportAndFails) {
   const char* enginetool = std::getenv("ENGINETOOL");
   ASSERT_NE(enginetool, nullptr);
@@ -44,22 +46,32 @@ TEST_F(CrashTest, CrashingChildWritesItsReportAndFails) {
     const char* kind;
     int signal;
     const char* name;
+    const char* fault;
   };
-  for (const Case& c : {Case{"segv", SIGSEGV, "SIGSEGV"}, Case{"abort", SIGABRT, "SIGABRT"},
-                        Case{"fpe", SIGFPE, "SIGFPE"}, Case{"ill", SIGILL, "SIGILL"},
-                        Case{"bus", SIGBUS, "SIGBUS"}}) {
+  for (const Case& c : {
+           Case{"segv", SIGSEGV, "SIGSEGV", "runtime error 12 (\"segmentation violation\" signal)"},
+           Case{"abort", SIGABRT, "SIGABRT", "runtime error 14 (\"abnormal termination\" signal)"},
+           Case{"fpe", SIGFPE, "SIGFPE", "runtime error 11 (\"floating point error\" signal)"},
+           Case{"ill", SIGILL, "SIGILL", "runtime error 10 (\"illegal instruction\" signal)"},
+           Case{"bus", SIGBUS, "SIGBUS", "runtime error 12 (\"segmentation violation\" signal)"},
+           // An exception nobody catches ends in the run time's abort.
+           Case{"throw", SIGABRT, "SIGABRT", "runtime error 14 (\"abnormal termination\" signal)"}}) {
+    SCOPED_TRACE(c.kind);
     fixtures::TempDir dir{"qnd_crash"};
     std::string errors = dir.at("stderr.txt");
     ProcessHandle* p = open_process_argv({enginetool, "crash", c.kind, dir.path()}, "", errors);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(wait_for_process(p, -1), 128 + c.signal) << c.kind;
+    EXPECT_EQ(wait_for_process(p, -1), 128 + c.signal);
     std::string report = read_file(dir.at("crash-report.txt"));
-    EXPECT_NE(report.find(std::string("The engine has crashed: ") + c.name), std::string::npos)
-        << c.kind << ": " << report;
-    EXPECT_NE(report.find("Backtrace:"), std::string::npos) << c.kind;
-    EXPECT_NE(read_file(errors).find("A crash report has been written to\ncrash-report.txt"),
+    const std::string fault = std::string("Aborting due to ") + c.fault + "\r\n";
+    EXPECT_NE(report.find(fault + "The engine has crashed: " + c.name), std::string::npos) << report;
+    EXPECT_NE(report.find("Backtrace:"), std::string::npos);
+    const std::string console = read_file(errors);
+    EXPECT_NE(console.find(std::string("Aborting due to ") + c.fault + "\nThe engine has crashed! Sorry"),
               std::string::npos)
-        << c.kind;
+        << console;
+    EXPECT_NE(console.find("A crash report has been written to\ncrash-report.txt"), std::string::npos);
+    EXPECT_EQ(console.find("FATAL"), std::string::npos) << "no error screen: " << console;
   }
 }
 
