@@ -123,16 +123,31 @@ TEST_F(CrashTest, QuitSignalsGoThroughTheFaultHandler) {
       ::testing::ExitedWithCode(1), "runtime error 15 \\(\"quit request\" signal\\)");
 }
 
-TEST_F(CrashTest, StartUpWithoutReportersLogsAndGoesOn) {
+// No Windows crash reporter is looked for, so none can be picked up from
+// the folder a game is started in: a library there by that name is never
+// loaded, and start-up logs the one handler in place.
+TEST_F(CrashTest, StartUpNamesItsOwnHandlerAndLoadsNoLibrary) {
+  fixtures::TempDir dir{"qnd_crash"};
+  fs::create_directories(dir.at("support"));
+  write_file(dir.at("support/CrashRpt1403.dll"), "not a library");
+  write_file(dir.at("exchndl.dll"), "not a library");
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir.path());
   std::string saved_text = startup_debug_text;
   bool saved_in_startup = debug_in_startup;
   debug_in_startup = true;
   startup_debug_text.clear();
+  LogCapture log;
   EXPECT_TRUE(setup_exception_handling());
-  // The lines name the files really looked for, in the program's folder.
-  EXPECT_NE(startup_debug_text.find("Couldn't find/load " + app_dir + "support/CrashRpt1403.dll"),
-            std::string::npos) << startup_debug_text;
-  EXPECT_NE(startup_debug_text.find(app_dir + "exchndl.dll not found"), std::string::npos);
+  fs::current_path(cwd);
+  // One line, whatever the time prefix in front of it.
+  const std::string line =
+      "Crash handler: our own, no crash reporter library on this platform; a crash appends a "
+      "back-trace to the debug log (to crash-report.txt while none is open)\r\n";
+  ASSERT_GE(startup_debug_text.size(), line.size());
+  EXPECT_EQ(startup_debug_text.substr(startup_debug_text.size() - line.size()), line);
+  EXPECT_EQ(startup_debug_text.find("\r\n"), startup_debug_text.size() - 2) << startup_debug_text;
+  EXPECT_FALSE(log.contains("dylib_load")) << log.text();
   EXPECT_EQ(crash_report_name(), "crash-report.txt");
   startup_debug_text = saved_text;
   debug_in_startup = saved_in_startup;
