@@ -4,6 +4,7 @@
 // rectangles. The gap between BM_DrawPlankTree and BM_FillSameRectangles,
 // divided by the 2 000 items both report, is what the tree costs per slice;
 // BM_DrawPlankTreeContainers shows the traversal alone, with nothing painted.
+// BM_DrawHugeLineSlice draws one Line slice of a script-set size.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "slices/slice.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_layout.h"
+#include "slices/types/line_slice.h"
 #include "slices/types/rectangle_slice.h"
 
 namespace {
@@ -124,5 +126,33 @@ void BM_FillSameRectangles(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kDrawn);
 }
 BENCHMARK(BM_FillSameRectangles);
+
+// A Line slice that a script made 10^9 pixels wide (and 150 tall), drawn
+// once per frame on a 320 x 200 page: only the few hundred points that can
+// land on the page are walked, so a frame costs microseconds, not the
+// seconds a walk of every point took. Goal: well under 1 ms a frame.
+void BM_DrawHugeLineSlice(benchmark::State& state) {
+  set_gfxio_defaults();
+  Frame* fr = frame_new(320, 200, 1, true);
+  const int page = register_page(fr);
+  frame_unload(&fr);
+  Slice* root = NewSlice(nullptr);
+  root->Width = 320;
+  root->Height = 200;
+  Slice* line = NewLineSlice(root, LineSliceData{5});
+  line->X = -int32_t(state.range(0) / 2);
+  line->Y = 20;
+  line->Width = int32_t(state.range(0));
+  line->Height = 150;
+  RefreshSliceTreeScreenPos(root);
+  for (auto _ : state) {
+    DrawSlice(root, page);
+    benchmark::ClobberMemory();
+  }
+  state.counters["wide"] = double(state.range(0));
+  DeleteSlice(&root);
+  free_page(page);
+}
+BENCHMARK(BM_DrawHugeLineSlice)->Arg(1000)->Arg(1000000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

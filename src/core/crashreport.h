@@ -2,30 +2,19 @@
 // bug report and the back-trace that the error screen asks for, the file
 // that back-traces are written to, and the recently opened files.
 //
-// The optional crash reporter libraries (CrashRpt, exchndl) are looked for
-// by name; they are Windows libraries and so are absent on this platform.
-// Then this program's own handler takes their place: a crash appends a
-// back-trace to the back-trace file (the debug log while one is open, else
-// "crash-report.txt") and says so on standard error. Nothing is uploaded.
+// The optional crash reporter libraries (CrashRpt, exchndl) are Windows
+// libraries, so none is looked for on this platform: this program's own
+// handler takes their place. A crash appends a back-trace to the back-trace
+// file (the debug log while one is open, else "crash-report.txt") and says
+// so on standard error. Nothing is uploaded.
 #pragma once
 #include <string>
 
 // Installs the crash handler and the quit signals (SIGINT and SIGTERM raise
-// the window-close request that getquitflag reads), then looks for a crash
-// reporter. True when crashes leave a back-trace. Called once, early in
-// start-up, after the program folder is known.
+// the window-close request that getquitflag reads) and logs which handler
+// is in place. True: crashes leave a back-trace. Called once, early in
+// start-up.
 bool setup_exception_handling();
-
-// The CrashRpt library: looked for in the program's "support" folder and
-// at the place remembered from an earlier run. Cannot be installed here.
-bool load_crashrpt();
-bool crashrpt_install(const std::string& dll_path);
-bool crashrpt_load_and_install(const std::string& dll_path, const std::string& app_name,
-                               const std::string& version, const std::string& build,
-                               const std::string& build_name, const std::string& branch,
-                               const std::string& log_file, const std::string& archive_file);
-// The file in which the path of a working CrashRpt is remembered.
-std::string crashrpt_location_file();
 
 // True when a manual crash report was produced (never without CrashRpt).
 bool send_bug_report(const std::string& message);

@@ -1,4 +1,4 @@
-// The crash-reporting module's state (the reporter in use, the back-trace
+// The crash-reporting module's state (whether its handler is in place, the back-trace
 // file's name and the recently opened files), shared with the module's tests.
 #pragma once
 #include <array>
@@ -10,9 +10,8 @@ namespace crashreport_state {
 inline constexpr const char* kDefaultReportName = "crash-report.txt";
 
 struct CrashState {
-  bool crashrpt_active = false;
-  bool exchndl_active = false;
-  // Our own handler writes back-traces when neither library does.
+  // Our own handler writes back-traces (there is no crash reporter library
+  // on this platform).
   bool own_handler_active = false;
   std::string report_name = kDefaultReportName;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/errors.h"
 #include "core/hashtable.h"
 #include "core/intern_state.h"
 #include "core/typetable.h"
@@ -14,6 +15,7 @@ constexpr int intern_buckets = 509;
 
 HashTable intern_state::interned_strings;
 HashTable intern_state::interned_fast_lookup;
+void* (*intern_state::allocate_copy)(size_t bytes) = std::malloc;
 
 using namespace intern_state;
 
@@ -37,7 +39,13 @@ const char* intern_string(const char* text) {
   if (void* hit = interned_fast_lookup.get_by_key(text)) return static_cast<const char*>(hit);
   if (void* hit = interned_strings.get_by_key(text)) return static_cast<const char*>(hit);
   const size_t len = std::strlen(text);
-  char* copy = static_cast<char*>(std::malloc(len + 1));
+  char* copy = static_cast<char*>(allocate_copy(len + 1));
+  if (!copy) {
+    // Allocation failures are fatal errors. Should the report return (a
+    // test's hook takes it), the caller still gets a valid empty name.
+    debug_report_fmt(errFatalError, nullptr, 0, "intern_string: out of memory");
+    return "";
+  }
   std::memcpy(copy, text, len + 1);
   interned_strings.set_by_key(copy, copy);
   interned_fast_lookup.set_by_key(copy, copy);

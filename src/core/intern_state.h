@@ -1,5 +1,7 @@
 // The string-interning module's two tables, shared with the module's tests.
 #pragma once
+#include <cstddef>
+
 #include "core/hashtable.h"
 
 namespace intern_state {
@@ -10,5 +12,7 @@ extern HashTable interned_strings;
 // Keyed by the copy's address, so a text that is already interned is found
 // without hashing its characters.
 extern HashTable interned_fast_lookup;
+// Where the copies come from (std::malloc); tests make it fail.
+extern void* (*allocate_copy)(size_t bytes);
 
 }  // namespace intern_state

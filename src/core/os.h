@@ -249,9 +249,10 @@ bool os_make_executable(const std::string& path);
 // Last-chance signal handling (os_posix_crash.cpp)
 
 // Installs the handler of SIGSEGV, SIGFPE, SIGILL, SIGBUS and SIGABRT (on an
-// alternate stack, so a stack overflow is caught too). It appends a line
-// naming the signal and a back-trace to the report file, writes the crash
-// text to standard error (unless it is empty) and ends the process with
+// alternate stack, so a stack overflow is caught too). It appends the
+// signal's fault text (os_set_crash_fault_texts), a line naming the signal
+// and a back-trace to the report file, writes the fault text and the crash
+// text to standard error (unless they are empty) and ends the process with
 // 128 + the signal number. Only async-signal-safe calls are made in it.
 void os_install_crash_handlers();
 bool os_crash_handlers_installed();
@@ -261,6 +262,12 @@ bool os_crash_handlers_installed();
 // to fixed buffers (4095 bytes for the path, 1023 for each text).
 void os_set_crash_report(const std::string& report_path, const std::string& written_text,
                          const std::string& unwritten_text);
+// The text that the handler writes first, to the report file and to
+// standard error, for each crash signal: text_of_fault of the run-time
+// fault the signal is (10 illegal instruction SIGILL, 11 floating point
+// error SIGFPE, 12 segmentation violation SIGSEGV and SIGBUS, 14 abnormal
+// termination SIGABRT), cut to 255 bytes.
+void os_set_crash_fault_texts(std::string (*text_of_fault)(int code));
 // Appends header (a line end is added) and a back-trace of the calling
 // thread to the file; false when it cannot be opened.
 bool os_write_backtrace(const std::string& path, const std::string& header);

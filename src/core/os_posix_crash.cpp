@@ -1,6 +1,12 @@
 // Last-chance signal handling: the crash handler that leaves a back-trace on
 // disk, the quit signals, and the debugger breakpoint.
 //
+// A crash signal never reaches the fault handler's fatal bug screen: that
+// screen draws, allocates and waits for a key, none of which a signal
+// handler may do on the state that just crashed. The handler only writes
+// the fault handler's text for the signal, a back-trace and the crash
+// message, and ends the process (docs/ARCHITECTURE.md).
+//
 // Everything the crash handler reads is prepared beforehand in fixed
 // buffers, because a handler may only make async-signal-safe calls: no
 // allocation, no stdio, no locks.
@@ -37,6 +43,9 @@ constexpr int kMaxFrames = 64;
 char report_path_buf[4096] = "crash-report.txt";
 char written_text_buf[1024];
 char unwritten_text_buf[1024];
+// The fault handler's text of each crash signal, in the order of
+// kCrashSignals; empty until os_set_crash_fault_texts.
+char fault_text_bufs[kCrashSignalCount][256];
 
 // A stack overflow leaves no stack to run the handler on.
 alignas(16) char alt_stack[64 * 1024];
@@ -95,6 +104,25 @@ const char* signal_name(int sig) {
   }
 }
 
+// The run-time fault that a crash signal is, as the fault handler numbers
+// them. A bus error is a bad memory access too.
+int fault_code_of(int sig) {
+  switch (sig) {
+    case SIGILL: return 10;
+    case SIGFPE: return 11;
+    case SIGSEGV:
+    case SIGBUS: return 12;
+    case SIGABRT: return 14;
+    default: return 0;
+  }
+}
+
+const char* fault_text_of(int sig) {
+  for (size_t i = 0; i < kCrashSignalCount; ++i)
+    if (kCrashSignals[i] == sig) return fault_text_bufs[i];
+  return "";
+}
+
 void copy_into(char* buffer, size_t size, const std::string& text) {
   size_t n = text.size() < size - 1 ? text.size() : size - 1;
   std::memcpy(buffer, text.data(), n);
@@ -106,8 +134,13 @@ void crash_handler(int sig, siginfo_t* info, void*) {
   if (crash_in_progress) _exit(128 + sig);
   crash_in_progress = 1;
 
+  const char* fault = fault_text_of(sig);
   int fd = open(report_path_buf, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd >= 0) {
+    if (fault[0]) {
+      write_text(fd, "\r\n");
+      write_text(fd, fault);
+    }
     write_text(fd, "\r\nThe engine has crashed: ");
     write_text(fd, signal_name(sig));
     write_text(fd, ", signal ");
@@ -121,6 +154,10 @@ void crash_handler(int sig, siginfo_t* info, void*) {
     int count = backtrace(frames, kMaxFrames);
     backtrace_symbols_fd(frames, count, fd);
     close(fd);
+  }
+  if (fault[0]) {
+    write_text(STDERR_FILENO, fault);
+    write_text(STDERR_FILENO, "\n");
   }
   const char* text = fd >= 0 ? written_text_buf : unwritten_text_buf;
   if (text[0]) {
@@ -168,6 +205,16 @@ void os_set_crash_report(const std::string& report_path, const std::string& writ
   copy_into(report_path_buf, sizeof report_path_buf, os_posix::native_path(report_path));
   copy_into(written_text_buf, sizeof written_text_buf, written_text);
   copy_into(unwritten_text_buf, sizeof unwritten_text_buf, unwritten_text);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void os_set_crash_fault_texts(std::string (*text_of_fault)(int code)) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  for (int sig : kCrashSignals) sigaddset(&block, sig);
+  pthread_sigmask(SIG_BLOCK, &block, &old);
+  for (size_t i = 0; i < kCrashSignalCount; ++i)
+    copy_into(fault_text_bufs[i], sizeof fault_text_bufs[i], text_of_fault(fault_code_of(kCrashSignals[i])));
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 

@@ -97,6 +97,9 @@ void open_chosen_game() {
   os_set_cwd(log_folder);
   if (!cmdline.log_dir_given) log_dir = add_trailing_slash(os_get_cwd());
   start_debug_log("Loading " + game_path);
+  // The start-up ends with the game's log: what follows is the game's own,
+  // not start-up text for the next log to copy nor start-up errors.
+  debug_in_startup = false;
   debugline("curdir: " + os_get_cwd());
   debugline("tmpdir: " + tmpdir);
   debugline("settings_dir: " + settings_dir);
@@ -138,4 +141,7 @@ void open_chosen_game() {
   game_opened = true;
   play_opened_game();
   game_opened = false;
+  // Back towards the game browser (or the game a script asked for): the
+  // next game's start-up begins.
+  debug_in_startup = true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/array_convert.h"
+#include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/typetable.h"
 #include "storage/reload.h"
@@ -19,6 +20,22 @@ int load_extra_vector(Reload::Node* node, TypedArray* vector, const std::string&
   if (length < 0 || length > max_extra_length) {
     extra_error("Error loading " + description + ": extra data length " + std::to_string(length) +
                 " out of range");
+    return 0;
+  }
+  // The length alone decides the vector's size, so a few bytes of file could
+  // ask for 20 MB; the document's allowance bounds what all of them take.
+  const Reload::Allowance allowed =
+      Reload::DrawFromAllowance(node, length * int64_t(sizeof(int32_t)));
+  if (allowed != Reload::Allowance::granted) {
+    const std::string message = "Error loading " + description + ": extra data length " +
+                                std::to_string(length) + " left out, more than " +
+                                Reload::DocName(Reload::NodeDoc(node)) + " may allocate";
+    // Shown once per file; a file of a thousand such vectors is not a
+    // thousand error screens.
+    if (allowed == Reload::Allowance::refused)
+      extra_error(message);
+    else
+      debug(message);
     return 0;
   }
   array_free(vector);

@@ -14,7 +14,9 @@ struct Node;
 
 // Reads the node into *vector (replacing what it held). -1 on success, 0 on
 // error (reported; the vector keeps what was read). description names the
-// object in messages ("slice", "NPC instance", a zone's text).
+// object in messages ("slice", "NPC instance", a zone's text). A vector
+// longer than what is left of its document's allowance (Reload's
+// DrawFromAllowance) is left out, the vector as it was.
 int load_extra_vector(Reload::Node* node, TypedArray* vector, const std::string& description);
 // Frees the vector, then with a node reads it as load_extra_vector does;
 // without one the vector stays null. -1 on success, 0 on error.

@@ -220,14 +220,20 @@ void sprite_empty_cache() {
 }
 
 void sprite_update_cache(int32_t first_key, int32_t last_key) {
-  for (SpriteCacheEntry* entry : all_entries()) {
-    if (entry->key < first_key || entry->key > last_key) continue;
+  // The keys first, and each entry looked up again when its turn comes:
+  // entering a reloaded array parks it in the unused list, which may evict
+  // (and free) entries that are still to come.
+  std::vector<int32_t> keys;
+  for (SpriteCacheEntry* entry : all_entries())
+    if (entry->key >= first_key && entry->key <= last_key) keys.push_back(entry->key);
+  for (const int32_t key : keys) {
+    auto* entry = static_cast<SpriteCacheEntry*>(sprite_cache.get(uint32_t(key)));
+    if (!entry) continue;   // evicted meanwhile: nothing left to refresh
     Frame* old = entry->frame;
     if (old->refcount < 2) {
       sprite_delete_from_cache(entry);
       continue;
     }
-    const int32_t key = entry->key;
     Frame* fresh = frame_load_uncached(key / SPRITE_CACHE_MULTIPLIER, key % SPRITE_CACHE_MULTIPLIER);
     if (!fresh) {
       debugline("sprite_update_cache: Couldn't reload " + std::to_string(key));

@@ -69,7 +69,7 @@ struct SliceEditState {
   double lookup_typing_time = 0;
   std::vector<std::string> lookup_names;
   std::vector<SpecialLookupCode> special_codes;
-  std::vector<Frame*> icons[5];
+  std::vector<Frame*> icons[5];   // each sheet's cells: one Frame array, element 0 holds it
   std::vector<SliceEditLine> lines;
   MenuState state;
   // The popup of the Pick tool: the slices under a click.

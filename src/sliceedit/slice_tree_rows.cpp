@@ -12,8 +12,8 @@
 #include "gfx/colormatch.h"
 #include "gfx/drawopts.h"
 #include "gfx/frame.h"
-#include "gfx/frame_files.h"
 #include "gfx/primitives.h"
+#include "gfx/sprite_lumps.h"
 #include "gfx/text.h"
 #include "gfx/vpages.h"
 #include "menus/list_menus.h"
@@ -355,28 +355,22 @@ std::string tool_button_caption(const std::string& text, bool active) {
 }
 
 void slice_editor_load_icons(SliceEditState& state) {
+  slice_editor_free_icons(state);
   for (int sheet = 0; sheet < 5; ++sheet) {
-    state.icons[sheet].clear();
     const std::string path = finddatafile(icon_files[sheet], false);
     if (path.empty()) continue;
-    Frame* strip = frame_import_bmp_raw(path);
-    if (!strip) continue;
-    const int cells = std::min(icon_cells[sheet], strip->w / kCellWidth);
-    for (int c = 0; c < cells; ++c) {
-      Frame* cell = frame_new(kCellWidth, kCellHeight, 1, true);
-      if (!cell) break;
-      for (int y = 0; y < std::min(kCellHeight, strip->h); ++y)
-        for (int x = 0; x < kCellWidth; ++x)
-          cell->image[y * cell->pitch + x] = strip->image[y * strip->pitch + c * kCellWidth + x];
-      state.icons[sheet].push_back(cell);
-    }
-    frame_unload(&strip);
+    // Remapped to the game's master palette like any imported image, so
+    // that the icons keep their colours whatever the game's palette.
+    Frame* cells = load_spritesheet_frames(path, XYPair{kCellWidth, kCellHeight}, icon_cells[sheet]);
+    if (!cells) continue;
+    for (int c = 0; c < icon_cells[sheet]; ++c) state.icons[sheet].push_back(&cells[c]);
   }
 }
 
 void slice_editor_free_icons(SliceEditState& state) {
   for (auto& sheet : state.icons) {
-    for (Frame*& f : sheet) frame_unload(&f);
+    // The cells are one Frame array, held through its first element.
+    if (!sheet.empty()) frame_unload(&sheet[0]);
     sheet.clear();
   }
 }

@@ -154,6 +154,11 @@ int file_write_text(int fnum, const std::string& text);
 int file_flush(int fnum);
 // Flushes and syncs the file's data to the disk. FILE_OK or non-zero.
 int file_sync(int fnum);
+// Flushes the file and asks the system to start writing length bytes from
+// the 0-based offset to the disk without waiting: a head start for a later
+// file_sync, which is still needed. False where the system has no such
+// request; nothing is lost then.
+bool file_start_writeback(int fnum, uint64_t offset, uint64_t length);
 
 // ---------------------------------------------------------------------------
 // Inspection (diagnostics and tests)

@@ -106,3 +106,10 @@ int file_sync(int fnum) {
   if (f->ops.flush(*f) != FILE_OK) return FILE_IO_ERROR;
   return os_fsync_file(f->fp) ? FILE_OK : FILE_IO_ERROR;
 }
+
+bool file_start_writeback(int fnum, uint64_t offset, uint64_t length) {
+  Lock lock(table_mutex());
+  FileSlot* f = slot_of(fnum);
+  if (!f || f->ops.flush(*f) != FILE_OK) return false;
+  return os_start_writeback(f->fp, offset, length);
+}

@@ -71,6 +71,18 @@ Node* NodeParent(Node* node);
 // The file name a document was loaded from, or "<In-memory Reload.Doc>".
 std::string DocName(Doc* doc);
 
+// Some readers build much from little: one node of an extra-data vector
+// declares up to 5 000 000 entries. So that memory stays bounded by the
+// file, what such readers build from a document read from a file is drawn
+// from the document's allowance: 64 MiB and 16 bytes more for each byte of
+// the file. Documents made in memory have no allowance to keep.
+enum class Allowance {
+  granted,        // the bytes are taken from the allowance
+  refused,        // too few are left: the first refusal in this document
+  refused_again,  // the same, and the document has refused before
+};
+Allowance DrawFromAllowance(Node* node, int64_t bytes);
+
 // Moves child (out of any old parent) to the end of parent's children.
 void addchild(Node* parent, Node* child);
 // A new child at the end of parent's children: null, or with a value.

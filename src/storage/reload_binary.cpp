@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/crashreport.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/intern.h"
@@ -24,6 +25,11 @@ namespace {
 // The reader's reports: the error screen, neither fatal nor a bug.
 constexpr int kReadErrorLevel = 6;
 constexpr int kHeaderSize = 13;
+// What readers may build from a file's nodes (DrawFromAllowance in reload.h):
+// room for three extra-data vectors of the largest size, and more for a
+// larger file.
+constexpr int64_t kAllowanceBase = int64_t(64) << 20;
+constexpr int64_t kAllowancePerByte = 16;
 // 6 bits in the first byte and 7 in each further one cover 64 bits in 10.
 constexpr int kMaxVarintBytes = 10;
 
@@ -680,6 +686,8 @@ Doc* loaddocument(const std::string& filename, int options) {
     return nullptr;
   }
   double started = timer_seconds();
+  // Named in a crash report, as every file the layer opens is.
+  record_opened_file(filename);
   io::InFile* vf = io::open_read(filename);
   if (!vf) {
     if (!(options & optQuietIfMissing)) read_error("Couldn't open " + filename + " (probably missing)");
@@ -718,6 +726,7 @@ Doc* loaddocument(const std::string& filename, int options) {
   Doc* doc = CreateDocument();
   doc->version = 1;
   doc->name = filename;
+  doc->allowance = kAllowanceBase + kAllowancePerByte * int64_t(io::size(vf));
   doc->lazy = !(options & optLoadWhole);
   if (doc->lazy) doc->lazyfile = vf;
 

@@ -119,6 +119,18 @@ Doc* NodeDoc(Node* node) { return node ? node->doc : nullptr; }
 Node* NodeParent(Node* node) { return node ? node->parent : nullptr; }
 std::string DocName(Doc* doc) { return doc ? doc->name : std::string(); }
 
+Allowance DrawFromAllowance(Node* node, int64_t bytes) {
+  Doc* doc = node ? node->doc : nullptr;
+  if (!doc || doc->allowance < 0 || bytes <= 0) return Allowance::granted;
+  if (bytes <= doc->allowance) {
+    doc->allowance -= bytes;
+    return Allowance::granted;
+  }
+  const bool again = doc->allowance_refused;
+  doc->allowance_refused = true;
+  return again ? Allowance::refused_again : Allowance::refused;
+}
+
 void addchild(Node* parent, Node* child) {
   if (!parent) return misuse("RELOAD.ADDCHILD: null parent");
   if (!child) return misuse("RELOAD.ADDCHILD: null node");

@@ -77,6 +77,10 @@ struct Doc {
   // for them.
   int64_t provisional_marks = 0;
   io::InFile* lazyfile = nullptr;
+  // Bytes that readers may still build from the nodes (DrawFromAllowance);
+  // -1: no limit (a document made in memory).
+  int64_t allowance = -1;
+  bool allowance_refused = false;
   std::string name = "<In-memory Reload.Doc>";
   int nameindex_key = 0;
   std::vector<int16_t> nameindex_map;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/os.h"
+#include "storage/filelayer.h"
 #include "storage/folders.h"
 #include "storage/vfile.h"
 
@@ -98,11 +99,10 @@ constexpr uint64_t kWritebackRun = uint64_t(1) << 20;
 StreamedReplace::~StreamedReplace() { discard(); }
 
 void StreamedReplace::discard() {
-  if (!fh_) return;
-  std::fclose(fh_);
-  fh_ = nullptr;
-  std::error_code ec;
-  std::filesystem::remove(temp_path_, ec);
+  if (!fnum_) return;
+  file_close(fnum_);
+  fnum_ = 0;
+  safe_unlink(temp_path_);
 }
 
 bool StreamedReplace::open(const std::string& temp_path) {
@@ -111,64 +111,57 @@ bool StreamedReplace::open(const std::string& temp_path) {
   written_ = writeback_from_ = 0;
   ok_ = true;
   durable_ = !in_run_tmpdir(temp_path);
-  std::error_code ec;
-  std::filesystem::remove(temp_path, ec);
-  fh_ = std::fopen(temp_path.c_str(), "wb");
-  if (!fh_) return false;
-  // Pieces are large: each goes to the system in one write, with no copy
-  // through the stream's buffer.
-  std::setvbuf(fh_, nullptr, _IONBF, 0);
-  return true;
+  safe_unlink(temp_path);
+  // Through the file layer, so that its open filter judges the file like
+  // any other write (the editor's folder is read-only during a test play).
+  if (OPENFILE(temp_path, FOR_OUTPUT, fnum_) != FILE_OK) fnum_ = 0;
+  return fnum_ != 0;
 }
 
 void StreamedReplace::append(std::span<const uint8_t> bytes) {
-  if (!fh_ || !ok_ || bytes.empty()) return;
-  ok_ = std::fwrite(bytes.data(), 1, bytes.size(), fh_) == bytes.size();
+  if (!fnum_ || !ok_ || bytes.empty()) return;
+  ok_ = file_write(fnum_, int64_t(written_) + 1, bytes.data(), int64_t(bytes.size())) == FILE_OK;
   written_ += bytes.size();
   if (ok_ && durable_ && written_ - writeback_from_ >= kWritebackRun) {
     // Only a head start: the sync in finish covers the whole file anyway.
-    os_start_writeback(fh_, writeback_from_, written_ - writeback_from_);
+    file_start_writeback(fnum_, writeback_from_, written_ - writeback_from_);
     writeback_from_ = written_;
   }
 }
 
 void StreamedReplace::patch(uint64_t at, std::span<const uint8_t> bytes) {
-  if (!fh_ || !ok_) return;
+  if (!fnum_ || !ok_) return;
   if (at + bytes.size() > written_) {
     ok_ = false;
     return;
   }
-  ok_ = std::fseek(fh_, static_cast<long>(at), SEEK_SET) == 0 &&
-        std::fwrite(bytes.data(), 1, bytes.size(), fh_) == bytes.size() &&
-        std::fseek(fh_, 0, SEEK_END) == 0;
+  ok_ = file_write(fnum_, int64_t(at) + 1, bytes.data(), int64_t(bytes.size())) == FILE_OK;
 }
 
 void StreamedReplace::partly_written() {
-  if (!fh_ || !replace_file_stage_hook) return;
-  std::fflush(fh_);
+  if (!fnum_ || !replace_file_stage_hook) return;
+  file_flush(fnum_);
   replace_file_stage_hook(1);
 }
 
 WriteResult StreamedReplace::finish(const std::string& path) {
-  if (!fh_) return WriteResult::open_failed;
+  if (!fnum_) return WriteResult::open_failed;
   // Synced before the rename, so a crash leaves either the old document or
   // the whole new one under the name, never a torn file.
-  bool ok = ok_ && !std::ferror(fh_);
-  if (ok && (durable_ || !in_run_tmpdir(path))) ok = os_fsync_file(fh_);
-  else if (ok) ok = std::fflush(fh_) == 0;
-  ok = (std::fclose(fh_) == 0) && ok;
-  fh_ = nullptr;
-  std::error_code ec;
+  bool ok = ok_;
+  if (ok && (durable_ || !in_run_tmpdir(path))) ok = file_sync(fnum_) == FILE_OK;
+  else if (ok) ok = file_flush(fnum_) == FILE_OK;
+  ok = (file_close(fnum_) == FILE_OK) && ok;
+  fnum_ = 0;
   if (!ok) {
-    std::filesystem::remove(temp_path_, ec);
+    safe_unlink(temp_path_);
     return WriteResult::write_failed;
   }
   if (replace_file_stage_hook) replace_file_stage_hook(2);
-  // The rename replaces whatever is at the path, a link included, without
-  // following it.
-  std::filesystem::rename(temp_path_, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp_path_, ec);
+  // The rename asks the open filter about both names and replaces whatever
+  // is at the path, a link included, in one step.
+  if (!renamefile(temp_path_, path)) {
+    safe_unlink(temp_path_);
     return WriteResult::rename_failed;
   }
   return WriteResult::ok;

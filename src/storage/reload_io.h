@@ -1,7 +1,8 @@
 // The two places where tree documents touch files: a seekable read stream
 // (kept open by lazily loaded documents) and the replacement of a whole file
-// by new bytes. Only these functions know how files are opened, so the file
-// layer can take them over without the reader or writer changing.
+// by new bytes. Reads go through a VFile on a standard stream (so that the
+// documents built into the program load too); writes go through the file
+// layer, whose open filter decides where the program may write.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -106,7 +107,7 @@ class StreamedReplace {
 
   // Makes temp_path afresh (a stale one is replaced); false when it cannot.
   bool open(const std::string& temp_path);
-  bool is_open() const { return fh_ != nullptr; }
+  bool is_open() const { return fnum_ != 0; }
   // A failed write drops what follows; finish reports it.
   void append(std::span<const uint8_t> bytes);
   void patch(uint64_t at, std::span<const uint8_t> bytes);
@@ -119,7 +120,7 @@ class StreamedReplace {
 
  private:
   void discard();
-  std::FILE* fh_ = nullptr;
+  int fnum_ = 0;                  // the temporary file's number in the file layer
   bool durable_ = true;           // synced before the rename
   std::string temp_path_;
   uint64_t written_ = 0;

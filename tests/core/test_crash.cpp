@@ -37,6 +37,8 @@ class CrashTest : public ::testing::Test {
 
 }  // namespace
 
+// Every crash goes to the crash handler, never to an error screen; the
+// report and the console carry the fault handler's text for the signal.
 TEST_F(CrashTest, CrashingChildWritesItsReportAndFails) {
   const char* enginetool = std::getenv("ENGINETOOL");
   ASSERT_NE(enginetool, nullptr);
@@ -44,22 +46,32 @@ TEST_F(CrashTest, CrashingChildWritesItsReportAndFails) {
     const char* kind;
     int signal;
     const char* name;
+    const char* fault;
   };
-  for (const Case& c : {Case{"segv", SIGSEGV, "SIGSEGV"}, Case{"abort", SIGABRT, "SIGABRT"},
-                        Case{"fpe", SIGFPE, "SIGFPE"}, Case{"ill", SIGILL, "SIGILL"},
-                        Case{"bus", SIGBUS, "SIGBUS"}}) {
+  for (const Case& c : {
+           Case{"segv", SIGSEGV, "SIGSEGV", "runtime error 12 (\"segmentation violation\" signal)"},
+           Case{"abort", SIGABRT, "SIGABRT", "runtime error 14 (\"abnormal termination\" signal)"},
+           Case{"fpe", SIGFPE, "SIGFPE", "runtime error 11 (\"floating point error\" signal)"},
+           Case{"ill", SIGILL, "SIGILL", "runtime error 10 (\"illegal instruction\" signal)"},
+           Case{"bus", SIGBUS, "SIGBUS", "runtime error 12 (\"segmentation violation\" signal)"},
+           // An exception nobody catches ends in the run time's abort.
+           Case{"throw", SIGABRT, "SIGABRT", "runtime error 14 (\"abnormal termination\" signal)"}}) {
+    SCOPED_TRACE(c.kind);
     fixtures::TempDir dir{"qnd_crash"};
     std::string errors = dir.at("stderr.txt");
     ProcessHandle* p = open_process_argv({enginetool, "crash", c.kind, dir.path()}, "", errors);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(wait_for_process(p, -1), 128 + c.signal) << c.kind;
+    EXPECT_EQ(wait_for_process(p, -1), 128 + c.signal);
     std::string report = read_file(dir.at("crash-report.txt"));
-    EXPECT_NE(report.find(std::string("The engine has crashed: ") + c.name), std::string::npos)
-        << c.kind << ": " << report;
-    EXPECT_NE(report.find("Backtrace:"), std::string::npos) << c.kind;
-    EXPECT_NE(read_file(errors).find("A crash report has been written to\ncrash-report.txt"),
+    const std::string fault = std::string("Aborting due to ") + c.fault + "\r\n";
+    EXPECT_NE(report.find(fault + "The engine has crashed: " + c.name), std::string::npos) << report;
+    EXPECT_NE(report.find("Backtrace:"), std::string::npos);
+    const std::string console = read_file(errors);
+    EXPECT_NE(console.find(std::string("Aborting due to ") + c.fault + "\nThe engine has crashed! Sorry"),
               std::string::npos)
-        << c.kind;
+        << console;
+    EXPECT_NE(console.find("A crash report has been written to\ncrash-report.txt"), std::string::npos);
+    EXPECT_EQ(console.find("FATAL"), std::string::npos) << "no error screen: " << console;
   }
 }
 
@@ -111,16 +123,31 @@ TEST_F(CrashTest, QuitSignalsGoThroughTheFaultHandler) {
       ::testing::ExitedWithCode(1), "runtime error 15 \\(\"quit request\" signal\\)");
 }
 
-TEST_F(CrashTest, StartUpWithoutReportersLogsAndGoesOn) {
+// No Windows crash reporter is looked for, so none can be picked up from
+// the folder a game is started in: a library there by that name is never
+// loaded, and start-up logs the one handler in place.
+TEST_F(CrashTest, StartUpNamesItsOwnHandlerAndLoadsNoLibrary) {
+  fixtures::TempDir dir{"qnd_crash"};
+  fs::create_directories(dir.at("support"));
+  write_file(dir.at("support/CrashRpt1403.dll"), "not a library");
+  write_file(dir.at("exchndl.dll"), "not a library");
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir.path());
   std::string saved_text = startup_debug_text;
   bool saved_in_startup = debug_in_startup;
   debug_in_startup = true;
   startup_debug_text.clear();
+  LogCapture log;
   EXPECT_TRUE(setup_exception_handling());
-  // The lines name the files really looked for, in the program's folder.
-  EXPECT_NE(startup_debug_text.find("Couldn't find/load " + app_dir + "support/CrashRpt1403.dll"),
-            std::string::npos) << startup_debug_text;
-  EXPECT_NE(startup_debug_text.find(app_dir + "exchndl.dll not found"), std::string::npos);
+  fs::current_path(cwd);
+  // One line, whatever the time prefix in front of it.
+  const std::string line =
+      "Crash handler: our own, no crash reporter library on this platform; a crash appends a "
+      "back-trace to the debug log (to crash-report.txt while none is open)\r\n";
+  ASSERT_GE(startup_debug_text.size(), line.size());
+  EXPECT_EQ(startup_debug_text.substr(startup_debug_text.size() - line.size()), line);
+  EXPECT_EQ(startup_debug_text.find("\r\n"), startup_debug_text.size() - 2) << startup_debug_text;
+  EXPECT_FALSE(log.contains("dylib_load")) << log.text();
   EXPECT_EQ(crash_report_name(), "crash-report.txt");
   startup_debug_text = saved_text;
   debug_in_startup = saved_in_startup;

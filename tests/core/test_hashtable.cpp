@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "core/debuglog.h"
+#include "core/errors.h"
 #include "core/intern.h"
 #include "core/typedarray.h"
 #include "core/typetable.h"
+#include "support/core_state_hooks.h"
 #include "support/temp_log.h"
 #include "support/test_files.h"
 
@@ -378,6 +380,27 @@ TEST(HashTableTypes, StringKeyedLookup) {
   t.add(hash_bytes(hp.data(), 2), word(3), &hp);
   EXPECT_EQ(string_hash_table_get(t, std::string("hp")), word(3));
   EXPECT_EQ(string_hash_table_get(t, std::string("mp"), word(4)), word(4));
+}
+
+// A copy that cannot be allocated is a fatal error, as every allocation
+// failure of the core is; it is never handed out as a null name.
+TEST(InternStringDeathTest, AFailedAllocationIsAFatalError) {
+  EXPECT_EXIT(
+      {
+        set_intern_allocator_for_tests([](size_t) -> void* { return nullptr; });
+        intern_string("never interned before");
+        std::_Exit(7);
+      },
+      ::testing::ExitedWithCode(1), "FATAL: intern_string: out of memory");
+  // With a hook that takes the report, the caller gets an empty name.
+  set_intern_allocator_for_tests([](size_t) -> void* { return nullptr; });
+  set_debug_hook([](int, const char*) {});
+  const char* name = intern_string("nor this");
+  set_debug_hook(nullptr);
+  set_intern_allocator_for_tests(nullptr);
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "");
+  EXPECT_STREQ(intern_string("nor this"), "nor this") << "interned once memory is there";
 }
 
 TEST(InternString, OneCopyPerDistinctText) {

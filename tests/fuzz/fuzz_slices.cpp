@@ -41,6 +41,9 @@ std::vector<std::string> fuzz_seeds() {
       {DocNode("type", "Rectangle"), DocNode("w", 30), DocNode("h", 12)},
       {slice_node({DocNode("type", "Text"), DocNode("s", "hello"), DocNode("wrap", 1)}),
        slice_node({DocNode("type", "Grid"), DocNode("rows", 3), DocNode("cols", 2)})})));
+  // A dozen vectors of the largest length: each a few bytes of file and
+  // 20 MB in memory, so only as many load as the file's allowance holds.
+  seeds.push_back(slice_file_bytes(fixtures::slices_with_largest_extra(12)));
   return seeds;
 }
 

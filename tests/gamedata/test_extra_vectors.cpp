@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/typedarray.h"
 #include "core/typetable.h"
 #include "fixtures/documents.h"
+#include "fixtures/lumps.h"
 #include "fixtures/slice_files.h"
 #include "gamedata/extra_vectors.h"
 #include "storage/reload.h"
@@ -137,6 +139,49 @@ TEST_F(ExtraVectorTest, TheLargestLengthIsAccepted) {
   ASSERT_EQ(array_length(vec), 5000000);
   EXPECT_EQ(static_cast<int32_t*>(vec)[0], 1);
   EXPECT_EQ(static_cast<int32_t*>(vec)[4999999], 0);
+}
+
+// A file of vectors declaring the largest length each: as many load, whole,
+// as the file's allowance (64 MiB and 16 bytes a byte of file) holds; the
+// rest are left out, reported on screen once and then only in the log.
+TEST(ExtraVectorAllowance, AFileOfLargestVectorsLoadsAsManyAsItsAllowanceHolds) {
+  fixtures::TempDir dir{"qnd_extra_allowance"};
+  constexpr int kVectors = 10;
+  Reload::Doc* made = fixtures::new_document("npcs");
+  for (int k = 1; k <= kVectors; ++k)
+    fixtures::build_node(Reload::DocumentRoot(made),
+                         fixtures::extra_node(5000000, {{"int", k}, {"repeat", 4999999}}));
+  const std::string path = dir.at("npcs.reld");
+  ASSERT_TRUE(Reload::SerializeBin(path, made));
+  Reload::FreeDocument(made);
+  const int64_t allowance = (int64_t(64) << 20) + 16 * int64_t(std::filesystem::file_size(path));
+  const int whole = int(allowance / (5000000 * 4));
+  ASSERT_EQ(whole, 3) << "the file is a few hundred bytes";
+
+  LogCapture log;
+  Reload::Doc* doc = Reload::loaddocument(path, Reload::optLoadWhole);
+  ASSERT_NE(doc, nullptr);
+  int k = 0;
+  for (Reload::Node* n = Reload::FirstChild(Reload::DocumentRoot(doc)); n; n = Reload::NextSibling(n)) {
+    ++k;
+    SCOPED_TRACE(k);
+    TypedArray v = make_vector({7});
+    if (k <= whole) {
+      EXPECT_EQ(load_extra_vector(n, &v, "NPC instance"), -1);
+      ASSERT_EQ(array_length(v), 5000000);
+      EXPECT_EQ(static_cast<int32_t*>(v)[4999999], k);
+    } else {
+      EXPECT_EQ(load_extra_vector(n, &v, "NPC instance"), 0);
+      EXPECT_EQ(entries(v), std::vector<int32_t>{7}) << "left as it was";
+    }
+    array_free(&v);
+  }
+  EXPECT_EQ(k, kVectors);
+  const std::string message = "Error loading NPC instance: extra data length 5000000 left out, more than " +
+                              path + " may allocate";
+  EXPECT_EQ(log.count("ERROR: " + message), 1) << "one error screen";
+  EXPECT_EQ(log.count("! " + message), kVectors - whole - 1) << "the others in the log";
+  Reload::FreeDocument(doc);
 }
 
 TEST_F(ExtraVectorTest, OrClearFreesTheVectorWithoutANode) {

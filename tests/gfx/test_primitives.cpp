@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -281,6 +284,108 @@ TEST_F(Primitives, DashedLinesCountOnlyVisiblePoints) {
   setclip(3, 0, 999999, 999999, g);
   drawline(g, 0, 0, 9, 0, 1, 4, 2);
   EXPECT_EQ(picture(g)[0], "...##..##...");
+}
+
+// The points of a line as the plain walk visits them, every one tested
+// against the clip rectangle: what drawline must still draw, however it
+// skips the points off the page.
+std::vector<uint8_t> walked_line(int w, int h, XYPair clip_lt, XYPair clip_rb, int64_t x1,
+                                 int64_t y1, int64_t x2, int64_t y2, int dash_cycle, int dash_len) {
+  std::vector<uint8_t> page(size_t(w) * h, 0);
+  if (y2 < y1) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const int64_t xstep = x2 > x1 ? 1 : (x2 < x1 ? -1 : 0), ystep = y2 > y1 ? 1 : 0;
+  const int64_t dx = std::llabs(x2 - x1), dy = y2 - y1;
+  const bool xmajor = dx > dy;
+  const int64_t major = xmajor ? dx : dy, minor = xmajor ? dy : dx;
+  int64_t x = x1, y = y1, err = -major, dash = 0;
+  for (int64_t n = 0; n <= major; ++n) {
+    if (x >= clip_lt.x && x <= clip_rb.x && y >= clip_lt.y && y <= clip_rb.y) {
+      if (dash_cycle == 0 || dash < dash_len) page[size_t(y * w + x)] = 1;
+      if (dash_cycle != 0 && ++dash == dash_cycle) dash = 0;
+    }
+    err += 2 * minor;
+    if (err > 0) {
+      err -= 2 * major;
+      x += xstep;
+      y += ystep;
+    } else if (xmajor) {
+      x += xstep;
+    } else {
+      y += ystep;
+    }
+  }
+  return page;
+}
+
+TEST_F(Primitives, LinesFarOffThePageDrawTheSamePixelsAsThePlainWalk) {
+  constexpr int W = 40, H = 30;
+  struct Line {
+    const char* what;
+    int32_t x1, y1, x2, y2;
+  };
+  const Line lines[] = {
+      {"steep", 3, -50, 17, 80},
+      {"shallow", -70, 2, 90, 25},
+      {"reversed steep", 17, 80, 3, -50},
+      {"reversed shallow", 90, 25, -70, 2},
+      {"falling to the left", 95, -12, -40, 41},
+      {"diagonal", -100, -100, 100, 100},
+      {"level", -300000, 7, 300000, 7},
+      {"upright", 12, -300000, 12, 300000},
+      {"far-off ends", -912345, -401234, 823456, 377777},
+      {"far-off steep", -12345, -912345, 23456, 877777},
+      {"missing the page", -500, 60, 500, 95},
+      {"beyond a corner", 39 + 20, -1, 39 + 51, -32},
+      {"ends on the clip edges", 5, 4, 34, 25},
+      {"grazing the left edge", 5, -30, 5, 60},
+      {"one point inside", 20, 10, 20, 10},
+      {"one point outside", -1, 10, -1, 10},
+  };
+  // The clip: the whole page, and a rectangle inside it whose edges the
+  // "ends on the clip edges" line starts and stops on.
+  const std::pair<XYPair, XYPair> clips[] = {{{0, 0}, {W - 1, H - 1}}, {{5, 4}, {34, 25}}};
+  for (const auto& [lt, rb] : clips) {
+    for (const Line& l : lines) {
+      for (const auto& [cycle, len] : {std::pair{0, 0}, std::pair{5, 3}}) {
+        SCOPED_TRACE(std::string(l.what) + " clip " + std::to_string(lt.x) + " dash " +
+                     std::to_string(cycle));
+        FrameRef f(blank(W, H));
+        setclip(lt.x, lt.y, rb.x, rb.y, f);
+        drawline(f, l.x1, l.y1, l.x2, l.y2, 1, cycle, len);
+        EXPECT_EQ(pixels(f), walked_line(W, H, lt, rb, l.x1, l.y1, l.x2, l.y2, cycle, len));
+      }
+    }
+  }
+  // And lines at random, ends and clips anywhere around the page, where an
+  // off-by-one at a clip edge would show.
+  std::mt19937 rng(7);
+  auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int i = 0; i < 3000; ++i) {
+    const XYPair lt{any(0, W - 1), any(0, H - 1)};
+    const XYPair rb{any(lt.x, W - 1), any(lt.y, H - 1)};
+    const int32_t x1 = any(-200, 240), y1 = any(-200, 230), x2 = any(-200, 240), y2 = any(-200, 230);
+    const int cycle = any(0, 1) * any(1, 6), len = any(0, 6);
+    FrameRef f(blank(W, H));
+    setclip(lt.x, lt.y, rb.x, rb.y, f);
+    drawline(f, x1, y1, x2, y2, 1, cycle, len);
+    ASSERT_EQ(pixels(f), walked_line(W, H, lt, rb, x1, y1, x2, y2, cycle, len))
+        << x1 << "," << y1 << " to " << x2 << "," << y2 << " clip " << lt.x << "," << lt.y << " "
+        << rb.x << "," << rb.y;
+  }
+  // The line whose ends lie on the inner clip's corners covers both.
+  FrameRef f(blank(W, H));
+  setclip(5, 4, 34, 25, f);
+  drawline(f, 5, 4, 34, 25, 1);
+  EXPECT_EQ(px(f, 5, 4), 1);
+  EXPECT_EQ(px(f, 34, 25), 1);
+  // Ends at the far corners of the coordinate range, through the page.
+  FrameRef g(blank(W, H));
+  drawline(g, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 1);
+  for (int i = 0; i < H; ++i) EXPECT_EQ(px(g, i, i), 1) << i;
+  EXPECT_EQ(points_of(g, 1).size(), size_t(H));
 }
 
 TEST_F(Primitives, LineOn32BitSurfaceIsConvertedAndBadDestinationsAreReported) {

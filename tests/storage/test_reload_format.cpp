@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/crashreport.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/os.h"
+#include "storage/filelayer.h"
 #include "storage/reload.h"
 #include "support/temp_log.h"
 #include "support/test_files.h"
@@ -518,6 +520,66 @@ TEST_F(ReloadFormat, SaveReplacesTheFileOrKeepsTheOldOne) {
   doc = Reload::CreateDocument();
   EXPECT_FALSE(Reload::SerializeBin(file, doc));
   EXPECT_NE(log().find("RELOAD.SERIALIZEBIN: null root"), std::string::npos);
+  Reload::FreeDocument(doc);
+}
+
+// The folder that the open filter below guards, and how strictly: a save
+// asks the file layer, so a refused open or rename leaves the folder as it
+// was.
+std::string guarded_folder;
+bool guard_lets_tmp_through = false;
+
+FilterAction guard_folder_filter(const std::string& filename, int writing, int) {
+  const bool inside = filename.compare(0, guarded_folder.size(), guarded_folder) == 0;
+  const bool tmp = filename.size() > 4 && filename.compare(filename.size() - 4, 4, ".tmp") == 0;
+  if (!inside || !writing || (tmp && guard_lets_tmp_through)) return FILTER_PLAIN;
+  return FILTER_DENY;
+}
+
+TEST_F(ReloadFormat, ASaveIntoAFolderTheOpenFilterGuardsIsRefused) {
+  Reload::Doc* doc = varied_document();
+  guarded_folder = path("guarded") + "/";
+  fs::create_directories(guarded_folder);
+  const std::string file = guarded_folder + "doc.reld";
+  const Bytes old = {'o', 'l', 'd'};
+  write_file(file, old);
+  struct Case {
+    bool tmp_allowed;   // as the editor's guard: ".tmp" names open normally
+    const char* report;
+  };
+  for (const Case& c : {Case{false, "RELOAD.SERIALIZEBIN: Unable to open "},
+                        Case{true, "SerializeBin: could not rename "}}) {
+    SCOPED_TRACE(c.tmp_allowed);
+    clear_log();
+    guard_lets_tmp_through = c.tmp_allowed;
+    set_openfile_hook(guard_folder_filter, true, false);
+    EXPECT_FALSE(Reload::SerializeBin(file, doc));
+    set_openfile_hook(nullptr, true, true);
+    EXPECT_NE(log().find(c.report + file + ".tmp"), std::string::npos) << log();
+    if (c.tmp_allowed) {
+      EXPECT_NE(log().find("renamefile(" + file + ".tmp, " + file + ") denied by filter"),
+                std::string::npos);
+    }
+    EXPECT_EQ(read_file(file), old);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(guarded_folder))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"doc.reld"}) << "nothing left beside it";
+  }
+  // Outside the guarded folder the same filter lets the save through.
+  set_openfile_hook(guard_folder_filter, true, false);
+  EXPECT_TRUE(Reload::SerializeBin(path("free.reld"), doc));
+  set_openfile_hook(nullptr, true, true);
+  Reload::Doc* back = Reload::loaddocument(path("free.reld"), Reload::optLoadWhole);
+  EXPECT_NE(back, nullptr);
+  Reload::FreeDocument(back);
+  // The document read is among the files a crash report names.
+  bool listed = false;
+  std::string recent;
+  double when = 0;
+  for (int i = 0; i < 6; ++i)
+    listed = listed || (recent_opened_file(i, recent, when) && recent == path("free.reld"));
+  EXPECT_TRUE(listed);
   Reload::FreeDocument(doc);
 }
 

@@ -1,5 +1,6 @@
 #include "support/core_state_hooks.h"
 
+#include <cstdlib>
 #include <mutex>
 
 #include "core/crashreport.h"
@@ -100,6 +101,10 @@ void reset_os_state() {
 
 void set_debug_key_source(int (*key_bits)(int code)) {
   shared_keys_state::debug_key_bits = key_bits ? key_bits : keyval;
+}
+
+void set_intern_allocator_for_tests(void* (*allocate)(size_t bytes)) {
+  intern_state::allocate_copy = allocate ? allocate : std::malloc;
 }
 
 bool interned_string_tables_built() {

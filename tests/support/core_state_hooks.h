@@ -3,6 +3,8 @@
 // itself, or replaces what the module asks the outside (the clock, a key, a
 // question).
 #pragma once
+#include <cstddef>
+
 #include "core/helper_programs.h"  // DownloadQuestionFn
 
 // The crash-reporting state, the signal handlers and the recently opened
@@ -37,3 +39,5 @@ void set_debug_key_source(int (*key_bits)(int code));
 
 // True while either string-interning table holds its buckets.
 bool interned_string_tables_built();
+// Replaces where intern_string takes its copies from; null restores malloc.
+void set_intern_allocator_for_tests(void* (*allocate)(size_t bytes));

@@ -5,10 +5,12 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "core/crashreport.h"
 #include "core/debuglog.h"
+#include "core/errors.h"
 #include "core/os.h"
 #include "tools/enginetool/enginetool.h"
 
@@ -36,12 +38,17 @@ int cmd_crash(const EngineArgs& args) {
     std::raise(SIGILL);
   } else if (kind == "bus") {
     std::raise(SIGBUS);
+  } else if (kind == "throw") {
+    // Nothing catches it: the run time's end hook, as the player's early
+    // set-up installs it, then the abort.
+    install_runtime_error_hook();
+    throw std::runtime_error("nobody catches this");
   } else {
     return engine_fail("unknown crash kind " + kind);
   }
   return engine_fail("did not crash");
 }
 
-const EngineCommand crash_command("crash", "segv|abort|fpe|ill|bus FOLDER [log]", 2, cmd_crash);
+const EngineCommand crash_command("crash", "segv|abort|fpe|ill|bus|throw FOLDER [log]", 2, cmd_crash);
 
 }  // namespace
