@@ -108,10 +108,13 @@ int32_t runscript(int32_t id, bool newcall, bool double_trigger_check,
     return runscript_double;
   }
   if (curvm.inst && curvm.frame) {
+    // Outside the interpreter the node register belongs to whichever script
+    // stepped last; the current frame's own node is the one it stands on.
+    const int32_t node = interpreter_active ? current_node : curvm.frame->ptr;
     const int32_t* code = curvm.frame->code;
-    curvm.inst->curkind = code[current_node];
-    curvm.inst->curvalue = code[current_node + 1];
-    curvm.inst->curargc = code[current_node + 2];
+    curvm.inst->curkind = code[node];
+    curvm.inst->curvalue = code[node + 1];
+    curvm.inst->curargc = code[node + 2];
   }
   ScriptData* script = get_script_data(id);
   if (!script) return runscript_failed;

@@ -74,6 +74,31 @@ TEST(ScriptTriggers, StoppingAllDropsQueuedTriggersQuietly) {
   EXPECT_EQ(global_variables[0], 0);
 }
 
+// Two fibres started one after the other outside the interpreter (a step
+// that starts the each-step and the death script in one tick): the second
+// start notes, in the first one's instance, the node that script stands on,
+// not the node where an earlier, longer script last stopped.
+TEST(ScriptTriggers, FibresStartedOutsideTheInterpreterNoteTheirOwnNode) {
+  ScriptSet set;
+  Nodes long_body;
+  for (int i = 0; i < 40; ++i) long_body.push_back(inc(gref(0), n(1)));
+  long_body.push_back(wait(5));
+  set.scripts.push_back(script(1, do_(long_body)));
+  set.scripts.push_back(script(2, do_({wait(1)})));
+  set.scripts.push_back(script(3, do_({wait(1)})));
+  ScriptEnv env(set);
+  trigger_script(1, 0, false, "long", "", mainFibreGroup, 0);
+  env.tick();
+  ASSERT_EQ(nowscript, 0);
+  ASSERT_GT(current_node, 40) << "the long script waits far into its code";
+  ASSERT_EQ(runscript(2, true, false, "each step"), runscript_started);
+  ASSERT_EQ(runscript(3, true, false, "death"), runscript_started);
+  const ScriptFrame& first = scrat[1];
+  EXPECT_EQ(scriptinsts[1].curkind, first.code[first.ptr]);
+  EXPECT_EQ(scriptinsts[1].curvalue, first.code[first.ptr + 1]);
+  killallscripts();
+}
+
 TEST(ScriptTriggers, DoubleTriggersArgumentsAndMissingScripts) {
   ScriptSet set;
   // Script 1 triggers itself from a command: a trigger of id 0 from inside
