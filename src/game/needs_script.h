@@ -39,6 +39,9 @@ void reset_script_stack_state();
 // The interpreter's operand stack freed (the exit routine).
 void free_eval_stack();
 
+// The script errors' threshold: reports at or below it are dropped; set by
+// the command-line option "errlvl".
+extern int32_t err_suppress_lvl;
 // Script logging is on (the script log's switch).
 extern bool script_logging;
 // The trace commands also write to (or, with printonly, only to) the
