@@ -31,6 +31,8 @@ void reset_timers();
 
 // The game's script names, archive and source-file list.
 void load_script_names();
+// Forgets the command names looked up in the last game's "commands.bin".
+void clear_commandname_cache();
 void load_qlp();
 void read_srcfiles_txt();
 // The script cache emptied; the script stack back to no script running.

@@ -93,3 +93,55 @@ TEST(ScriptErrorRuns, AScriptThatErrsOnEveryStepLogsTheRepeatCount) {
   EXPECT_EQ(counted, kPasses - 3) << run.log;
   EXPECT_LT(count(run.log, "\n"), 400) << "lines in the log";
 }
+
+// Game a names command 620 "alpha_run" and runs game b from its script; b
+// names it "beta_run". Each game's report of a bad string names the command
+// as that game's own "commands.bin" does.
+TEST(ScriptErrorRuns, TheNextGameOfARunNamesCommandsItsOwnWay) {
+  fixtures::TempDir dir("qnd_command_names");
+  auto write = [&](const std::string& folder, const std::string& command, Nodes body,
+                   const std::vector<std::string>& strings) {
+    fixtures::ScriptSet set;
+    auto script = [](int32_t id, const std::string& name, fixtures::ScriptNode root) {
+      fixtures::ScriptSource s;
+      s.id = id;
+      s.name = name;
+      s.root = std::move(root);
+      return s;
+    };
+    set.scripts.push_back(script(fixtures::demo_newgame_script, "new game", do_(std::move(body))));
+    set.scripts.back().strings = strings;
+    set.scripts.push_back(script(fixtures::demo_eachstep_script, "each step", do_({})));
+    set.scripts.push_back(script(fixtures::demo_npc_script, "talk", do_({})));
+    set.command_names = {{620, command}};
+    std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();
+    for (fixtures::Lump& l : fixtures::script_game_lumps(set, "demo")) {
+      bool found = false;
+      for (fixtures::Lump& mine : lumps)
+        if (mine.name == l.name) mine.data = l.data, found = true;
+      if (!found) lumps.push_back(l);
+    }
+    ASSERT_TRUE(fixtures::write_rpgdir(dir.at(folder), lumps));
+  };
+  const std::vector<std::string> strings = {"b.rpgdir"};
+  const int32_t at = fixtures::script_string_offsets(strings)[0];
+  write("a.rpgdir", "alpha_run", {cmd(620, {n(-1)}), cmd(251, {n(0), n(at)}), cmd(620, {n(0)})}, strings);
+  Nodes b;
+  b.push_back(cmd(620, {n(-1)}));
+  trace_number(b, n(2));
+  write("b.rpgdir", "beta_run", std::move(b), {});
+  // Enter answers the titles and the two reports' dialogs ("Ignore once").
+  test_support::KeyRecording keys;
+  for (int t = 20; t < 400; t += 10) keys.press(t, kEnter);
+  const test_support::PlayerRun run(dir, {.game = "a.rpgdir",
+                                          .options = "-autotest -runfast -print",
+                                          .keys = keys.bytes(),
+                                          .until_prefix = "2",
+                                          .until_lines = 1});
+  const size_t second = run.log.find("Loading " + dir.at("b.rpgdir"));
+  ASSERT_NE(second, std::string::npos) << run.log;
+  const std::string in_a = run.log.substr(0, second), in_b = run.log.substr(second);
+  EXPECT_TRUE(has(in_a, "alpha_run: invalid string ID -1")) << in_a;
+  EXPECT_TRUE(has(in_b, "beta_run: invalid string ID -1")) << in_b;
+  EXPECT_FALSE(has(in_b, "alpha_run")) << in_b;
+}
