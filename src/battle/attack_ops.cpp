@@ -16,6 +16,7 @@
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/intstack.h"
+#include "core/rounding.h"
 #include "game/commandline.h"
 #include "game/needs_debug.h"
 #include "slices/slice.h"
@@ -59,8 +60,6 @@ bool above_base() { return stackpos() > battle_stack_base; }
 int32_t pop_operand() { return above_base() ? popstack() : 0; }
 
 bool valid_slot(int32_t s) { return s >= 0 && s < kBattleSlots; }
-
-int32_t round_half(double v) { return static_cast<int32_t>(v < 0 ? -static_cast<int64_t>(-v + 0.5) : static_cast<int64_t>(v + 0.5)); }
 
 bool weak_hero(const BattleSlot& s) {
   return gen_word(188) * double(s.stat.max[statHP]) * 0.01 - 0.00000001 > s.stat.cur[statHP];
@@ -207,8 +206,8 @@ bool play_op(int32_t code, AttackData& attack, BattleState& bat, BattleSlots& bs
       break;
     case anim_op_setcenter:
       if (s && o) {
-        set_slot_x(*s, round_half((slot_width(*o) - slot_width(*s)) * 0.5 + slot_x(*o) + a[2]));
-        set_slot_y(*s, round_half((slot_height(*o) - slot_height(*s)) * 0.5 + slot_y(*o) + a[3]));
+        set_slot_x(*s, round_half_even_int32((slot_width(*o) - slot_width(*s)) * 0.5 + slot_x(*o) + a[2]));
+        set_slot_y(*s, round_half_even_int32((slot_height(*o) - slot_height(*s)) * 0.5 + slot_y(*o) + a[3]));
       }
       break;
     case anim_op_align2:

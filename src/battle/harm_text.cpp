@@ -3,6 +3,7 @@
 
 #include "battle/later_steps.h"
 #include "core/needs_gamedata.h"
+#include "core/rounding.h"
 #include "gfx/text.h"
 #include "slices/slice.h"
 
@@ -20,7 +21,7 @@ void draw_harm_text(BattleSlots& bslot, Slice* layer, int page) {
     if (s.harm_text.empty()) s.harm_ticks = 0;
     if (s.harm_ticks <= 0) continue;
     const int32_t rise =
-        total == 0 ? 0 : int32_t(std::lround(double(total - s.harm_ticks) / double(total) * gen_word(kGenHarmRise)));
+        total == 0 ? 0 : round_half_even_int32(double(total - s.harm_ticks) / double(total) * gen_word(kGenHarmRise));
     const int x = lx + s.harm_x - textwidth(s.harm_text, 1) / 2;
     edgeprint(s.harm_text, x, ly + s.harm_y - rise, s.harm_color, page);
     s.harm_ticks -= 1;

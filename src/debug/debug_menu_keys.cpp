@@ -47,6 +47,7 @@
 #include "savegame/save_write.h"
 #include "script/fibres.h"
 #include "script/script_cache.h"
+#include "script/script_profiling.h"
 #include "slices/slice_diagnostics.h"
 #include "storage/settings.h"
 
@@ -82,6 +83,10 @@ void toggle_script_profiling() {
   } else {
     script_profiling_report();
     clear_script_profiling();
+    // A session with commands (or one followed command) ends with its
+    // report: the next session times only what it is started for.
+    command_profiling = false;
+    watched_command_id = 0;
     show_debug_notice("Script timings printed to g_debug.txt", 36);
   }
 }

@@ -125,42 +125,31 @@ std::string script_position_text(const ScriptSourcePos& pos, int32_t limit, cons
                    : "Virtual on";
   }
   if (limit < 1) limit = 1;
-  const int32_t lead = limit - pos.length < 10 ? 4 : (limit - pos.length) / 2;
-  const int32_t start = std::max(1, pos.column - lead);   // 1-based
+  // Worked out wide: a position from stale or corrupt debug information can
+  // hold any column and length.
+  const int64_t room = int64_t(limit) - pos.length;
+  const int64_t lead = room < 10 ? 4 : room / 2;
+  const int64_t start = std::max<int64_t>(1, int64_t(pos.column) - lead);   // 1-based
   const std::string& line = pos.linetext;
   std::string excerpt =
-      size_t(start - 1) < line.size() ? line.substr(size_t(start - 1), size_t(limit)) : std::string();
+      uint64_t(start - 1) < line.size() ? line.substr(size_t(start - 1), size_t(limit)) : std::string();
   std::replace(excerpt.begin(), excerpt.end(), '\t', ' ');
-  const bool cut_end = size_t(start - 1) + excerpt.size() < line.size();
+  const bool cut_end = uint64_t(start - 1) + excerpt.size() < line.size();
+  // A window that starts inside the line shows "..." in place of its first
+  // three characters. They are replaced before the token is wrapped in its
+  // colour markup, so that the markup stays whole and a "${" in the source
+  // text itself is only text.
+  if (start > 1) std::fill_n(excerpt.begin(), std::min<size_t>(3, excerpt.size()), '.');
   int32_t token = pos.length < 1 ? 1 : std::min(pos.length, limit);
   // The token within the excerpt; the excerpt may end before it does.
-  const int32_t from = std::max(0, pos.column - start);
+  const int64_t from = std::max<int64_t>(0, int64_t(pos.column) - start);
   std::string shown;
-  if (size_t(from) <= excerpt.size()) {
+  if (uint64_t(from) <= excerpt.size()) {
     const size_t take = std::min(size_t(token), excerpt.size() - size_t(from));
     shown = excerpt.substr(0, size_t(from)) + bind_key_markup_if(colour, excerpt.substr(size_t(from), take)) +
             excerpt.substr(size_t(from) + take);
   } else {
     shown = excerpt;
-  }
-  if (start > 1) {
-    // The excerpt's first three characters become "...", which never
-    // swallows the markup.
-    size_t replaced = 0;
-    std::string out;
-    size_t i = 0;
-    while (i < shown.size() && replaced < 3) {
-      if (shown.compare(i, 2, "${") == 0) {
-        const size_t close = shown.find('}', i);
-        out += shown.substr(i, close - i + 1);
-        i = close + 1;
-        continue;
-      }
-      out += '.';
-      ++replaced;
-      ++i;
-    }
-    shown = out + shown.substr(i);
   }
   if (cut_end) shown += "...";
   return heading + " line " + std::to_string(pos.line) + " of " + pos.filename + ":\n" + shown;

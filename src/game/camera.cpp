@@ -71,7 +71,7 @@ void glide_axis(int32_t& pos, int32_t target, int32_t& speed) {
 
 void center_camera_on_slice(Slice* s) {
   if (!s) {
-    debug_at_level(errBug, "CENTER_CAMERA_ON_SLICE: NULL slice");
+    debug_at_level(errShowBug, "CENTER_CAMERA_ON_SLICE: NULL slice");
     return;
   }
   // The root covers the page; it is measured before the refresh, which

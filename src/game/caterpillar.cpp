@@ -79,8 +79,8 @@ Slice* hero_layer(int rank) {
   (void)rank;
   Slice* layer = gmap.size() > 16 && gmap[16] == 2 ? SliceTable.Walkabout : SliceTable.HeroLayer;
   if (!layer)
-    debug_at_level(errBug, "HERO_LAYER: NULL layer; gmap(16)=" +
-                               std::to_string(gmap.size() > 16 ? gmap[16] : 0));
+    debug_at_level(errShowBug, "HERO_LAYER: NULL layer; gmap(16)=" +
+                                   std::to_string(gmap.size() > 16 ? gmap[16] : 0));
   return layer;
 }
 

@@ -97,8 +97,10 @@ int from_vantor_option(const std::string& value) {
 
 int game_option_handler(const std::string& option, const std::string& value) {
   if (option == "errlvl") {
-    if (parse_int(value, cmdline.script_error_threshold)) return 2;
-    cmdline.script_error_threshold = 3;
+    // The script error reporter's own threshold: reports at or below it are
+    // dropped from the start of the run.
+    if (parse_int(value, err_suppress_lvl)) return 2;
+    err_suppress_lvl = 3;
     return 1;
   }
   if (option == "autotest") {

@@ -39,7 +39,6 @@ struct CommandLineSettings {
   bool log_dir_given = false;       // "log"
   bool time_upgrade = false;        // the upgrader times its steps
   bool full_upgrade = false;        // the upgrader does everything the editor does
-  int32_t script_error_threshold = 4;
   bool autotest = false;
   bool script_logging = false;
   bool trace_to_stdout = false;     // "print"

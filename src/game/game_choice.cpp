@@ -21,6 +21,20 @@ std::string game_lump_prefix;
 // A game folder may carry a trailing slash; the name is its last part.
 std::string game_short_name() { return trimextension(trimpath(trim_trailing_slashes(game_path))); }
 
+namespace {
+
+// What is wrong with an argument that names neither a game nor a folder: an
+// option no handler took, a path to nothing, a file that cannot be read, or
+// one that is no game.
+std::string unusable_argument_text(const std::string& arg) {
+  if (!arg.empty() && arg[0] == '-') return "Unrecognised commandline argument " + arg + " ignored";
+  if (!real_isfile(arg)) return "Game not found: " + arg + " (no such file or folder); ignored";
+  if (!isfile(arg)) return "Can't read " + arg + "; ignored";
+  return arg + " is not a game (a game is a .rpg file or a .rpgdir folder); ignored";
+}
+
+}  // namespace
+
 std::vector<std::string> choose_game_from_arguments(const std::vector<std::string>& args,
                                                     std::string& browser_folder) {
   std::vector<std::string> ignored;
@@ -30,7 +44,7 @@ std::vector<std::string> choose_game_from_arguments(const std::vector<std::strin
       browser_folder = absolute_path(arg);
       continue;
     }
-    warn_and_wait("Unrecognised commandline argument " + arg + " ignored");
+    warn_and_wait(unusable_argument_text(arg));
     ignored.push_back(arg);
   }
   return ignored;

@@ -20,8 +20,9 @@ extern bool commandline_used;
 
 // The first argument that names a game (select_game_path) becomes the
 // chosen game; an existing folder before it only becomes browser_folder (a
-// later one replacing an earlier one); any other argument is reported
-// ("Unrecognised commandline argument " + it + " ignored") and returned.
+// later one replacing an earlier one); any other argument is reported (an
+// option no handler took as unrecognised, a path as not found or as not a
+// game) and returned.
 std::vector<std::string> choose_game_from_arguments(const std::vector<std::string>& args,
                                                     std::string& browser_folder);
 // Unless the program is called "game" (any letter case) or exactly

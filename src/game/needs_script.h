@@ -31,6 +31,8 @@ void reset_timers();
 
 // The game's script names, archive and source-file list.
 void load_script_names();
+// Forgets the command names looked up in the last game's "commands.bin".
+void clear_commandname_cache();
 void load_qlp();
 void read_srcfiles_txt();
 // The script cache emptied; the script stack back to no script running.
@@ -39,6 +41,9 @@ void reset_script_stack_state();
 // The interpreter's operand stack freed (the exit routine).
 void free_eval_stack();
 
+// The script errors' threshold: reports at or below it are dropped; set by
+// the command-line option "errlvl".
+extern int32_t err_suppress_lvl;
 // Script logging is on (the script log's switch).
 extern bool script_logging;
 // The trace commands also write to (or, with printonly, only to) the

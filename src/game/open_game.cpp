@@ -77,6 +77,8 @@ void draw_loading_screen() {
 }
 
 void load_game_scripts() {
+  // Another game opened in this run names its commands in its own file.
+  clear_commandname_cache();
   load_script_names();
   load_qlp();
   read_srcfiles_txt();

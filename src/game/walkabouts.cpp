@@ -128,7 +128,7 @@ void set_walkabout_sprite(Slice* container, int32_t picture, int32_t palette) {
   }
   Slice* sprite = LookupSlice(SL_SPRITE, container);
   if (!sprite) {
-    debug_at_level(errBug, "SET_WALKABOUT_SPRITE: missing sprite component");
+    debug_at_level(errShowBug, "SET_WALKABOUT_SPRITE: missing sprite component");
     return;
   }
   ChangeSpriteSlice(sprite, 4, picture, palette, -1, -2, -2, -2);
@@ -150,7 +150,7 @@ void set_walkabout_frame(Slice* container, int32_t direction, int32_t frame) {
   }
   Slice* sprite = LookupSlice(SL_SPRITE, container);
   if (!sprite) {
-    debug_at_level(errBug, "SET_WALKABOUT_FRAME: missing sprite component");
+    debug_at_level(errShowBug, "SET_WALKABOUT_FRAME: missing sprite component");
     return;
   }
   SpriteSliceData* dat = sprite_slice_data_of(sprite);
@@ -173,7 +173,7 @@ void update_walkabout_pos(Slice* container, int32_t x, int32_t y, int32_t z) {
   if (Slice* sprite = LookupSlice(SL_SPRITE, container))
     sprite->Y = gmap_at(kGmapWalkaboutYOffset) - z;
   else
-    debug_at_level(errBug, "UPDATE_WALKABOUT_POS: missing sprite component");
+    debug_at_level(errShowBug, "UPDATE_WALKABOUT_POS: missing sprite component");
 }
 
 void update_walkabout_hero_slices() {

@@ -69,8 +69,7 @@ void load_item_from_old(ItemDef& item, int id) {
     for (int e = 0; e < max_elements; ++e)
       item.elemental_resist[size_t(e)] = record_real(rec, 82 + 2 * e);
   } else {
-    // Old items keep their weak, strong and absorb bits where old heroes do.
-    for (int e = 0; e < 8; ++e) item.elemental_resist[size_t(e)] = old_hero_elemental_resist(rec, e);
+    for (int e = 0; e < 8; ++e) item.elemental_resist[size_t(e)] = item_resist_from_bits(rec, e);
   }
   item.stacksize = rec[210];
   for (int slot = 0; slot < kItemEquipSlots; ++slot)

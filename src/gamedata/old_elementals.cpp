@@ -8,7 +8,12 @@
 
 namespace {
 
-constexpr int kHeroBitsWord = 70;
+// A ".dt0" hero record keeps its bit words at 240 to 242, after the spell
+// lists (words 47 to 238); its weak, strong and absorb bits are bits 0 to
+// 23 there, below the rename and list flags (bits 24 to 26). Word 70 is the
+// bit set of an ".itm" item record, which old items share the rule with.
+constexpr int kHeroBitsWord = 240;
+constexpr int kItemBitsWord = 70;
 constexpr int kEnemyBitsWord = 74;
 constexpr int kAttackBitsWord = 20;
 
@@ -60,6 +65,11 @@ float backcompat_multiplier(bool weak, bool strong, bool absorb) {
 float old_hero_elemental_resist(std::span<const int32_t> hero_record, int element) {
   if (element < 0 || element >= 8) return 1.0f;
   return resist_from_bits(hero_record, kHeroBitsWord, element);
+}
+
+float item_resist_from_bits(std::span<const int32_t> item_record, int element) {
+  if (element < 0 || element >= 8) return 1.0f;
+  return resist_from_bits(item_record, kItemBitsWord, element);
 }
 
 float old_enemy_elemental_resist(std::span<const int32_t> enemy_record, int element) {

@@ -23,8 +23,10 @@ int game_element_count();
 // absorb negates it.
 float backcompat_multiplier(bool weak, bool strong, bool absorb);
 // Elements 0..7 from bits e, e + 8, e + 16 (weak, strong, absorb) of the
-// bit set at word 70 of a hero record; 1 for later elements.
+// bit set at word 240 of a ".dt0" hero record; 1 for later elements.
 float old_hero_elemental_resist(std::span<const int32_t> hero_record, int element);
+// The same bits of the bit set at word 70 of an ".itm" item record.
+float item_resist_from_bits(std::span<const int32_t> item_record, int element);
 // The same bits of the enemy bit set (word 74) for elements 0..7; elements
 // 8..15 are 1.8 when bit e + 16 is set, else 1; 1 from element 16.
 float old_enemy_elemental_resist(std::span<const int32_t> enemy_record, int element);

@@ -1600,6 +1600,10 @@ done:
 }
 
 void execute_script_fibres(std::vector<ScriptFibre*>&) {
+  // A run of one report repeated in this tick ends with the tick.
+  struct RepeatsAtTheEnd {
+    ~RepeatsAtTheEnd() { log_script_error_repeats(); }
+  } repeats;
   if (!curvm.inst) return;
   bool again = false;
   for (;;) {

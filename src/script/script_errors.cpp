@@ -38,6 +38,17 @@ using script_errors_state::rs;
 
 namespace {
 
+// A shown report that comes again and again (a script that errs on every
+// pass of a loop) is written out this many times in a row; later repeats
+// are only counted, and the count is written once a second and when the
+// run of repeats ends.
+constexpr int32_t kRepeatsWrittenInFull = 3;
+constexpr double kRepeatCountInterval = 1.0;
+
+// Without a display (no back end, or no pages to draw on) nobody sees a
+// dialog: a shown report goes to the console instead.
+bool dialogs_can_show() { return !headless && !gfxbackend.empty() && graphics_layer_up(); }
+
 int32_t position_code() {
   if (!curvm.frame) return 0;
   return curvm.frame->id * 100000 + curvm.frame->ptr;
@@ -142,10 +153,30 @@ void scripterr_filtered(const std::string& message, int level, Slice* slice) {
   scripterr(message, level, slice);
 }
 
+void log_script_error_repeats() {
+  if (rs.repeats_unwritten == 0) return;
+  debugline("(Last script error/warning repeated " + std::to_string(rs.repeats_unwritten) + " more times)");
+  rs.repeats_unwritten = 0;
+  rs.repeats_written_at = pacing_now();
+}
+
 void scripterr(const std::string& message, int level, Slice* slice) {
   const bool shown = level >= serrMajor || (level >= 2 && level <= 5 && gen.size() > 205 && gen[205]);
   std::string text = message + "\n    Call chain:  ";
   if (interpreter_active) text += script_debugger_call_chain(true, level);
+  const bool repeat = text == rs.last_text && level == rs.last_level;
+  if (shown && repeat && ++rs.shown_repeats >= kRepeatsWrittenInFull) {
+    rs.repeats_unwritten++;
+    if (pacing_now() - rs.repeats_written_at >= kRepeatCountInterval) log_script_error_repeats();
+    // Someone at the keys still gets each report; with nobody to answer,
+    // the dialog would only be dismissed again at once.
+    if (dialogs_can_show() && !modal_waits_unattended()) run_dialog(message, level, slice);
+    return;
+  }
+  if (!repeat) {
+    log_script_error_repeats();
+    rs.shown_repeats = 0;
+  }
   if (!shown) {
     if (rs.error_count >= 200) {
       if (rs.error_count == 200) debugline("Ignoring further script errors");
@@ -162,14 +193,14 @@ void scripterr(const std::string& message, int level, Slice* slice) {
   }
   if (text != rs.last_text) rs.repeat_logged = false;
   rs.last_text = text;
+  rs.last_level = level;
+  rs.repeats_written_at = pacing_now();
   debug("Scripterr(errlvl=" + std::to_string(level) + " " + script_error_caption(level) +
         "):  " + text);
   rs.ignored_logged = false;
   rs.error_count++;
   if (!shown) return;
-  // Without a display (no back end, or no pages to draw on) nobody sees a
-  // dialog: the report goes to the console instead.
-  if (headless || gfxbackend.empty() || !graphics_layer_up()) {
+  if (!dialogs_can_show()) {
     std::fprintf(stderr, "%s\n", message.c_str());
     return;
   }

@@ -30,6 +30,9 @@ extern std::vector<int32_t> ignored_script_errors;
 
 // Logs a report and, by level and settings, shows it.
 void scripterr(const std::string& message, int level, Slice* context_slice = nullptr);
+// Writes how often the last shown report repeated without being written,
+// when it did; the interpreter calls it at the end of each tick's run.
+void log_script_error_repeats();
 bool is_ignored_script_error(const std::string& message);
 // Name of the running built-in command, or "(no command)".
 std::string current_command_name();

@@ -147,12 +147,14 @@ void check_script_wait() {
       if (!camera_busy()) script_stop_waiting(0);
       break;
     case 508: {  // wait for slice: until it stops moving or is gone
-      Slice* slice = get_handle_slice_quick(inst->waitarg, 0);
+      // Level 2: a deleted slice ends the wait quietly; a handle that was
+      // never a slice is worth a warning.
+      Slice* slice = get_handle_slice_quick(inst->waitarg, 2);
       if (!slice || !SliceIsMoving(slice)) script_stop_waiting(0);
       break;
     }
     case 575: {  // wait for dissolve
-      Slice* slice = get_handle_slice_quick(inst->waitarg, 0);
+      Slice* slice = get_handle_slice_quick(inst->waitarg, 2);
       if (!slice || !SpriteSliceIsDissolving(slice)) script_stop_waiting(0);
       break;
     }

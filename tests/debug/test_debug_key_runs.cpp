@@ -226,6 +226,33 @@ TEST_F(DebugKeyRun, ProfilingReportGoesToTheLogAndTenthKeyOpensTheDebugger) {
   EXPECT_GT(debugger.w * debugger.h, kScreenW * kScreenH / 4) << debugger;
 }
 
+// A script+command session from the debug menu, stopped by Shift-F9, reports
+// the commands; the plain session started and stopped after it by Shift-F9
+// reports the scripts alone, as a session that never timed commands does.
+TEST_F(DebugKeyRun, AfterAScriptAndCommandSessionTheNextSessionTimesScriptsOnly) {
+  KeyPlan plan;
+  plan.tap(20, Enter);
+  const int t = choose_in_menu(plan, kStart, caption_index("Start script+command profiling"));
+  plan.chord(t + 18, t + 20, t + 23, Shift, F9);   // stop: the first report
+  plan.chord(t + 38, t + 40, t + 43, Shift, F9);   // start a plain session
+  plan.chord(t + 58, t + 60, t + 63, Shift, F9);   // stop: the second report
+  play(plan, t + 80);
+
+  const std::string heading = "=== Script profiling information ===";
+  const size_t first = log.find(heading);
+  ASSERT_NE(first, std::string::npos) << log;
+  const size_t second = log.find(heading, first + heading.size());
+  ASSERT_NE(second, std::string::npos) << log;
+  const std::string with_commands = log.substr(first, second - first), plain = log.substr(second);
+  EXPECT_NE(with_commands.find("#cmds  script name"), std::string::npos) << with_commands;
+  EXPECT_NE(with_commands.find("(Estimated time wasted command profiling"), std::string::npos) << with_commands;
+  EXPECT_NE(with_commands.find("=== Command profiling ==="), std::string::npos) << with_commands;
+  EXPECT_NE(plain.find(" %time       time  childtime    time/call    #calls   script name"), std::string::npos)
+      << plain;
+  EXPECT_EQ(plain.find("(Estimated time wasted command profiling"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("=== Command profiling ==="), std::string::npos) << plain;
+}
+
 TEST_F(DebugKeyRun, GenEditorFlipsBitTenOfTheChosenWord) {
   KeyPlan plan;
   plan.tap(20, Enter);

@@ -113,6 +113,48 @@ TEST_F(ScriptSrcposTool, PositionTextShowsTheTokenInItsLine) {
   EXPECT_TRUE(has(r.out, "position=Virtual on line 2 of a.qls:\n")) << r.out;
 }
 
+// Excerpts of a CRLF source whose long line holds colour markup of its own,
+// one "${" without a "}": windows that start inside that markup, positions
+// past the end of their line's text, and a window at the line's start.
+TEST_F(ScriptSrcposTool, ExcerptsOfLinesWithMarkupAndPositionsPastTheirEnd) {
+  // 148 characters: the line feed after them is column 150.
+  const std::string marked = std::string(90, 'x') + "${abc" + std::string(53, 'y');
+  const std::string src = marked + "\r\n" + std::string(100, 'q') + "\r\nend\r\n";
+  write_game({{"c.qls", "c.qls", src}});
+  const uint32_t second = uint32_t(marked.size() + 2);   // offset of line 2's first byte, 0-based
+  struct Case {
+    const char* what;
+    uint32_t offset;   // 1-based, as the word holds it
+    int limit;
+    std::string line, before, token, after;
+  };
+  const Case cases[] = {
+      // The line feed of a CRLF line, one past the line's text, at column 150
+      // with limit 120: the window starts at the "${" and holds no token.
+      {"the line feed after the markup", 150, 120, "1", "...bc" + std::string(53, 'y'), "", ""},
+      {"a window from the markup", 100, 20, "1", "...bc" + std::string(4, 'y'), "y", std::string(10, 'y') + "..."},
+      // A narrow window that the markup opens and that ends inside the line.
+      {"a narrow window from the markup", 95, 9, "1", "...b", "c", "yyyy..."},
+      {"the line feed of a plain line", second + 102, 40, "2", "..." + std::string(15, 'q'), "", ""},
+      {"a window from the line's start", 3, 120, "1", "xx", "x",
+       std::string(87, 'x') + "${abc" + std::string(25, 'y') + "..."},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(srcpos_word(c.offset, 1), 0, c.limit);
+    ASSERT_EQ(r.exit_code, 0) << c.what;
+    const size_t at = r.out.find("position=");
+    ASSERT_NE(at, std::string::npos) << c.what << "\n" << r.out << r.err;
+    const std::string pos = r.out.substr(at);
+    const std::string head = "position=On line " + c.line + " of c.qls:\n" + c.before;
+    EXPECT_EQ(pos.substr(0, head.size()), head) << c.what << "\n" << pos;
+    if (!c.token.empty()) {
+      EXPECT_TRUE(has(pos, "}" + c.token + "${KB-1}" + c.after + "\n")) << c.what << "\n" << pos;
+    } else {
+      EXPECT_EQ(pos, head + "\n") << c.what;
+    }
+  }
+}
+
 TEST_F(ScriptSrcposTool, BadDebugInformationIsReportedAndNotFound) {
   write_game({{"a.qls", "a.qls", kA}},
              "file=a.qls,lump=a.qls,offset=0,length=500\n"

@@ -67,5 +67,10 @@ std::vector<std::string> fuzz_seeds() {
   return {fuzz::join({srcfiles, a, b, triples, ""}),
           fuzz::join({"file=x,lump=../x,offset=0,length=5\nfile=y,lump=a.qls,offset=2147483600,length=99\n", a,
                       b, triples, ""}),
-          fuzz::join({srcfiles, "", "", triples, fixtures::lumped_bytes({{"A.QLS", a}})})};
+          fuzz::join({srcfiles, "", "", triples, fixtures::lumped_bytes({{"A.QLS", a}})}),
+          // A CRLF source whose long line holds markup with no end, and a
+          // word at that line's line feed (column 150, past its text).
+          fuzz::join({"file=c.qls,lump=a.qls,offset=0,length=400\n",
+                      std::string(90, 'x') + "${abc" + std::string(53, 'y') + "\r\nend\r\n", "",
+                      words({word(150, 1), 0, 120, word(100, 1), 0, 20}), ""})};
 }

@@ -10,6 +10,7 @@
 #include "core/needs_backends.h"
 #include "fixtures/lumps.h"
 #include "game/commandline.h"
+#include "script/script_errors.h"
 #include "support/temp_log.h"
 
 namespace {
@@ -21,10 +22,12 @@ class GameOptions : public TempLogTest {
     TempLogTest::SetUp();
     reset_commandline_settings();
     zoom_set_on_commandline = fullscreen_set_on_commandline = false;
+    err_suppress_lvl = 0;
   }
   void TearDown() override {
     reset_commandline_settings();
     zoom_set_on_commandline = fullscreen_set_on_commandline = false;
+    err_suppress_lvl = 0;
     TempLogTest::TearDown();
   }
   std::vector<std::string> run(std::vector<std::string> words) {
@@ -37,7 +40,7 @@ class GameOptions : public TempLogTest {
 
 TEST_F(GameOptions, ErrlvlTakesANumberWhateverItsPrefixAndFallsBackToThree) {
   for (const char* prefix : {"-", "--", "/"}) {
-    reset_commandline_settings();
+    err_suppress_lvl = 0;
     std::vector<std::string> left = run({std::string(prefix) + "errlvl", "5"});
     if (std::string(prefix) == "/") {
       // "/" begins an absolute path here, never an option.
@@ -45,13 +48,13 @@ TEST_F(GameOptions, ErrlvlTakesANumberWhateverItsPrefixAndFallsBackToThree) {
       continue;
     }
     EXPECT_TRUE(left.empty()) << prefix;
-    EXPECT_EQ(cmdline.script_error_threshold, 5) << prefix;
+    EXPECT_EQ(err_suppress_lvl, 5) << prefix;
   }
   EXPECT_EQ(game_option_dispatcher("errlvl", ""), 1);
-  EXPECT_EQ(cmdline.script_error_threshold, 3);
-  reset_commandline_settings();
+  EXPECT_EQ(err_suppress_lvl, 3);
+  err_suppress_lvl = 0;
   EXPECT_TRUE(run({"-errlvl"}).empty());
-  EXPECT_EQ(cmdline.script_error_threshold, 3);
+  EXPECT_EQ(err_suppress_lvl, 3);
 }
 
 TEST_F(GameOptions, AutosnapWithoutANumberWarnsAndTheWordIsAnArgument) {

@@ -118,6 +118,32 @@ TEST_F(Services, WalkaboutsOnAWrappingMapAndTheReserveSlice) {
   delete_game_slices();
 }
 
+// A walkabout that lost its sprite component, a hero walkabout made with no
+// layer to put it in, and a camera told to centre on no slice are faults of
+// the program: each shows the (non-fatal) bug screen.
+TEST_F(Services, WalkaboutAndCameraFaultsShowTheBugScreen) {
+  gen.resize(std::max<size_t>(gen.size(), gen_length), 0);
+  LogCapture log;
+  Slice* hero = create_hero_walkabout(0);   // no game slices: no hero layer
+  EXPECT_TRUE(log.contains("(BUG) ERROR: HERO_LAYER: NULL layer; gmap(16)=")) << log.text();
+  DeleteSlice(&hero, 0);
+  setup_game_slices();
+  make_map(30, 10, false);
+  Slice* container = create_npc_walkabout(-1);
+  Slice* sprite = LookupSlice(SL_SPRITE, container);
+  DeleteSlice(&sprite, 0);
+  set_walkabout_sprite(container, 0, -1);
+  set_walkabout_frame(container, 2, 0);
+  update_walkabout_pos(container, 40, 40, 0);
+  center_camera_on_slice(nullptr);
+  for (const char* message : {"SET_WALKABOUT_SPRITE: missing sprite component",
+                              "SET_WALKABOUT_FRAME: missing sprite component",
+                              "UPDATE_WALKABOUT_POS: missing sprite component", "CENTER_CAMERA_ON_SLICE: NULL slice"})
+    EXPECT_TRUE(log.contains(std::string("(BUG) ERROR: ") + message)) << message << "\n" << log.text();
+  DeleteSlice(&container, 0);
+  delete_game_slices();
+}
+
 // After a shop, an inn or the team screen every NPC's walkabout shows its
 // definition's picture and palette again. (This world has no walkabout
 // pictures, so every picture number reads as 0: the palette shows it.)

@@ -71,10 +71,14 @@ TEST(PlayerRuns, VersionAndHelpEndWithZeroAndLeaveNoTemporaryFolder) {
 TEST(PlayerRuns, ARunWithoutAGameLogsItsStartUpInOrderAndEnds) {
   fixtures::TempDir dir("qnd_player_nogame");
   fixtures::write_file_bytes(dir.at("quendaro_arguments.txt"), "-autosnap\n5\n");
-  // The unrecognised argument's notice waits for a key (the first ESC); no
-  // game named, the game browser opens, and the second ESC ends the run.
-  fixtures::write_file_bytes(dir.at("esc.qndkeys"), test_support::KeyRecording().presses({{5, 1}, {12, 1}}).bytes());
-  PlayerRun r = run_player(dir, "-replayinput esc.qndkeys -scriptlog x");
+  fixtures::write_file_bytes(dir.at("notes.txt"), "not a game");
+  // The notices of the three arguments that are no game (an option nobody
+  // takes, a path to nothing, a file) each wait for a key (the first three
+  // ESCs); no game named, the game browser opens, and the fourth ESC ends
+  // the run.
+  fixtures::write_file_bytes(dir.at("esc.qndkeys"),
+                             test_support::KeyRecording().presses({{5, 1}, {12, 1}, {19, 1}, {26, 1}}).bytes());
+  PlayerRun r = run_player(dir, "-replayinput esc.qndkeys -scriptlog -nosuch x notes.txt");
   EXPECT_EQ(r.run.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("No game to play: name a .rpg file or a .rpgdir folder on the command line"),
             std::string::npos)
@@ -89,7 +93,9 @@ TEST(PlayerRuns, ARunWithoutAGameLogsItsStartUpInOrderAndEnds) {
       "config: ",
       "Reading additional commandline arguments from " + dir.path() + "/quendaro_arguments.txt",
       "! Autosnap mode enabled every 5 ticks",
-      "! Unrecognised commandline argument x ignored",
+      "! Unrecognised commandline argument -nosuch ignored",
+      "! Game not found: x (no such file or folder); ignored",
+      "! notes.txt is not a game (a game is a .rpg file or a .rpgdir folder); ignored",
       "! No game to play: name a .rpg file or a .rpgdir folder on the command line",
       "Cleaning up and terminating exitcode=0",
       "Deleting tmpdir " + dir.at("tmp") + "/quendaro",

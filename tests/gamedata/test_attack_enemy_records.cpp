@@ -91,15 +91,19 @@ TEST(OldElementals, BackcompatMultiplier) {
   }
 }
 
-TEST(OldElementals, HeroAndEnemyResists) {
-  std::vector<int32_t> hero(80, 0);
-  set_bit(hero, 70, 3);  // weak to element 3
-  set_bit(hero, 70, 3 + 16);
+TEST(OldElementals, HeroItemAndEnemyResists) {
+  std::vector<int32_t> hero(429, 0);
+  set_bit(hero, 240, 3);  // weak to element 3
+  set_bit(hero, 240, 3 + 16);
+  set_bit(hero, 70, 2);   // a spell list's word, not bits
   EXPECT_FLOAT_EQ(old_hero_elemental_resist(hero, 3), -2.0f);
   EXPECT_FLOAT_EQ(old_hero_elemental_resist(hero, 2), 1.0f);
   EXPECT_FLOAT_EQ(old_hero_elemental_resist(hero, 8), 1.0f) << "later elements";
   EXPECT_FLOAT_EQ(old_hero_elemental_resist(std::vector<int32_t>(3, -1), 0), 1.0f)
       << "a record too short for the bits reads them clear";
+  // An item record's bit set is at word 70.
+  EXPECT_FLOAT_EQ(item_resist_from_bits(hero, 2), 2.0f);
+  EXPECT_FLOAT_EQ(item_resist_from_bits(hero, 3), 1.0f);
 
   std::vector<int32_t> enemy(372, 0);
   set_bit(enemy, 74, 9 + 16);

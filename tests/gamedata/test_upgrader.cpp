@@ -17,6 +17,7 @@
 #include "fixtures/lumps.h"
 #include "fixtures/old_games.h"
 #include "gamedata/general_settings.h"
+#include "gamedata/hero_defs.h"
 #include "gamedata/record_sizes.h"
 #include "gamedata/upgrade_console.h"
 #include "gamedata/upgrader.h"
@@ -525,6 +526,39 @@ TEST_F(Upgrader, HandPointsAndStunAttacks) {
   EXPECT_EQ(word_at(dt0, 858 + 2 * 299), -20);
   const std::string ext = file("attack.bin");
   EXPECT_EQ(word_at(ext, 2 * (65 - 40)) & (1 << 12), 1 << 12) << "target-disabling bit";
+}
+
+// An old ".dt0" hero whose first spell list holds 12 spells (words 47 to 70)
+// and whose bit words (240 on) mark element 1 weak and strong, element 3
+// strong and element 4 weak and absorbed. The upgrade turns those bits into
+// multipliers and leaves the spells as they were; the spell words are not
+// read as bits.
+TEST_F(Upgrader, OldHeroElementBitsComeFromTheBitWordsAfterTheSpellLists) {
+  fixtures::GameData current = game_needing_fixes({15});
+  current.gen[35] = 0;
+  current.gen[89] = 8;
+  std::vector<int32_t> words(429, 0);
+  for (int entry = 0; entry < 12; ++entry) {
+    words[size_t(47 + 2 * entry)] = entry + 1;   // attack + 1
+    words[size_t(48 + 2 * entry)] = 5;           // learn level + 1: bits 0 and 2
+  }
+  words[240] = (1 << 1) | (1 << 9) | (1 << 11) | (1 << 4);   // weak 1, 4; strong 1, 3
+  words[241] = 1 << (20 - 16);                                // absorb 4
+  std::string hero;
+  for (int32_t w : words) hero += char(w & 0xFF), hero += char((w >> 8) & 0xFF);
+  for (fixtures::Lump& lump : current.extra)
+    if (lump.name == "game.dt0") lump.data = hero;
+  install(current);
+  run();
+  EXPECT_TRUE(logged("rpgfix:Initialize hero elemental resists")) << log();
+  HeroDef def;
+  loadherodata(def, 0);
+  const std::vector<float> expected = {1.0f, 0.24f, 1.0f, 0.12f, -2.0f, 1.0f, 1.0f, 1.0f};
+  for (size_t e = 0; e < expected.size(); ++e) EXPECT_FLOAT_EQ(def.elementals[e], expected[e]) << "element " << e;
+  for (int entry = 0; entry < 12; ++entry) {
+    EXPECT_EQ(def.spell_lists[0][size_t(entry)].attack, entry + 1) << entry;
+    EXPECT_EQ(def.spell_lists[0][size_t(entry)].learned, 5) << entry;
+  }
 }
 
 TEST_F(Upgrader, OneHeroWithHandPointsLeavesEveryHeroAlone) {

@@ -210,6 +210,34 @@ TEST(ScriptErrors, ThresholdIgnoreListCapAndRepeats) {
   EXPECT_TRUE(log.contains("Scripterr(errlvl=7 corrupt data):  shown anyway"));
 }
 
+// Shown reports (here without a display, so on the console) that repeat:
+// three are written, the rest counted; the count is written once a second
+// while they go on, and before the next different report.
+TEST(ScriptErrors, RepeatedShownReportsAreCountedNotWritten) {
+  static double now = 100.0;
+  set_pacing_clock([] { return now; }, [](int) {});
+  ScriptEnv env;
+  LogCapture log;
+  for (int i = 0; i < 10; ++i) scripterr_filtered("flood", serrCorrupt);
+  EXPECT_EQ(log.count("):  flood"), 3);
+  EXPECT_FALSE(log.contains("repeated")) << log.text();
+  now += 1.5;
+  scripterr_filtered("flood", serrCorrupt);
+  EXPECT_TRUE(log.contains("(Last script error/warning repeated 8 more times)")) << log.text();
+  for (int i = 0; i < 4; ++i) scripterr_filtered("flood", serrCorrupt);
+  scripterr_filtered("flood", serrMajor);   // another level is another report
+  const std::string text = log.text();
+  const size_t count = text.find("(Last script error/warning repeated 4 more times)");
+  ASSERT_NE(count, std::string::npos) << text;
+  EXPECT_NE(text.find("Scripterr(errlvl=6 major error):  flood", count), std::string::npos) << text;
+  EXPECT_EQ(log.count("):  flood"), 4);
+  // Hidden reports keep their own rule: the repeat notice once.
+  scripterr_filtered("hidden", serrWarn);
+  scripterr_filtered("hidden", serrWarn);
+  EXPECT_EQ(log.count("(One or more repeats of last script error/warning...)"), 1);
+  reset_pacing_state();
+}
+
 TEST(ScriptErrors, VariableNamesOfLocalsAndOfTheEnclosingScripts) {
   // 10 declares "total" and "step"; 11 lies inside 10 and declares "own";
   // 12 lies inside 11 (two levels down from 10) and declares nothing.

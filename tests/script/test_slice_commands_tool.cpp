@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/game_data.h"
 #include "fixtures/script_assembler.h"
+#include "fixtures/slice_files.h"
 #include "script/support_scripts.h"
 
 using namespace fixtures::qs;
@@ -194,4 +196,28 @@ TEST(ScriptDataCommands, ArithmeticExtraDataErrorsTimersAndTraces) {
         "Timer 3 isn't set to trigger a script. Call \"set timer\" before \"set timer args\".",
         "TRACE: a = 5, b = 7"})
     EXPECT_TRUE(has(r.log, message)) << message << "\n" << r.log;
+}
+
+// A slice collection of the game's own, read by "load slice collection": a
+// panel at 12.5 percent holding a blended sprite at 12.5 percent opacity.
+// The two getters round the halves to the even neighbour: 12, not 13.
+TEST(SliceArrangementCommands, PercentAndOpacityRoundHalvesToEven) {
+  fixtures::TempDir dir{"qnd_slice_cmds"};
+  ScriptSet set = one_script(do_({
+      set_l(0, cmd(461, {n(3)})),                  // load slice collection 3
+      wg(1, cmd(612, {l(0)})),                     // panel percent
+      wg(2, cmd(695, {cmd(362, {l(0)})})),         // opacity of its first child
+  }));
+  fixtures::GameData game = fixtures::current_game_data();
+  fixtures::add_scripts(game, set);
+  const std::string folder = dir.at("demo.rpgdir");
+  ASSERT_TRUE(fixtures::write_game_rpgdir(folder, game));
+  ASSERT_TRUE(fixtures::write_slice_file(
+      folder + "/slicetree_0_3.reld",
+      fixtures::slice_node({{"type", "Panel"}, {"w", 100}, {"h", 40}, {"percent", 0.125}},
+                           {fixtures::slice_node({{"type", "Sprite"}, {"blend", 1}, {"opacity", 0.125}})})));
+  const ScriptRun r = run_script_tool_on_folder(dir, folder, 1);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(global_of(r, 1), 12) << r.out << r.log;
+  EXPECT_EQ(global_of(r, 2), 12) << r.out;
 }

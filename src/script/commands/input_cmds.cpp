@@ -13,12 +13,14 @@
 #include "core/needs_backends.h"
 #include "core/needs_script.h"
 #include "game/main_loop_requests.h"
+#include "game/walkabouts.h"
 #include "script/command_checks.h"
 #include "script/command_table.h"
 #include "script/commands/families.h"
 #include "script/needs_backends.h"
 #include "script/script_errors.h"
 #include "script/script_keys.h"
+#include "script/script_profiling.h"
 
 namespace {
 
@@ -83,9 +85,13 @@ void cmd_inputtextenabled() { command_result = text_input_wanted ? 1 : 0; }
 void cmd_touchkeyboard() {
   int32_t str = command_arg(0);
   if (!valid_plotstring(str, serrBound)) return;
+  // The keyboard takes the pad's place on the screen; the mark says so, so
+  // that the display update afterwards shows the pad again when it should.
   hide_virtual_gamepad();
+  virtual_gamepad_shown = false;
   std::string& text = plotstrings[size_t(str)].text;
-  text = touch_virtual_keyboard(text, command_arg(1), "");
+  untimed([&] { text = touch_virtual_keyboard(text, command_arg(1), ""); });
+  update_virtual_gamepad_display();
 }
 
 void cmd_gamepadkeyboard() {
@@ -101,7 +107,7 @@ void cmd_gamepadkeyboard() {
     player = -1;
   }
   std::string& text = plotstrings[size_t(str)].text;
-  text = gamepad_virtual_keyboard(text, command_arg(1), player);
+  untimed([&] { text = gamepad_virtual_keyboard(text, command_arg(1), player); });
 }
 
 void cmd_alwaysshowpad() {

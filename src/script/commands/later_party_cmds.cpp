@@ -25,12 +25,14 @@
 #include "gamedata/item_defs.h"
 #include "gamedata/needs_game.h"
 #include "script/command_checks.h"
+#include "script/command_support.h"
 #include "script/command_table.h"
 #include "script/commands/families.h"
 #include "script/needs_battle.h"
 #include "script/needs_menus.h"
 #include "script/script_errors.h"
 #include "script/world_checks.h"
+#include "script/script_profiling.h"
 
 namespace {
 
@@ -236,10 +238,11 @@ void cmd_item_stack_size() {
 
 void use_item(int32_t item) {
   int32_t box = 0;
-  command_result = menu_use_item(item, box, "") ? 1 : 0;
+  // The target picker is a screen of its own: its time is not the script's.
+  untimed([&] { command_result = menu_use_item(item, box, "") ? 1 : 0; });
   eval_item_tags();
   tag_updates(-1);
-  if (box > 0) textbox_request = box;
+  if (box > 0) request_textbox(box);
 }
 void cmd_use_item() {
   if (valid_item_id(command_arg(0))) use_item(command_arg(0));
@@ -325,7 +328,9 @@ void shop_empty(int32_t mode) {
   const int32_t shop = command_arg(0);
   if (bounds_check_arg(shop, 0, gen_word(97), "Shop ID", "", serrBound)) command_result = is_shop_empty(shop, mode) ? 1 : 0;
 }
-void cmd_inn() { command_result = inn_screen(command_arg(0), command_arg(1) ? -1 : 0); }
+void cmd_inn() {
+  untimed([] { command_result = inn_screen(command_arg(0), command_arg(1) ? -1 : 0); });
+}
 
 void cmd_last_gold() { command_result = last_battle_rewards.gold; }
 void cmd_last_exp() { command_result = last_battle_rewards.exp; }

@@ -14,6 +14,7 @@
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "core/needs_gfx.h"
+#include "core/rounding.h"
 #include "game/main_loop_requests.h"
 #include "gamedata/needs_game.h"
 #include "gamedata/palettes.h"
@@ -187,7 +188,7 @@ void cmd_currentsong() {
 }
 
 void cmd_getmusicvolume() {
-  command_result = int32_t(std::lround(double(get_music_volume()) * 255.0));
+  command_result = round_half_even_int32(double(get_music_volume()) * 255.0);
 }
 void cmd_setmusicvolume() {
   set_music_volume(float(std::clamp(command_arg(0), 0, 255)) / 255.0f);

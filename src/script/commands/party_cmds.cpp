@@ -21,6 +21,7 @@
 #include "script/commands/families.h"
 #include "script/needs_menus.h"
 #include "script/script_errors.h"
+#include "script/script_profiling.h"
 #include "script/script_wait.h"
 #include "script/world_checks.h"
 
@@ -249,13 +250,14 @@ void cmd_pickhero() {
     if (!valid_plotstring(string_id, serrBadOp)) return;
     prompt = plotstrings[size_t(string_id)].text;
   }
-  command_result = script_pick_hero(prompt, command_arg(1) != 0);
+  untimed([&] { command_result = script_pick_hero(prompt, command_arg(1) != 0); });
 }
 
 void cmd_renameherobyslot() {
   const int32_t slot = command_arg(0);
   if (!valid_party_slot(slot)) return;
-  if (hero(slot).id >= 0 && rename_hero_screen(slot, 0)) command_result = 1;
+  if (hero(slot).id < 0) return;
+  untimed([&] { command_result = rename_hero_screen(slot, 0) ? 1 : 0; });
 }
 
 void cmd_heroframe() {

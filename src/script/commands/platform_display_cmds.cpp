@@ -20,6 +20,7 @@
 #include "core/needs_gamedata.h"
 #include "core/needs_gfx.h"
 #include "core/needs_script.h"
+#include "core/rounding.h"
 #include "gamedata/needs_game.h"
 #include "gfx/colormatch.h"
 #include "gfx/gfxio.h"
@@ -118,11 +119,10 @@ void cmd_boxborder() {
 
 int32_t round_ms(double seconds) {
   if (seconds < 0) return -1;
-  double ms = std::round(seconds * 1000.0);
-  return ms >= 2147483647.0 ? 2147483647 : int32_t(ms);
+  return round_half_even_int32(seconds * 1000.0);
 }
 void cmd_getsfxvolume() {
-  command_result = int32_t(std::lround(double(get_global_sfx_volume()) * 255.0));
+  command_result = round_half_even_int32(double(get_global_sfx_volume()) * 255.0);
 }
 void cmd_setsfxvolume() {
   set_global_sfx_volume(float(std::clamp(command_arg(0), 0, 255)) / 255.0f);

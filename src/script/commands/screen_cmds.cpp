@@ -6,6 +6,7 @@
 #include "core/needs_gamedata.h"
 #include "game/game_state.h"
 #include "game/main_loop_requests.h"
+#include "script/command_support.h"
 #include "script/command_table.h"
 #include "script/commands/families.h"
 #include "script/needs_menus.h"
@@ -35,12 +36,7 @@ void cmd_spellsmenu() {
 void cmd_itemsmenu() {
   int32_t box = 0;
   untimed([&] { box = script_item_screen(); });
-  if (box <= 0) return;
-  textbox_request = box;
-  if (preference_bit(34)) {
-    script_show_textbox_now(textbox_request);
-    textbox_request = 0;
-  }
+  if (box > 0) request_textbox(box);
 }
 
 void cmd_equipmenu() {

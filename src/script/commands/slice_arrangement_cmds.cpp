@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/needs_script.h"
+#include "core/rounding.h"
 #include "script/command_table.h"
 #include "script/commands/families.h"
 #include "script/commands/slice_args.h"
@@ -135,7 +136,7 @@ void cmd_setpanelprimary() {
 void cmd_getpanelpercent() {
   Slice* s;
   if (PanelSliceData* d = panel(s))
-    command_result = int32_t(std::lround(std::clamp(d->percent, 0.0, 1.0) * 100.0));
+    command_result = round_half_even_int32(std::clamp(d->percent, 0.0, 1.0) * 100.0);
 }
 void cmd_setpanelpercent() {
   Slice* s;

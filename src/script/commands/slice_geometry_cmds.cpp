@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "core/needs_script.h"
+#include "core/rounding.h"
 #include "gfx/drawopts.h"
 #include "script/command_table.h"
 #include "script/commands/families.h"
@@ -289,7 +290,7 @@ void cmd_getsliceopacity() {
   Slice* s = slice_arg(0);
   if (!s) return;
   const DrawOptions* opts = blend_settings(s);
-  command_result = opts && opts->with_blending ? int32_t(std::lround(opts->opacity * 100.0)) : 100;
+  command_result = opts && opts->with_blending ? round_half_even_int32(opts->opacity * 100.0) : 100;
 }
 
 void cmd_setsliceopacity() {

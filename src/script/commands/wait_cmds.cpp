@@ -11,6 +11,7 @@
 #include "game/main_loop_requests.h"
 #include "gamedata/maps/doors.h"
 #include "gamedata/needs_game.h"
+#include "script/command_support.h"
 #include "script/command_table.h"
 #include "script/commands/families.h"
 #include "script/handles.h"
@@ -84,13 +85,7 @@ void cmd_waitfortextbox() {
   script_start_waiting(command_arg(0), 0);
 }
 
-void cmd_showtextbox() {
-  textbox_request = std::max(command_arg(0), 0);
-  if (preference_bit(34) && textbox_request >= 1) {
-    script_show_textbox_now(textbox_request);
-    textbox_request = 0;
-  }
-}
+void cmd_showtextbox() { request_textbox(std::max(command_arg(0), 0)); }
 
 void cmd_usedoor() {
   const int32_t fade = command_argc >= 2 ? command_arg(1) : 1;
