@@ -16,11 +16,13 @@
 #include "support/headless_backend.h"
 #include "support/log_capture.h"
 #include "support/test_files.h"
+#include "slices/slice_context.h"
 #include "slices/types/slice_io.h"
+#include "support/game_folder.h"
 
 namespace {
 
-constexpr int kEsc = 1, kLShift = 42, kRight = 77, kEquals = 13, kM = 50, kV = 47;
+constexpr int kEsc = 1, kEnter = 28, kLShift = 42, kRight = 77, kEquals = 13, kM = 50, kV = 47;
 
 void press_with(int modifier, int key) {
   headless_queue_step({{modifier, true}, {key, true}});
@@ -99,6 +101,47 @@ TEST_F(EditorEntry, ABareFileNameIsNeverReadFromTheCurrentFolder) {
   EXPECT_EQ(child->Visible, 0);
   EXPECT_TRUE(prompts->questions.empty()) << "not the engine's file: nothing to save back";
   EXPECT_EQ(read_file(dir.at("editor_test_screen.slice")), before);
+}
+
+TEST_F(EditorEntry, ACollectionCopyIsInsertedAndThePickerClosesCleanlyWhenPickedOrCancelled) {
+  fixtures::TempDir dir{"qnd_editor_collection"};
+  GameInFolder game{dir.path()};
+  // The game's collection 0, which the picker shows first.
+  Slice* saved = make_root({slRectangle});
+  auto* ctx = new SliceCollectionContext;
+  ctx->collection_name = "hud";
+  saved->Context = ctx;
+  ASSERT_TRUE(SliceSaveToFile(saved, dir.at("slicetree_0_0.reld")));
+  DeleteSlice(&saved, 0);
+
+  // "=" and the last entry of the type choice open the picker on a preview
+  // root of the editor's own: Enter picks the collection shown, and the
+  // second time Cancel leaves it. Either way the picker ends with the
+  // preview loaded under that root.
+  const int copy_entry = 10;   // after the ten slice types
+  prompts->answers = {copy_entry, copy_entry};
+  headless_queue_idle(3);
+  headless_queue_press(kEquals);
+  headless_queue_idle(2);
+  headless_queue_press(kEnter);
+  headless_queue_idle(2);
+  headless_queue_press(kEquals);
+  headless_queue_idle(2);
+  headless_queue_press(kEsc);
+  headless_queue_idle(2);
+  headless_queue_press(kEsc);   // leave the editor
+  Slice* tree = root;
+  EXPECT_NO_THROW(edit_slice_tree(tree, 0, "", false, false, child));
+  EXPECT_EQ(headless_queued_steps(), 0);
+  ASSERT_EQ(prompts->choice_lists.size(), 2u);
+  EXPECT_EQ(prompts->choice_lists[0][size_t(copy_entry)], "Copy of a slice collection...");
+  ASSERT_EQ(root->NumChildren, 2) << "one copy: the cancelled pick added nothing";
+  Slice* copy = root->FirstChild;
+  EXPECT_EQ(copy->NextSibling, child);
+  EXPECT_EQ(copy->NumChildren, 1);
+  auto* copied = dynamic_cast<SliceCollectionContext*>(copy->Context);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->collection_name, "hud");
 }
 
 }  // namespace
