@@ -6,7 +6,6 @@
 // where the game's root was left.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -70,18 +69,6 @@ std::vector<std::string> dumped_roots(const std::string& log) {
     roots.push_back(mark == std::string::npos ? text : text.substr(mark + 2));
   }
   return roots;
-}
-
-// The strip of a picture where the editor's first row is drawn.
-RgbPicture top_rows(const RgbPicture& pic) {
-  RgbPicture strip;
-  if (pic.empty()) return strip;
-  strip.w = std::min(pic.w, 160);
-  strip.h = std::min(pic.h, 16);
-  strip.bits = pic.bits;
-  for (int y = 0; y < strip.h; ++y)
-    for (int x = 0; x < strip.w; ++x) strip.px.push_back(pic.at(x, y));
-  return strip;
 }
 
 // Opens the debug menu at tick, whose cursor starts on the row chosen last,
@@ -151,7 +138,7 @@ TEST(SliceEditorFromErrors, PanningThereLeavesTheGamesRootWhereItWasAndTheTreeIs
   // (8, 4) once Home reached it, reads "Exit Editor".
   int exit_rows = 0, previous_rows = 0;
   for (const std::string& file : run.checkpoints()) {
-    const RgbPicture top = top_rows(load_rgb(file));
+    const RgbPicture top = crop(load_rgb(file), 0, 0, 160, 16);
     exit_rows += !test_support::find_text(top, "Exit Editor").empty();
     previous_rows += !test_support::find_text(top, "Previous Editor").empty();
   }
