@@ -43,6 +43,7 @@
 #include "menus/menu_activate.h"
 #include "menus/textbox.h"
 #include "menus/value_editors.h"
+#include "savegame/achievements.h"
 #include "savegame/save_slots.h"
 #include "savegame/save_write.h"
 #include "script/fibres.h"
