@@ -33,15 +33,7 @@ fixtures::ScriptSet tag_toggling_scripts() {
   s.root = do_({cmd(5), setvar(lref(0), n(0)),
                 while_(n(1), do_({cmd(13, {n(2), n(1)}), inc(lref(0), n(1)), cmd(466, {n(at[0]), l(0)}), wait(4),
                                   cmd(13, {n(2), n(0)}), wait(4)}))});
-  fixtures::ScriptSet set;
-  set.scripts.push_back(s);
-  for (int32_t id : {2, 3}) {   // the map's each-step and NPC scripts do nothing
-    fixtures::ScriptSource idle;
-    idle.id = id;
-    idle.name = "idle" + std::to_string(id);
-    set.scripts.push_back(idle);
-  }
-  return set;
+  return demo_scripts_with(s);
 }
 
 // One count achievement on tag 2 that is never earned.
@@ -86,14 +78,8 @@ TEST(AchievementLoggingRun, TheDebugMenuTurnsTheAchievementsLogLinesOffAndOnAgai
   plan.tap(t + 100, F8);
   plan.tap(t + 106, Enter);
 
-  test_support::PlayerRunOptions o;
-  o.game = "demo.rpgdir";
-  o.options = "-debugkeys -debug-achieve -autotest -runfast -print";
-  o.keys = plan.bytes_every_tick(t + 400);
-  o.autosnap = 1;
-  o.until_prefix = "toggle = ";
-  o.until_lines = 40;
-  const test_support::PlayerRun run(dir, o);
+  const test_support::PlayerRun run =
+      play_demo_until(dir, plan, t + 400, "-debugkeys -debug-achieve", "toggle = ", 40);
 
   // On from the start, off after the first choice, on after the second:
   // runs of toggles with and without their lines, in that order.

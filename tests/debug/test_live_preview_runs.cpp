@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "debug/support_demo_variants.h"
 #include "debug/support_editor_peer.h"
 #include "debug/support_key_runs.h"
 #include "fixtures/script_assembler.h"
@@ -93,15 +94,7 @@ fixtures::ScriptSet zone_writer_scripts() {
   writer.root = do_({cmd(481, {n(3), n(2), n(2), n(1)}), setvar(lref(0), n(-1)), setvar(lref(1), n(-1)),
                      while_(n(1), do_({wait(1), if_(eq(scripted, l(0)), {}, retrace),
                                        if_(eq(edited, l(1)), {}, retrace), on_key(kK, 2), on_key(kJ, 3)}))});
-  fixtures::ScriptSet set;
-  set.scripts.push_back(writer);
-  for (int32_t id : {2, 3}) {   // the map's each-step and NPC scripts do nothing
-    fixtures::ScriptSource idle;
-    idle.id = id;
-    idle.name = "idle" + std::to_string(id);
-    set.scripts.push_back(idle);
-  }
-  return set;
+  return demo_scripts_with(writer);
 }
 
 TEST_F(EditorPeerRun, AZoneMapSavedWhileScriptsChangedItIsKeptUnderIfNoInGameChanges) {

@@ -45,15 +45,7 @@ fixtures::ScriptSet misused_container_scripts() {
                 wait_for_key(kJ),
                 cmd(466, {n(at[1]), n(1)}),
                 while_(n(1), do_({wait(1)}))});
-  fixtures::ScriptSet set;
-  set.scripts.push_back(s);
-  for (int32_t id : {2, 3}) {   // the map's each-step and NPC scripts do nothing
-    fixtures::ScriptSource idle;
-    idle.id = id;
-    idle.name = "idle" + std::to_string(id);
-    set.scripts.push_back(idle);
-  }
-  return set;
+  return demo_scripts_with(s);
 }
 
 // The root's line of each slice tree dump in the log, in order.
@@ -116,15 +108,7 @@ TEST(SliceEditorFromErrors, PanningThereLeavesTheGamesRootWhereItWasAndTheTreeIs
   plan.tap(t, Enter);
   plan.tap(t + 15, kJ);
 
-  test_support::PlayerRunOptions o;
-  o.game = "demo.rpgdir";
-  o.options = "-debugkeys -autotest -runfast -print";
-  o.keys = plan.bytes_every_tick(t + 60);
-  o.autosnap = 1;
-  o.user_folders = true;
-  o.until_prefix = "done = ";
-  o.until_lines = 1;
-  const test_support::PlayerRun run(dir, o);
+  const test_support::PlayerRun run = play_demo_until(dir, plan, t + 60, "-debugkeys", "done = ", 1);
 
   EXPECT_NE(run.log.find("Scripterr(errlvl=5"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("TRACE: erred = 1"), std::string::npos) << "the script went on after the dialog\n" << run.log;
