@@ -68,7 +68,7 @@ void battle_debug_keys(DebugKeyList* c, BattleState& bat, BattleSlots& bslot, Fo
     end_cpu_usage_measurement();
   }
   if (debug_key_pressed(c, kCtrlOrShift, scF4, "View/edit slice tree (S/C-F4)"))
-    edit_slice_tree(bat.root, -1, "", false, false, nullptr);
+    edit_slice_tree(bat.root, 0, "", false, false, nullptr);
   if (debug_key_pressed(c, kPlain, scF5, "Give million experience (F5)")) bat.rew.exp = 1000000;
   // Past the run-away limit: the battle ends as run away.
   if (debug_key_pressed(c, kCtrlOrShift, scF5, "Run instantly (Shft/Ctrl-F5)")) bat.running = 11;

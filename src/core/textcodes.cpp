@@ -95,7 +95,9 @@ std::string embed_text_codes(const std::string& text, int save_slot, EmbedCodeCa
     std::string replacement;
     if (code_number(code.substr(1), number)) {
       if (save_slot >= 0)
-        replacement = saveslot_text_code(save_slot, upper_letter(letter), number);
+        // The letter as written: a code the slot does not answer comes back
+        // unchanged, and the slot's answers compare it in upper case.
+        replacement = saveslot_text_code(save_slot, letter, number);
       else
         replacement = embed_code_value(letter, number);
       if (upper_letter(letter) == "B") replacement = sources.button_name(number);

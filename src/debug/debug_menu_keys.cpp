@@ -43,6 +43,7 @@
 #include "menus/menu_activate.h"
 #include "menus/textbox.h"
 #include "menus/value_editors.h"
+#include "savegame/achievements.h"
 #include "savegame/save_slots.h"
 #include "savegame/save_write.h"
 #include "script/fibres.h"
@@ -176,7 +177,7 @@ void debug_menu_keys(DebugActionQuery& q) {
     end_cpu_usage();
   }
   if (debug_key_pressed(q, kModCtrlOrShift, scF1 + 3, "View/edit slice tree (Shft/Ctrl-F4)"))
-    edit_slice_tree(SliceTable.Root, -1, "", false, false, nullptr);
+    edit_slice_tree(SliceTable.Root, 0, "", false, false, nullptr);
   if (debug_key(q, scF1 + 4, "Data reload menu (F5)")) live_preview_menu();
   if (debug_key(q, scF1 + 5, "NPC info overlay (F6)"))
     npc_info_mode = wrap_step_in_range(npc_info_mode, 0, 2, 1);

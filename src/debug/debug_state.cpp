@@ -10,7 +10,6 @@ int32_t random_battles_off = 0;
 int32_t walk_through_walls = 0;
 int32_t game_paused = 0;
 int32_t debug_menu_last_choice = 0;
-uint8_t achievements_debug_logging = 0;
 
 void show_debug_notice(const std::string& text, int32_t ticks) {
   debug_notification = text;

@@ -17,7 +17,6 @@ extern int32_t random_battles_off;
 extern int32_t walk_through_walls;
 extern int32_t game_paused;
 extern int32_t debug_menu_last_choice;  // kept for the whole run
-extern uint8_t achievements_debug_logging;
 
 // Every game-lifetime value back to off (a new game); the last menu choice stays.
 void reset_debug_state();

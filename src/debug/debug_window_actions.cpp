@@ -10,8 +10,9 @@
 void toggle_window_resizability() {
   std::string word;
   if (resolution_unlocked()) {
-    // Back to the game's own resolution before the size is fixed again.
-    if (gen.size() > 195) set_resolution(gen[194], gen[195]);
+    // Back to the game's own colour depth and window settings (its
+    // resolution among them) before the size is fixed again.
+    apply_vpage_bitdepth();
     lock_resolution();
     word = "NO";
   } else {

@@ -80,13 +80,15 @@ void export_string_to_file(const std::string& text) {
         {"Yes", "No"}, 1, 1);
     if (answer != 0) return;
   }
-  std::string message;
+  // A file that opens may still refuse the text (a full disk): only a
+  // write that went through all the way, closing included, counts.
+  bool written = false;
   if (fileiswriteable(file)) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << text;
-    message = "Successfully wrote the text to " + in_quotes(file);
-  } else {
-    message = "File " + in_quotes(file) + "  is not writeable";
+    out.close();
+    written = !out.fail();
   }
-  log_and_show(message);
+  log_and_show(written ? "Successfully wrote the text to " + in_quotes(file)
+                       : "File " + in_quotes(file) + "  is not writeable");
 }

@@ -152,7 +152,7 @@ bool prompt_for_string(std::string& text, const std::string& prompt, int max_len
     const int screen_w = get_resolution().w;
     root->Width = std::min(std::max(int(editing.size()) * 8 + 58, 300), screen_w);
     if (keyval(kF6) > 1) {
-      edit_slice_tree(root, -1, "prompt_for_string.slice", false, false, nullptr);
+      edit_slice_tree(root, -1, "prompt_for_string.slice", false, true, nullptr);
       caption = LookupSliceSafe(SL_EDITOR_PROMPT_FOR_STRING_CAPTION, root, slText);
       field = LookupSliceSafe(SL_EDITOR_PROMPT_FOR_STRING_TEXT, root, slText);
     }

@@ -302,5 +302,5 @@ void debugger_slice_prompt() {
     selected = plotslices[size_t(number)].slice;
   if (!selected && !text.empty()) notification("Invalid slice number");
   Slice* root = SliceTable.Root;
-  edit_slice_tree(root, -1, "", true, false, selected);
+  edit_slice_tree(root, 0, "", false, false, selected);
 }

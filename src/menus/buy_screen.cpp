@@ -12,6 +12,7 @@
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
+#include "core/needs_script.h"
 #include "core/needs_sliceedit.h"
 #include "core/strutil.h"
 #include "core/tags.h"
@@ -35,6 +36,7 @@
 #include "menus/shop_stock_rules.h"
 #include "slices/slice.h"
 #include "slices/slice_draw.h"
+#include "slices/slice_handles.h"
 #include "slices/slice_layout.h"
 #include "slices/slice_lookup_codes.h"
 #include "slices/slice_context.h"
@@ -81,6 +83,7 @@ Slice* new_text(Slice* parent, const std::string& text, int col) {
 }
 
 void set_text_width_box(Slice* box, Slice* text, const std::string& s) {
+  if (!box || !text) return;
   ChangeTextSlice(text, s);
   box->Width = textwidth(s) + 16;
 }
@@ -90,6 +93,7 @@ void set_text_width_box(Slice* box, Slice* text, const std::string& s) {
 void set_price_line(BuyStuffState& state, const std::string& line) {
   Slice* box = state.price_box;
   Slice* text = state.price_text;
+  if (!box || !text) return;
   text->Fill = 0;
   ChangeTextSlice(text, line, -999, -2, 0);
   RefreshSliceTreeScreenPos(state.root);
@@ -164,6 +168,26 @@ BuyMouse buy_screen_mouse(BuyStuffState& state, MenuState& list_state) {
 }
 
 std::string money_line() { return gstr(145, "You have", 20) + " " + price_string(gold); }
+
+// The slice editor opened on this screen may delete any of its slices. The
+// ones the screen holds are kept by handle across it, and one that was
+// deleted comes back null, which every use allows; a handle, unlike a
+// pointer compared afterwards, cannot mistake a new slice for a dead one.
+void edit_buy_screen_slices(BuyStuffState& state) {
+  std::vector<Slice**> held = {&state.gold_text,   &state.info_sl,       &state.hero_row,
+                               &state.pointer_text, &state.ware_box,      &state.ware_sprite,
+                               &state.portrait_box, &state.portrait_sprite, &state.price_box,
+                               &state.price_text,  &state.message_box,   &state.message_text};
+  for (int i = 0; i < 4; ++i) {
+    held.push_back(&state.hero_boxes[i]);
+    held.push_back(&state.hero_sprites[i]);
+  }
+  std::vector<int32_t> handles;
+  for (Slice** slice : held) handles.push_back(find_plotslice_handle(*slice));
+  edit_slice_tree(state.root, 0, "", false, false, nullptr);
+  for (size_t i = 0; i < held.size(); ++i)
+    *held[i] = handles[i] ? get_handle_slice_quick(handles[i], 0) : nullptr;
+}
 
 }  // namespace
 
@@ -397,7 +421,7 @@ void buystuff_nothing_for_sale(BuyStuffState& state) {
   init_info_menu(state);
   if (state.hero_row) state.hero_row->Visible = 0;
   if (state.ware_box) state.ware_box->Visible = 0;
-  if (state.price_box) {
+  if (state.price_box && state.price_text) {
     state.price_text->Fill = 0;
     ChangeTextSlice(state.price_text, text_slice_keep_text, -999, -2, 0);
     state.price_box->Height = 16;
@@ -435,11 +459,12 @@ void buystuff_update_info(BuyStuffState& state, Node* ware) {
     if (state.hero_row) state.hero_row->Visible = 0;
     if (state.ware_box) {
       state.ware_box->Visible = 1;
-      ChangeSpriteSlice(state.ware_sprite, 0, def.battle_pic, def.battle_pal);
+      if (state.ware_sprite) ChangeSpriteSlice(state.ware_sprite, 0, def.battle_pic, def.battle_pal);
     }
     if (state.portrait_box) {
       state.portrait_box->Visible = def.portrait_pic >= 0;
-      if (def.portrait_pic >= 0) ChangeSpriteSlice(state.portrait_sprite, 8, def.portrait_pic, def.portrait_pal);
+      if (def.portrait_pic >= 0 && state.portrait_sprite)
+        ChangeSpriteSlice(state.portrait_sprite, 8, def.portrait_pic, def.portrait_pal);
     }
   } else {
     add_info_line(state, readitemname(id));
@@ -568,7 +593,8 @@ void buystuff_refresh_menu(BuyStuffState& state, MenuDef& list, MenuState& list_
     state.hero_sprites[i]->Visible = gam.hero[i].id >= 0;
     if (gam.hero[i].id >= 0) ChangeSpriteSlice(state.hero_sprites[i], 0, gam.hero[i].battle_pic, gam.hero[i].battle_pal);
   }
-  if (state.price_box) state.price_box->Width = textwidth(GetTextSliceData(state.price_text)->s) + 16;
+  if (state.price_box && state.price_text)
+    state.price_box->Width = textwidth(GetTextSliceData(state.price_text)->s) + 16;
   setup_menustate_for_menudef(list_state, list);
   if (!list.items.empty()) {
     MenuDefItem* item = list.items[std::clamp<int>(list_state.pt, 0, static_cast<int>(list.items.size()) - 1)];
@@ -622,13 +648,14 @@ void buystuff(int32_t shop, int32_t mode) {
       menu_sound(gen[175]);
       buystuff_update_info(state, state.current_ware);
     }
-    if (state.message_ticks > 0 && --state.message_ticks == 0) state.message_box->Visible = 0;
+    if (state.message_ticks > 0 && --state.message_ticks == 0 && state.message_box)
+      state.message_box->Visible = 0;
     if (game_cancel_key()) {
       menu_sound(gen[174]);
       break;
     }
     if (keyval(kF8) > 1) {
-      edit_slice_tree(state.root, 0, "", false, false, nullptr);
+      edit_buy_screen_slices(state);
       refresh = true;
     }
     if ((game_use_key() || click == BuyMouse::choose) && !list.items.empty() &&

@@ -18,7 +18,7 @@
 #include "savegame/steam_calls.h"
 #include "storage/reload.h"
 
-bool achievements_logging = false;
+uint8_t achievements_debug_logging = 0;
 bool achievements_loaded = false;
 
 namespace {
@@ -98,7 +98,7 @@ void reward(const AchievementDefinition& def, AchievementRuntime& rt) {
 }  // namespace
 
 void achievements_debug(const std::string& message) {
-  if (achievements_logging) debugline("achievements: " + message);
+  if (achievements_debug_logging) debugline("achievements: " + message);
 }
 
 int32_t achievement_type_from_string(const std::string& text) {
@@ -254,7 +254,7 @@ void achievement_tag_changed() {
 void update_achievements_from_tags() { achievement_tag_changed(); }
 
 void load_game_achievements() {
-  if (cmdline.debug_achievements) achievements_logging = true;
+  if (cmdline.debug_achievements) achievements_debug_logging = 1;
   std::string folder = workingdir;
   if (!folder.empty() && folder.back() != '/') folder += '/';
   definitions_load(folder + "achievements.reld");

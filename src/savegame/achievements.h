@@ -28,7 +28,9 @@ struct AchievementRuntime {
   bool rewarded = false;
 };
 
-extern bool achievements_logging;
+// The achievements' log lines are written while this is 1: "-debug-achieve"
+// sets it, the debug menu flips it.
+extern uint8_t achievements_debug_logging;
 
 void definitions_load(const std::string& path);
 void achievements_reset_state();

@@ -91,7 +91,9 @@ std::string loadgame(int slot, const std::string& prefix) {
     const std::string error = read_save_slot(slot, prefix);
     if (!error.empty()) return error;
   }
-  if (prefix.empty() && slot >= 0 && slot <= 999 && slot < normal_save_slot_count()) {
+  // Loading counts a slot as normal up to 1000, one more than saving does
+  // (is_normal_save_slot): a game with that many slots may load its last.
+  if (prefix.empty() && slot >= 0 && slot <= 1000 && slot < normal_save_slot_count()) {
     debugline("loadgame: " + std::to_string(slot) + " is a valid normal slot, updating lastsaveslot");
     lastsaveslot = slot + 1;
   } else {

@@ -99,9 +99,11 @@ void run_dialog(const std::string& message, int level, Slice* slice) {
   for (;;) {
     choice = script_error_dialog(title, body, choices);
     if (choice < 0 || size_t(choice) >= actions.size() || actions[size_t(choice)] != ShowSlice) break;
-    // The slice editor opens on the slice and the report stays on screen.
+    // The slice editor opens on the game's whole tree with the slice
+    // selected, and the report stays on screen. The tree is lent to the
+    // editor, so panning there moves the editor's view, not the game.
     Slice* root = SliceTable.Root;
-    edit_slice_tree(root, -1, "", true, false, slice);
+    edit_slice_tree(root, 0, "", false, false, slice);
   }
   if (choice == -2) {
     debugline("scripterr: quit requested");

@@ -15,14 +15,22 @@
 #include "slices/slice_context.h"
 #include "slices/slice_draw.h"
 
-CollectionPickerMenu::~CollectionPickerMenu() { DeleteSlice(&preview, 0); }
+CollectionPickerMenu::~CollectionPickerMenu() {
+  if (!preview_in_root) DeleteSlice(&preview, 0);
+}
 
 void CollectionPickerMenu::update() {
+  // The root is still alive while the menu runs: deleting the old preview
+  // unlinks it from there.
   DeleteSlice(&preview, 0);
+  preview_in_root = false;
   preview = LoadSliceCollection(collectionUser, shown_id);
   std::string name;
   if (preview) {
-    if (preview_root) SetSliceParent(preview, preview_root);
+    if (preview_root) {
+      SetSliceParent(preview, preview_root);
+      preview_in_root = true;
+    }
     SliceCollectionContext* ctx = nullptr;
     for (Slice* up = preview; up && !ctx; up = up->Parent)
       ctx = dynamic_cast<SliceCollectionContext*>(up->Context);

@@ -13,6 +13,9 @@ class CollectionPickerMenu : public ModularMenu {
   int32_t picked_id = -1;       // -1: cancelled
   Slice* preview_root = nullptr;  // made and deleted by the caller
   Slice* preview = nullptr;
+  // Under preview_root the preview is freed with it, by the caller, and
+  // this menu must not free it again.
+  bool preview_in_root = false;
 
   ~CollectionPickerMenu() override;
   void update() override;

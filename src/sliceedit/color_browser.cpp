@@ -4,7 +4,9 @@
 #include "core/needs_gamedata.h"
 #include "core/needs_game.h"
 #include "core/needs_gfx.h"
+#include "core/needs_menus.h"
 #include "core/strutil.h"
+#include "gfx/frame.h"
 #include "gfx/primitives.h"
 #include "gfx/text.h"
 #include "gfx/vpages.h"
@@ -18,6 +20,9 @@ constexpr int kF1 = 59, kAnyEnter = 120, kSpace = 57;
 constexpr int kMouseLeft = 1, kMouseRight = 2;
 constexpr int kCell = 12, kGridX = 64;
 constexpr int kUiMenuItem = 1;
+// The colour's caption: its right edge at x 320, the grid's frame, on any
+// page (a relative position, core/needs_menus.h).
+constexpr int32_t kCaptionX = 20200320;
 
 bool over_grid(const MouseInfo& m) {
   return m.x >= kGridX && m.x < kGridX + 16 * kCell && m.y >= 0 && m.y < 16 * kCell;
@@ -92,7 +97,8 @@ void color_browser_draw(const ColorBrowserState& st, const MouseInfo& mouse, int
   printstr(std::string(1, '\x02'), mouse.x - 2, mouse.y - 2, page);
   textcolor(uilook[kUiMenuItem], 0);
   const std::string caption = "Color " + std::to_string(show);
-  printstr(caption, 320 - textwidth(caption) - 4, 192, page);
+  const Frame* frame = vpage_frame(page);
+  printstr(caption, resolve_rel_coord(kCaptionX, frame ? frame->w : 320, textwidth(caption)), 192, page);
   printstr(color_browser_rgb_text(show), 0, 192, page);
 }
 

@@ -3,9 +3,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "fixtures/demo_game.h"
 #include "fixtures/input_recordings.h"
+
+fixtures::ScriptSet demo_scripts_with(fixtures::ScriptSource new_game) {
+  fixtures::ScriptSet set;
+  set.scripts.push_back(std::move(new_game));
+  for (int32_t id : {2, 3}) {
+    fixtures::ScriptSource idle;
+    idle.id = id;
+    idle.name = "idle" + std::to_string(id);
+    set.scripts.push_back(idle);
+  }
+  return set;
+}
 
 void write_demo_variant(const fixtures::TempDir& dir, const fixtures::ScriptSet& set,
                         const std::vector<std::pair<int, int16_t>>& gen_words) {
@@ -42,4 +55,18 @@ std::string key_presses(const std::vector<std::pair<int32_t, uint8_t>>& ticks_an
   std::vector<fixtures::RecordedTick> records;
   for (auto& [tick, keys] : by_tick) records.push_back({tick, 17, keys, ""});
   return fixtures::input_recording_bytes(records);
+}
+
+test_support::PlayerRun play_demo_until(const fixtures::TempDir& dir, const test_support::KeyRecording& plan,
+                                        int last, const std::string& options, const std::string& prefix,
+                                        int lines) {
+  test_support::PlayerRunOptions o;
+  o.game = "demo.rpgdir";
+  o.options = options + " -autotest -runfast -print";
+  o.keys = plan.bytes_every_tick(last);
+  o.autosnap = 1;
+  o.user_folders = true;
+  o.until_prefix = prefix;
+  o.until_lines = lines;
+  return test_support::PlayerRun(dir, o);
 }

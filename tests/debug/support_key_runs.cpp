@@ -61,16 +61,7 @@ fixtures::ScriptSet watcher_scripts() {
   watcher.root = do_(body);
   watcher.locals = int32_t(values.size());
   watcher.strings = kTraced;
-  fixtures::ScriptSet set;
-  set.scripts.push_back(watcher);
-  // The map's each-step and NPC scripts do nothing here.
-  for (int32_t id : {2, 3}) {
-    fixtures::ScriptSource idle;
-    idle.id = id;
-    idle.name = "idle" + std::to_string(id);
-    set.scripts.push_back(idle);
-  }
-  return set;
+  return demo_scripts_with(watcher);
 }
 
 }  // namespace

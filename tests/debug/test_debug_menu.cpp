@@ -21,7 +21,10 @@
 #include "game/needs_debug.h"
 #include "menus/textbox.h"
 #include "script/script_cache.h"
+#include "core/needs_backends.h"
+#include "core/shared_misc.h"
 #include "support/game_state_hooks.h"
+#include "support/headless_screen.h"
 
 namespace {
 
@@ -255,6 +258,28 @@ TEST_F(DebugMenu, KeysAnswerOnlyWhenEnabled) {
   EXPECT_TRUE(debug_keys_enabled());
   set_preference_bit(8, saved_bit);
   cmdline.debug_keys = saved;
+}
+
+// The window's own actions, on pages of the headless back end.
+class DebugMenuWindow : public DebugMenu {
+ protected:
+  test_support::HeadlessScreen screen;
+};
+
+TEST_F(DebugMenuWindow, LockingTheResolutionGivesThePagesTheGamesColourDepthAgain) {
+  gen[194] = 320;
+  gen[195] = 200;
+  gen[235] = 1;   // the game's pages are 32-bit
+  switch_to_8bit_vpages();
+  ASSERT_FALSE(with_32bit_vpages());
+  unlock_resolution(0, 0);
+  ASSERT_TRUE(resolution_unlocked());
+  choose("Toggle window resizability");
+  EXPECT_FALSE(resolution_unlocked());
+  EXPECT_TRUE(with_32bit_vpages());
+  EXPECT_EQ(debug_notification, "Window resizable: NO");
+  EXPECT_EQ(get_resolution().w, 320);
+  switch_to_8bit_vpages();
 }
 
 }  // namespace

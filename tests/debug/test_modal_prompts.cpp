@@ -3,6 +3,7 @@
 // by keys from the headless back end, the screen put back afterwards.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "support/test_files.h"
 #include "fixtures/lumps.h"
 #include "core/os.h"
+#include "storage/fileprompt.h"
 #include "storage/folders.h"
 
 namespace {
@@ -210,6 +212,54 @@ TEST_F(Prompts, HelpTextIsSavedTrimmedWithOneLineBreak) {
   EXPECT_TRUE(found);
   app_dir = saved_app_dir;
   documents_dir = saved_docs;
+}
+
+// The file-name prompt's typing, with the real keys and prompts otherwise:
+// the name is typed at its first tick.
+std::string typed_file_name;
+bool type_file_name(std::string& text, int) {
+  if (typed_file_name.empty()) return false;
+  text = typed_file_name;
+  typed_file_name.clear();
+  return true;
+}
+
+TEST_F(Prompts, TheEditorsExportReportsWhetherTheTextWasWritten) {
+  fixtures::TempDir dir{"qnd_export_text"};
+  const std::filesystem::path saved_cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  set_fileprompt_io({setkeys, keyval, type_file_name, browse, show_help_viewer, notification, multichoice_prompt});
+  // A name whose file takes no more bytes: the disk is full.
+  std::filesystem::create_symlink("/dev/full", dir.at("full.txt"));
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"notes", "Successfully wrote the text to \""},
+      {"full", "File \""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    typed_file_name = c.name;
+    // The editor takes F2 once its first ticks have passed; the name is
+    // typed and Enter ends the prompt; a key dismisses the report; Cancel
+    // leaves the editor.
+    headless_queue_idle(26);
+    headless_queue_press(60);
+    headless_queue_idle(2);
+    headless_queue_press(kEnter);
+    headless_queue_idle(2);
+    headless_queue_press(kSpace);
+    headless_queue_idle(2);
+    headless_queue_press(kEsc);
+    headless_queue_idle(12);
+    EXPECT_EQ(multiline_text_editor("exported words", "", false), "exported words");
+    EXPECT_TRUE(log.contains(std::string(c.message) + dir.at(std::string(c.name) + ".txt") + "\"")) << log.text();
+  }
+  EXPECT_EQ(read_file(dir.at("notes.txt")), "exported words");
+  EXPECT_FALSE(log.contains("Successfully wrote the text to \"" + dir.at("full.txt"))) << log.text();
+  reset_fileprompt_io();
+  std::filesystem::current_path(saved_cwd);
 }
 
 }  // namespace

@@ -65,19 +65,6 @@ void start_new_game(XvfbPlayer& player) {
   XvfbPlayer::idle(2.5);   // the map fades in
 }
 
-// The picture cut to the rectangle, with what lies outside the picture
-// counted as no colour of it.
-RgbPicture crop(const RgbPicture& pic, int x0, int y0, int w, int h) {
-  RgbPicture out;
-  out.w = w;
-  out.h = h;
-  out.bits = pic.bits;
-  for (int y = y0; y < y0 + h; ++y)
-    for (int x = x0; x < x0 + w; ++x)
-      out.px.push_back(x >= 0 && y >= 0 && x < pic.w && y < pic.h ? pic.at(x, y) : 0xFF000000u);
-  return out;
-}
-
 // The replay's tick as its progress line shows it ("... T/LAST"), read
 // digit by digit from the cells before the slash; -1 when not shown.
 int replay_tick_shown(const RgbPicture& pic, int last_tick) {

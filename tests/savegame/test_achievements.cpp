@@ -36,13 +36,13 @@ class Achievements : public SaveGameTest {
     saved_settings = game_settings_dir;
     game_settings_dir = dir.path() + "/settings";
     fs::create_directories(game_settings_dir);
-    achievements_logging = true;
+    achievements_debug_logging = 1;
   }
   void TearDown() override {
     release_persist_reld();
     definitions_load(dir.at("none.reld"));
     achievements_reset_state();
-    achievements_logging = false;
+    achievements_debug_logging = 0;
     game_settings_dir = saved_settings;
     SaveGameTest::TearDown();
   }

@@ -141,6 +141,28 @@ void save_killed_at(int stage) {
   }));
 }
 
+TEST_F(SaveSlots, LoadingCountsNormalSlotsUpToAThousand) {
+  gen[197] = 2000;
+  for (int slot : {999, 1000, 1001}) ASSERT_TRUE(savegame(slot, ""));
+  const struct {
+    int slot;
+    int lastsaveslot;   // after loading it; 7 is "left alone"
+  } cases[] = {{999, 1000}, {1000, 1001}, {1001, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slot);
+    lastsaveslot = 7;
+    mark();
+    ASSERT_EQ(loadgame(c.slot, ""), "");
+    EXPECT_EQ(lastsaveslot, c.lastsaveslot);
+    const std::string how = c.lastsaveslot == 7 ? " is special non-normal slot" : " is a valid normal slot";
+    EXPECT_NE(log_since_mark().find("loadgame: " + std::to_string(c.slot) + how), std::string::npos);
+  }
+  gen[197] = 1000;   // slots 0 to 999
+  lastsaveslot = 7;
+  ASSERT_EQ(loadgame(1000, ""), "");
+  EXPECT_EQ(lastsaveslot, 7) << "beyond the game's slot count";
+}
+
 TEST_F(SaveSlots, AKillOrAFullDiskKeepsTheOldSlotAndTheNextSaveWorks) {
   gold = 125;
   ASSERT_TRUE(savegame(1, ""));

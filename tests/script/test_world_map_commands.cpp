@@ -218,6 +218,30 @@ TEST_F(MapCommands, ZonesRefuseASixteenthZoneAndABadCount) {
   EXPECT_TRUE(log.contains("zone at spot: bad 'count' argument -2"));
 }
 
+TEST_F(MapCommands, OnlyTheCommandsThatWriteZonesMarkTheZoneMapChangedByTheGame) {
+  SetZoneTile(zmap, 2, 1, 1, true);
+  const struct {
+    const char* what;
+    fixtures::ScriptNode command;
+    bool dirty;
+  } cases[] = {
+      {"read zone", cmd(480, {n(2), n(1), n(1)}), false},
+      {"zone at spot", cmd(482, {n(1), n(1), n(0)}), false},
+      {"zone tile count", cmd(483, {n(2)}), false},
+      {"get zone extra", cmd(488, {n(2), n(0)}), false},
+      {"write zone, refused for zone 0", cmd(481, {n(0), n(3), n(3), n(1)}), false},
+      {"write zone", cmd(481, {n(4), n(3), n(3), n(1)}), true},
+      {"set zone extra", cmd(489, {n(2), n(0), n(7)}), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    lump_reloading.zonemap.dirty = false;
+    run_body({c.command});
+    EXPECT_EQ(lump_reloading.zonemap.dirty, c.dirty);
+  }
+  EXPECT_TRUE(CheckZoneAtTile(zmap, 4, 3, 3));
+}
+
 TEST_F(MapCommands, DoorsOfTheCurrentMapOutOfRangeAreSilent) {
   current_map_doors[4] = Door{6, 2, -1};
   LogCapture log;

@@ -5,12 +5,16 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/needs_gfx.h"
 #include "sliceedit/animation_name_picker.h"
 #include "sliceedit/color_browser.h"
 #include "sliceedit/support_sliceedit.h"
+#include "gfx/text.h"
+#include "support/checkpoints.h"
 #include "support/headless_backend.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -58,6 +62,26 @@ TEST_F(ColorBrowserLoop, KeysWrapAndEnterPicks) {
   headless_queue_press(kUp);
   headless_queue_press(kEsc);
   EXPECT_EQ(color_browser(-3), -3) << "cancel gives the colour back unchanged";
+}
+
+TEST_F(ColorBrowserLoop, TheColourCaptionEndsAtTheRightOfTheGridsFrameOnAnyPage) {
+  for (const int width : {320, 640}) {
+    SCOPED_TRACE(width);
+    set_resolution(width, width * 5 / 8);
+    headless_queue_idle(6);   // ticks of 17 ms: a page is shown every 55
+    headless_queue_press(kEnter);
+    EXPECT_EQ(color_browser(37), 37);
+    const HeadlessPage& page = headless_last_page();
+    ASSERT_EQ(page.width, width);
+    // The caption's text row (10 high at y 192) reaches past the page's
+    // bottom: two rows of the background below it let the search see it.
+    Picture shown{page.width, page.height + 2, page.pixels8};
+    shown.px.resize(size_t(shown.w) * size_t(shown.h), page.pixels8.back());
+    const std::vector<test_support::TextAt> at = test_support::find_text(shown, "Color 37");
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_EQ(at[0].x, 320 - textwidth("Color 37"));
+    EXPECT_EQ(at[0].y, 192);
+  }
 }
 
 TEST(ColorBrowserMouse, LeftClickReturnsTheCellRightClickOutsideCancels) {

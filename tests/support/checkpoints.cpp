@@ -50,6 +50,17 @@ RgbPicture load_rgb(const std::string& path) {
   return p;
 }
 
+RgbPicture crop(const RgbPicture& pic, int x0, int y0, int w, int h) {
+  RgbPicture out;
+  out.w = w;
+  out.h = h;
+  out.bits = pic.bits;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x)
+      out.px.push_back(x >= 0 && y >= 0 && x < pic.w && y < pic.h ? pic.at(x, y) : 0xFF000000u);
+  return out;
+}
+
 std::vector<std::string> checkpoints(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;

@@ -26,6 +26,10 @@ struct RgbPicture {
 };
 // A BMP of 8, 24 or 32 bits; an empty picture when it does not read.
 RgbPicture load_rgb(const std::string& path);
+// The picture cut to the rectangle, with what lies outside the picture
+// counted as no colour of it: a text searched for where a screen draws it,
+// rather than over the whole page.
+RgbPicture crop(const RgbPicture& pic, int x0, int y0, int w, int h);
 // The "checkpoint*" files of the folder, in name order.
 std::vector<std::string> checkpoints(const std::string& folder);
 std::vector<std::string> checkpoints(const fixtures::TempDir& dir);

@@ -20,6 +20,7 @@
 #include "gamedata/maps/npc_defs.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/maps/zonemap.h"
+#include "gamedata/needs_debug.h"
 #include "gamedata/needs_game.h"
 #include "script/command_checks.h"
 #include "script/command_table.h"
@@ -247,7 +248,13 @@ void cmd_find_path() { path_into_extra(false); }
 
 // ---- Zones ---------------------------------------------------------------------------
 
-void zones_changed() { zones_changed_request = -1; }
+// Both commands that write the zone map (its tiles or a zone's extra data)
+// come here: the live reload must not throw their zones away under the
+// "If no in-game changes" policy.
+void zones_changed() {
+  zones_changed_request = -1;
+  lump_reloading.zonemap.dirty = true;
+}
 
 void cmd_read_zone() {
   const int32_t zone = zone_id_from_arg(command_arg(0), serrBadOp);
