@@ -44,7 +44,6 @@ namespace window_settings_state {
 // game's settings file then keeps deciding.
 bool shared_fullscreen_setting = false;
 bool share_fullscreen_with_next_game = false;
-std::string fullscreen_settings_file;
 
 }  // namespace window_settings_state
 
@@ -307,9 +306,6 @@ void apply_fullscreen_setting() {
     debugline("Preserving fullscreen/windowed state");
     return;
   }
-  // Not shared: this game's own settings file decides, never the one of a
-  // game played earlier in the same run.
-  fullscreen_settings_file = game_config_file;
   int index = -1;
   std::string text;
   if (!fullscreen_settings_file.empty())
@@ -323,8 +319,12 @@ void apply_fullscreen_setting() {
 }  // namespace
 
 void apply_game_window_settings() {
-  // A game started by one that shares its full-screen choice keeps it.
+  // A game started by one that shares its full-screen choice keeps it, and
+  // that game's settings file keeps it; otherwise this game's own decides,
+  // never the file of a game played earlier in the same run.
   shared_fullscreen_setting = share_fullscreen_with_next_game;
+  if (!shared_fullscreen_setting || fullscreen_settings_file.empty())
+    fullscreen_settings_file = game_config_file;
   lock_resolution();
   const XYPair g = game_resolution();
   if (g != resolution) {
@@ -359,19 +359,25 @@ void apply_game_window_settings() {
 
 void end_game_window_settings(bool next_game_requested) {
   save_fullscreen_setting_if_changed();
-  if (!next_game_requested) share_fullscreen_with_next_game = false;
+  if (!next_game_requested) {
+    share_fullscreen_with_next_game = false;
+    fullscreen_settings_file.clear();
+  }
   fullscreen_state_changed = false;
 }
 
 void save_window_settings() {
+  std::vector<ConfigSetting> settings;
   WindowState* ws = gfx_getwindowstate();
   if (ws) {
     if (ws->structsize > 3 && ws->fullscreen) return;
     if (ws->structsize > 8 && ws->maximised) return;
-    if (ws->structsize > 7) write_config_setting("game.gfx.zoom", std::to_string(ws->zoom));
+    if (ws->structsize > 7) settings.push_back({"game.gfx.zoom", std::to_string(ws->zoom)});
   }
   if (gfx_supports_variable_resolution()) {
-    write_config_setting("game.gfx.resolution_w", std::to_string(resolution.w));
-    write_config_setting("game.gfx.resolution_h", std::to_string(resolution.h));
+    settings.push_back({"game.gfx.resolution_w", std::to_string(resolution.w)});
+    settings.push_back({"game.gfx.resolution_h", std::to_string(resolution.h)});
   }
+  // One save, one rewrite of each settings file.
+  write_config_settings(settings);
 }
