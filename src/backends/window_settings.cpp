@@ -126,8 +126,18 @@ void resize_video_pages() {
 }
 
 XYPair configured_resolution() {
-  return {read_config_int_within("gfx.resolution_w", 320, kMinResolutionSide, kMaxResolutionSide),
-          read_config_int_within("gfx.resolution_h", 200, kMinResolutionSide, kMaxResolutionSide)};
+  return {read_config_int_within("gfx.resolution_w", 320, kMinResolutionSide, kMaxResolutionWidth),
+          read_config_int_within("gfx.resolution_h", 200, kMinResolutionSide, kMaxResolutionHeight)};
+}
+
+void check_game_resolution() {
+  if (gen.size() <= 195) return;
+  const XYPair g = game_resolution();
+  if (g.w <= kMaxResolutionWidth && g.h <= kMaxResolutionHeight) return;
+  debug("check_game_resolution: the game's screen size " + xypair_size_str(g) + " is larger than " +
+        xypair_size_str({kMaxResolutionWidth, kMaxResolutionHeight}) + "; using 320*200");
+  gen[194] = 320;
+  gen[195] = 200;
 }
 
 int configured_zoom() { return read_config_int_within("gfx.zoom", 2, 1, kMaxZoom); }
@@ -283,6 +293,9 @@ void get_game_view_offset(RectType* rect) {
 }
 
 void apply_vpage_bitdepth() {
+  // Every way here (opening, a live reload of the general data, a script's
+  // new screen size) passes the check.
+  check_game_resolution();
   if (gen[235]) switch_to_32bit_vpages();
   else switch_to_8bit_vpages();
   const XYPair g = game_resolution();
