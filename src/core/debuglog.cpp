@@ -212,11 +212,6 @@ void resume_debug_log() {
   if (state.suspended || !state.held_text.empty() || state.held_dropped > 0) write_held_lines();
 }
 
-bool debug_log_suspended() {
-  std::lock_guard lock(debug_log_mutex());
-  return state.suspended;
-}
-
 void start_debug_log(const std::string& title) {
   std::lock_guard lock(debug_log_mutex());
   reset_crash_report_name();

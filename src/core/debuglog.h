@@ -45,7 +45,6 @@ void end_debug();
 // ends first, resume_debug_log writes them where the log is.
 void suspend_debug_log();
 void resume_debug_log();
-bool debug_log_suspended();
 void archive_log_file(const std::string& log_path, const std::string& archive_path);
 
 // The high-resolution seconds timer that program_start_time and the lines'

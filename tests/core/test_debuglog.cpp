@@ -357,7 +357,7 @@ TEST_F(DebugLog, LinesAfterAQuitGoToTheNextGamesLogNotTheQuitOnes) {
   suspend_debug_log();
   debugline("...Quit the game.");
   debugline("in the browser");
-  EXPECT_TRUE(debug_log_suspended());
+  EXPECT_TRUE(debug_log_is_suspended());
   const std::string first_log = log();
   EXPECT_EQ(first_log.find("Quit the game"), std::string::npos) << first_log;
   EXPECT_NE(first_log.find("playing first"), std::string::npos) << first_log;
@@ -366,7 +366,7 @@ TEST_F(DebugLog, LinesAfterAQuitGoToTheNextGamesLogNotTheQuitOnes) {
   fs::create_directories(second);
   log_dir = second.string() + "/";
   start_debug_log("Loading second");
-  EXPECT_FALSE(debug_log_suspended());
+  EXPECT_FALSE(debug_log_is_suspended());
   const std::string second_log = read_file(second / "g_debug.txt");
   EXPECT_NE(second_log.find("...Quit the game.\r\nin the browser\r\n ----Loading second----\r\n"),
             std::string::npos)
