@@ -8,6 +8,7 @@
 #include "backends/input_state.h"
 #include "backends/input_update.h"
 #include "backends/needs_debug.h"
+#include "backends/needs_game.h"
 #include "backends/needs_menus.h"
 #include "backends/needs_script.h"
 #include "backends/pacing.h"
@@ -37,12 +38,18 @@ StuckScriptChoice default_dialog(const std::vector<std::string>& lines) {
   return stuck_script_dialog(lines);
 }
 void default_exit(int exit_code) { exitprogram(false, exit_code); }
+// The way out the player forces (Page Up + Page Down + Esc, or the window's
+// close button) keeps what an orderly quit keeps of the window settings.
+void default_emergency_exit(int exit_code) { exit_saving_settings(exit_code); }
 
 StuckScriptChoice run_dialog(const std::vector<std::string>& lines) {
   return (interrupt_hooks.run_dialog ? interrupt_hooks.run_dialog : default_dialog)(lines);
 }
 void end_program(int exit_code) {
   (interrupt_hooks.exit_program ? interrupt_hooks.exit_program : default_exit)(exit_code);
+}
+void end_program_saving_settings(int exit_code) {
+  (interrupt_hooks.exit_program ? interrupt_hooks.exit_program : default_emergency_exit)(exit_code);
 }
 
 int real_key_bits(int code) { return player_keyval(code, 0, nullptr, 0, 0, true, true); }
@@ -136,7 +143,7 @@ bool interrupting_keypress() {
 
   if (((keys[scPageUp] & 1) && (keys[scPageDown] & 1) && keys[scEsc] > 1) || getquitflag()) {
     setquitflag(true);
-    end_program(0);
+    end_program_saving_settings(0);
     return true;   // only reached when a test replaced the exit
   }
 

@@ -54,7 +54,8 @@ std::vector<std::string> stuck_script_text_lines(const std::string& call_chain,
 int32_t stuck_script_menu_y(int32_t text_lines);
 
 // What the dialog and the emergency exit reach beyond this library. The
-// defaults: the menus' stuck-script dialog, exitprogram. Tests replace them.
+// defaults: the menus' stuck-script dialog; exitprogram for "Exit game" and
+// exit_saving_settings for the emergency exit. Tests replace them.
 struct InterruptHooks {
   StuckScriptChoice (*run_dialog)(const std::vector<std::string>& lines) = nullptr;
   // Replaces the look at the keyboard (fuzzing and tests bound endless

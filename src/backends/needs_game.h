@@ -44,6 +44,6 @@ int32_t& leader_path_field(int field);
 int32_t& pathing_state_word();
 
 // ---- The global keys' way out (backends/global_keys.cpp) ---------------------------
-// Saves the window settings (no game open) and ends the program through the
-// exit routine.
+// Saves the window settings when no game is open, else a full-screen state
+// the user changed, and ends the program through the exit routine.
 [[noreturn]] void exit_saving_settings(int exit_code);

@@ -44,7 +44,6 @@ namespace window_settings_state {
 // game's settings file then keeps deciding.
 bool shared_fullscreen_setting = false;
 bool share_fullscreen_with_next_game = false;
-std::string fullscreen_settings_file;
 
 }  // namespace window_settings_state
 
@@ -127,8 +126,18 @@ void resize_video_pages() {
 }
 
 XYPair configured_resolution() {
-  return {read_config_int_within("gfx.resolution_w", 320, kMinResolutionSide, kMaxResolutionSide),
-          read_config_int_within("gfx.resolution_h", 200, kMinResolutionSide, kMaxResolutionSide)};
+  return {read_config_int_within("gfx.resolution_w", 320, kMinResolutionSide, kMaxResolutionWidth),
+          read_config_int_within("gfx.resolution_h", 200, kMinResolutionSide, kMaxResolutionHeight)};
+}
+
+void check_game_resolution() {
+  if (gen.size() <= 195) return;
+  const XYPair g = game_resolution();
+  if (g.w <= kMaxResolutionWidth && g.h <= kMaxResolutionHeight) return;
+  debug("check_game_resolution: the game's screen size " + xypair_size_str(g) + " is larger than " +
+        xypair_size_str({kMaxResolutionWidth, kMaxResolutionHeight}) + "; using 320*200");
+  gen[194] = 320;
+  gen[195] = 200;
 }
 
 int configured_zoom() { return read_config_int_within("gfx.zoom", 2, 1, kMaxZoom); }
@@ -284,6 +293,9 @@ void get_game_view_offset(RectType* rect) {
 }
 
 void apply_vpage_bitdepth() {
+  // Every way here (opening, a live reload of the general data, a script's
+  // new screen size) passes the check.
+  check_game_resolution();
   if (gen[235]) switch_to_32bit_vpages();
   else switch_to_8bit_vpages();
   const XYPair g = game_resolution();
@@ -307,9 +319,6 @@ void apply_fullscreen_setting() {
     debugline("Preserving fullscreen/windowed state");
     return;
   }
-  // Not shared: this game's own settings file decides, never the one of a
-  // game played earlier in the same run.
-  fullscreen_settings_file = game_config_file;
   int index = -1;
   std::string text;
   if (!fullscreen_settings_file.empty())
@@ -323,8 +332,12 @@ void apply_fullscreen_setting() {
 }  // namespace
 
 void apply_game_window_settings() {
-  // A game started by one that shares its full-screen choice keeps it.
+  // A game started by one that shares its full-screen choice keeps it, and
+  // that game's settings file keeps it; otherwise this game's own decides,
+  // never the file of a game played earlier in the same run.
   shared_fullscreen_setting = share_fullscreen_with_next_game;
+  if (!shared_fullscreen_setting || fullscreen_settings_file.empty())
+    fullscreen_settings_file = game_config_file;
   lock_resolution();
   const XYPair g = game_resolution();
   if (g != resolution) {
@@ -359,19 +372,25 @@ void apply_game_window_settings() {
 
 void end_game_window_settings(bool next_game_requested) {
   save_fullscreen_setting_if_changed();
-  if (!next_game_requested) share_fullscreen_with_next_game = false;
+  if (!next_game_requested) {
+    share_fullscreen_with_next_game = false;
+    fullscreen_settings_file.clear();
+  }
   fullscreen_state_changed = false;
 }
 
 void save_window_settings() {
+  std::vector<ConfigSetting> settings;
   WindowState* ws = gfx_getwindowstate();
   if (ws) {
     if (ws->structsize > 3 && ws->fullscreen) return;
     if (ws->structsize > 8 && ws->maximised) return;
-    if (ws->structsize > 7) write_config_setting("game.gfx.zoom", std::to_string(ws->zoom));
+    if (ws->structsize > 7) settings.push_back({"game.gfx.zoom", std::to_string(ws->zoom)});
   }
   if (gfx_supports_variable_resolution()) {
-    write_config_setting("game.gfx.resolution_w", std::to_string(resolution.w));
-    write_config_setting("game.gfx.resolution_h", std::to_string(resolution.h));
+    settings.push_back({"game.gfx.resolution_w", std::to_string(resolution.w)});
+    settings.push_back({"game.gfx.resolution_h", std::to_string(resolution.h)});
   }
+  // One save, one rewrite of each settings file.
+  write_config_settings(settings);
 }

@@ -28,12 +28,20 @@ extern bool fullscreen_set_on_commandline;
 // (post_event 1 and the menus); the game's own setting then no longer applies.
 extern int32_t user_toggled_fullscreen;
 
-// What a settings file may set: each side of the resolution as the general
-// data's 16-bit words allow (10 and up, as the game data's own fix-up
-// demands), the zoom as set_scale_factor takes it, the margin in percent.
-constexpr int kMinResolutionSide = 10, kMaxResolutionSide = 32767;
+// What a settings file or a game may set: the resolution from 10 x 10 (the
+// smallest a game's own is taken at) up to 1280 x 960 (the largest screen a
+// game's script may ask for), the zoom as set_scale_factor takes it, the
+// margin in percent.
+constexpr int kMinResolutionSide = 10;
+constexpr int kMaxResolutionWidth = 1280, kMaxResolutionHeight = 960;
 constexpr int kMaxZoom = 16;
 constexpr int kMaxSafeZoneMargin = 10;
+// A screen size in the general data (words 194, 195) beyond that largest
+// would make pages of gigabytes: it is logged as refused and 320 x 200 is
+// put in its place, so that every reader of the words sees what is shown.
+// Sizes below 10 are left to the rules for them (the upgrader's defaults,
+// and apply_vpage_bitdepth keeping the window as it is).
+void check_game_resolution();
 // "gfx.resolution_w" and "gfx.resolution_h" (default 320 x 200) and
 // "gfx.zoom" (default 2), each within its limits.
 XYPair configured_resolution();

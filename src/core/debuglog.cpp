@@ -31,6 +31,9 @@ constexpr const char* kLogName = "g_debug.txt";
 constexpr const char* kArchiveName = "g_debug_archive.txt";
 constexpr long kLogCap = 0x200000;   // 2 MiB
 constexpr std::size_t kStartupTextLimit = 9999;
+// Enough for the quit, the temporary-folder upkeep and a long stay in the
+// game browser; the lines beyond it are only counted.
+constexpr std::size_t kHeldTextLimit = 64 * 1024;
 
 double steady_seconds() {
   using namespace std::chrono;
@@ -140,6 +143,15 @@ void debugline(const std::string& message) {
     startup_debug_text += line;
     startup_debug_text += "\r\n";
   }
+  if (state.suspended) {
+    if (state.held_text.size() + line.size() + 2 <= kHeldTextLimit) {
+      state.held_text += crlf_line_breaks(line);
+      state.held_text += "\r\n";
+    } else {
+      state.held_dropped++;
+    }
+    return;
+  }
   int fh = open_write_debug_log();
   if (fh) {
     // Line breaks inside the message become CR LF; the CR LF added after
@@ -169,6 +181,37 @@ void early_debug(const char* message) {
   startup_debug_text += "\r\n";
 }
 
+namespace {
+
+// The lines held while the log was suspended, into the open log; the log
+// is no longer suspended afterwards.
+void write_held_lines() {
+  state.suspended = false;
+  std::string held = std::move(state.held_text);
+  state.held_text.clear();
+  if (state.held_dropped > 0)
+    held += "(" + std::to_string(state.held_dropped) + " more lines were logged and not kept)\r\n";
+  state.held_dropped = 0;
+  if (held.empty()) return;
+  int fh = open_write_debug_log();
+  if (fh) {
+    write_debug_log_handle(fh, held);
+    close_debug_log_handle(fh);
+  }
+}
+
+}  // namespace
+
+void suspend_debug_log() {
+  std::lock_guard lock(debug_log_mutex());
+  state.suspended = true;
+}
+
+void resume_debug_log() {
+  std::lock_guard lock(debug_log_mutex());
+  if (state.suspended || !state.held_text.empty() || state.held_dropped > 0) write_held_lines();
+}
+
 void start_debug_log(const std::string& title) {
   std::lock_guard lock(debug_log_mutex());
   reset_crash_report_name();
@@ -190,6 +233,7 @@ void start_debug_log(const std::string& title) {
     }
     state.error_count = state.startup_error_count;
   }
+  write_held_lines();
   debugline(" ----" + title + "----");
   set_crash_report_name(log_path.c_str());
 }

@@ -33,8 +33,18 @@ int open_write_debug_log();
 void write_debug_log_handle(int handle, const std::string& text);
 void close_debug_log_handle(int handle);
 
+// The title line " ----" + title + "----" begins a log in log_dir (an older
+// log there goes to the archive first); the start-up text and the lines held
+// while the log was suspended are written ahead of it.
 void start_debug_log(const std::string& title);
 void end_debug();
+
+// From quitting a game until the next one's log starts, the lines logged
+// are held back (in memory, up to a limit) so that the quit game's log ends
+// with that game: the next game's log begins with them, and when the program
+// ends first, resume_debug_log writes them where the log is.
+void suspend_debug_log();
+void resume_debug_log();
 void archive_log_file(const std::string& log_path, const std::string& archive_path);
 
 // The high-resolution seconds timer that program_start_time and the lines'

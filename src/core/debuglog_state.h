@@ -22,6 +22,12 @@ struct LogState {
   bool path_kept = false;
   bool handle_open = false;
   double (*clock_override)() = nullptr;
+  // Between quitting a game and opening the next one the lines are held
+  // here instead of going into the quit game's log; held_dropped counts the
+  // lines beyond the limit of what is held.
+  bool suspended = false;
+  std::string held_text;
+  int held_dropped = 0;
 };
 extern LogState state;
 

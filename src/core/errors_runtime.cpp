@@ -132,6 +132,8 @@ void remove_runtime_error_hook() {
 }
 
 void terminate_program(int exit_code) {
+  // An end that bypassed exitprogram must not lose the held lines either.
+  resume_debug_log();
   if (exit_code == 0) end_debug();
   really_close_lazy_files();
   std::fflush(nullptr);

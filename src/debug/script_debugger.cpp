@@ -290,7 +290,10 @@ void script_debugger(bool display_only) {
   }
   pop_gfxio_state();
   debugger_open = false;
-  interrupt_check_state.next_check = pacing_now() + 1.1;
+  // The key that closed the debugger, or one pressed in it, must not break
+  // into the script again at once: the next poll comes no sooner than 1.1 s
+  // and only drains what was pressed before it.
+  interrupt_checks_start();
 }
 
 void debugger_slice_prompt() {

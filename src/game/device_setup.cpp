@@ -118,11 +118,14 @@ void device_setup_and_choice() {
   game_in_place = false;
   std::string browser_folder;
 
-  make_fresh_working_folder();
   std::string editor_game, editor_folder;
+  const bool from_editor =
+      run_game_request.empty() && editor_supplied_game(editor_game, editor_folder);
+  // The editor's game is played in its own folder: no working folder here.
+  if (!from_editor) make_fresh_working_folder();
   if (!run_game_request.empty()) {
     choose_requested_game();
-  } else if (editor_supplied_game(editor_game, editor_folder)) {
+  } else if (from_editor) {
     // The editor's game, played in place from its own working folder.
     choose_game_path(editor_game);
     workingdir = editor_folder;
@@ -140,5 +143,8 @@ void device_setup_and_choice() {
     const std::string chosen =
         browse(3, browser_folder, "", "game_browse_rpg", true, !cmdline.noexit);
     if (chosen.empty() || !select_game_path(chosen)) no_game_to_play();
+    // What the user made of the window in the browser is theirs: kept now,
+    // before the game sets its own zoom and size.
+    save_window_settings();
   }
 }

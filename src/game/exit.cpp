@@ -57,6 +57,9 @@ void release_held_graphics() {
 }
 
 void exitprogram(bool fade_out, int exit_code) {
+  // No other game's log will come: the lines held since a game was quit,
+  // and the end of the run, go where the log is now.
+  resume_debug_log();
   debugline("Cleaning up and terminating exitcode=" + std::to_string(exit_code));
   game_palette_active = false;
   if (fade_out && graphics_layer_up()) fadeout_to_master_colour(uilook[kUIFadeoutQuit], 500);
@@ -83,10 +86,14 @@ void exitprogram(bool fade_out, int exit_code) {
 }
 
 void exit_saving_settings(int exit_code) {
-  // With a game open its own settings file gets the window and, when the
-  // user changed it, the full-screen state.
-  save_window_settings();
-  if (!game_path.empty()) save_fullscreen_setting_if_changed();
+  // The window's zoom and size are the user's own only while no game is
+  // open: a game sets its own (the automatic zoom of its screen size), and
+  // saving those would make them the next start's. With a game open only a
+  // full-screen switch the user made is kept, as quitting the game keeps it.
+  if (game_path.empty())
+    save_window_settings();
+  else
+    save_fullscreen_setting_if_changed();
   exitprogram(false, exit_code);
 }
 

@@ -123,6 +123,7 @@ void resetgame() {
   free_camera_on = 0;
   gameplay_paused = false;
   bload_array(game_lump_prefix + ".gen", gen, "General data is missing from " + game_path);
+  check_game_resolution();
   // Pathing first: the leader's destination marker lives in the slice tree
   // that is deleted below.
   for (int rank = 0; rank < 4; ++rank) cancel_hero_pathfinding(rank, false);

@@ -104,6 +104,9 @@ void play_opened_game() {
     main_loop();
     if (!after_main_loop()) break;
   }
+  // What follows belongs to no game until the next one opens: the quit
+  // game's log ends here.
+  suspend_debug_log();
   debugline("...Quit the game.");
   quit_game();
 }

@@ -35,6 +35,10 @@ void queue_fade_in(int delay_ticks, bool cancelable);
 // equipment's; hero is a party slot.
 void calc_hero_elementals(std::array<float, 64>& elementals, int hero);
 
+// Saves what the program keeps at its end and ends it (a quit asked for
+// while the game is opened).
+[[noreturn]] void exit_saving_settings(int exit_code);
+
 // Re-evaluates every NPC instance's presence from its definition's tag
 // conditions and one-time bit (hidden NPCs get a negative id) and creates
 // or deletes their walkabouts to match.

@@ -8,6 +8,7 @@
 
 #include "backends/display_needs.h"    // running_under_editor
 #include "backends/display_startup.h"  // setwindowtitle
+#include "backends/window_settings.h"   // check_game_resolution
 #include "core/debuglog.h"
 #include "core/os.h"
 #include "core/needs_game.h"  // game_path, game_lump_prefix, fatal_error
@@ -95,6 +96,7 @@ void load_game_general_data() {
   std::fill(gen.begin(), gen.end(), 0);
   bload_array(tmpdir + archinym + ".gen", gen, "general game data missing from " + game_path);
   remove_general_data_copies();
+  check_game_resolution();
   if (gen[95] > current_gen_version) {
     debug("genVersion = " + std::to_string(gen[95]));
     warn_unsupported_game();

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "backends/quit_request.h"
 #include "core/debuglog.h"
 #include "core/numformat.h"
 #include "core/needs_backends.h"  // setvispage
 #include "core/needs_game.h"      // vpage
 #include "core/needs_gamedata.h"  // uilook
 #include "core/timers.h"
+#include "gamedata/needs_game.h"  // exit_saving_settings
 #include "gfx/frame.h"
 #include "gfx/primitives.h"
 #include "gfx/text.h"
@@ -91,6 +93,10 @@ void upgrade_console_print(const std::string& text) {
 }
 
 void upgrade_message(const std::string& text) {
+  // No frame loop reads the keys while a game is upgraded: a close request or
+  // a quit signal is answered here, between two steps, as the global keys
+  // answer it everywhere else (the upgrade works on the player's own copy).
+  if (getquitflag()) exit_saving_settings(-1);
   if (upgrade_console_enabled && !console.started) {
     console.started = true;
     init_upgrade_console(20, 0);

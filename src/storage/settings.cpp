@@ -144,37 +144,80 @@ std::string read_env_setting(const std::string& name) {
 // ---------------------------------------------------------------------------
 // Writing
 
-bool write_ini_value(const std::string& filename, const std::string& key, const std::string& value,
-                     bool add_if_missing) {
-  if (filename.empty()) return false;
-  if (key.empty()) {
+namespace {
+
+// Whether key = value can be one settings line; reported when not.
+bool writable_setting(const std::string& filename, const ConfigSetting& setting) {
+  if (setting.key.empty()) {
     debug_at_level(errShowBug, "write_ini_value: Can't write empty key to " + filename);
     return false;
   }
   // A line break would split the setting into lines that read back as
   // something else.
-  if (has_line_break(key) || has_line_break(value)) {
-    debug("write_ini_value: refusing a line break in the setting " + escape_string(key) + " for " +
-          filename);
+  if (has_line_break(setting.key) || has_line_break(setting.value)) {
+    debug("write_ini_value: refusing a line break in the setting " + escape_string(setting.key) +
+          " for " + filename);
     return false;
   }
+  return true;
+}
 
-  std::vector<std::string> lines;
-  // A file that exists but cannot be read (already reported) must not be
-  // replaced by one that holds only this key.
-  if (real_isfile(filename) && !lines_from_file(lines, filename, true)) return false;
-
+// Sets the setting's line in lines (the "game." + key line when there is
+// one): its text up to and including the first "=" stays, the value follows
+// one space. Without a line it is appended when add_if_missing; false when
+// it is not.
+bool set_setting_line(std::vector<std::string>& lines, const ConfigSetting& setting,
+                      bool add_if_missing) {
   int index = -1;
-  read_ini_lines(lines, key, "", index);
+  read_ini_lines(lines, setting.key, "", index);
   if (index >= 0) {
     std::string& line = lines[size_t(index)];
-    line = line.substr(0, line.find('=') + 1) + " " + value;
+    line = line.substr(0, line.find('=') + 1) + " " + setting.value;
   } else if (add_if_missing) {
-    lines.push_back(key + " = " + value);
+    lines.push_back(setting.key + " = " + setting.value);
   } else {
     return false;
   }
-  return write_settings_lines(lines, filename);
+  return true;
+}
+
+}  // namespace
+
+bool write_ini_values(const std::string& filename, const std::vector<ConfigSetting>& settings,
+                      bool add_if_missing, std::vector<ConfigSetting>* missing) {
+  std::vector<ConfigSetting> valid;
+  for (const ConfigSetting& setting : settings)
+    if (!filename.empty() && writable_setting(filename, setting)) valid.push_back(setting);
+  auto none_taken = [&] {
+    if (missing) *missing = valid;
+    return false;
+  };
+  if (filename.empty() || valid.empty()) return none_taken();
+
+  std::vector<std::string> lines;
+  const bool existed = real_isfile(filename);
+  // A file that exists but cannot be read (already reported) must not be
+  // replaced by one that holds only these keys.
+  if (existed && !lines_from_file(lines, filename, true)) return none_taken();
+  const std::vector<std::string> before = lines;
+
+  std::vector<ConfigSetting> left;
+  for (const ConfigSetting& setting : valid)
+    if (!set_setting_line(lines, setting, add_if_missing)) left.push_back(setting);
+  if (left.size() == valid.size()) {
+    if (missing) *missing = std::move(left);
+    return false;
+  }
+  // Each rewrite is a temporary file, a sync and a rename: none when the
+  // file says so already.
+  if ((!existed || lines != before) && !write_settings_lines(lines, filename)) return none_taken();
+  if (missing) *missing = std::move(left);
+  return true;
+}
+
+bool write_ini_value(const std::string& filename, const std::string& key, const std::string& value,
+                     bool add_if_missing) {
+  return write_ini_values(filename, {ConfigSetting{key, value}}, add_if_missing);
 }
 
 void WRITE_GAME_CONFIG(const std::string& key, const std::string& value) {
@@ -190,8 +233,14 @@ void WRITE_GAME_CONFIG(const std::string& key, int value) {
 }
 
 void write_config_setting(const std::string& key, const std::string& value) {
-  if (!game_config_file.empty() && write_ini_value(game_config_file, key, value, false)) return;
-  write_ini_value(global_config_file, key, value, true);
+  write_config_settings({ConfigSetting{key, value}});
+}
+
+void write_config_settings(const std::vector<ConfigSetting>& settings) {
+  // The game's file takes the keys it already has; the global file the rest.
+  std::vector<ConfigSetting> rest = settings;
+  if (!game_config_file.empty()) write_ini_values(game_config_file, settings, false, &rest);
+  if (!rest.empty()) write_ini_values(global_config_file, rest, true);
 }
 
 void write_config_setting(const std::string& key, int value) {

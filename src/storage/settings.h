@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include <vector>
 
 namespace Reload {
 struct Doc;
@@ -77,6 +78,19 @@ std::string read_env_setting(const std::string& name);
 // written.
 bool write_ini_value(const std::string& filename, const std::string& key, const std::string& value,
                      bool add_if_missing);
+
+// One setting of several written together.
+struct ConfigSetting {
+  std::string key, value;
+};
+// write_ini_value for several keys, with one rewrite of the file, and none
+// when the file already holds every value. A key that is empty or holds a
+// line break, or whose value does, is reported and left out. When missing
+// is given it receives the settings that this file did not take: those
+// without a line when add_if_missing is false, and all of them when the file
+// could not be read or written. True when the file holds the values.
+bool write_ini_values(const std::string& filename, const std::vector<ConfigSetting>& settings,
+                      bool add_if_missing, std::vector<ConfigSetting>* missing = nullptr);
 // Writes to the game's settings file; with no game loaded, reports and
 // writes nothing.
 void WRITE_GAME_CONFIG(const std::string& key, const std::string& value);
@@ -85,13 +99,20 @@ void WRITE_GAME_CONFIG(const std::string& key, int value);
 // global settings file (adding the key).
 void write_config_setting(const std::string& key, const std::string& value);
 void write_config_setting(const std::string& key, int value);
+// The settings of one save, each where write_config_setting puts it; each
+// file is rewritten at most once.
+void write_config_settings(const std::vector<ConfigSetting>& settings);
 
 // Set when the user switched between window and full screen (by the toggle
 // and by the back end's event that the state changed); cleared by the game's
 // reset.
 extern bool fullscreen_state_changed;
-// Writes "game.gfx.fullscreen" ("YES" or "NO") to the game's settings file
-// when the back end can tell its window state.
+// The settings file that keeps the full-screen choice: the game's own as
+// remembered when the game was loaded, or, while a game started from another
+// shares that one's choice, the first game's. Empty: the current game's.
+extern std::string fullscreen_settings_file;
+// Writes "game.gfx.fullscreen" ("YES" or "NO") to that file when the back
+// end can tell its window state.
 void save_fullscreen_setting();
 void save_fullscreen_setting_if_changed();
 

@@ -12,12 +12,14 @@ bool fullscreen_state_changed = false;
 Reload::Doc* gen_reld_doc = nullptr;
 bool persist_reld_open = false;
 
+std::string fullscreen_settings_file;
+
 void save_fullscreen_setting() {
   bool fullscreen = false;
   if (!try_get_fullscreen(fullscreen)) return;
-  debugline("write " + game_config_file + " : game.gfx.fullscreen = " +
-            std::to_string(fullscreen ? -1 : 0));
-  write_ini_value(game_config_file, "game.gfx.fullscreen", fullscreen ? "YES" : "NO", true);
+  const std::string& file = fullscreen_settings_file.empty() ? game_config_file : fullscreen_settings_file;
+  debugline("write " + file + " : game.gfx.fullscreen = " + std::to_string(fullscreen ? -1 : 0));
+  write_ini_value(file, "game.gfx.fullscreen", fullscreen ? "YES" : "NO", true);
 }
 
 void save_fullscreen_setting_if_changed() {

@@ -82,3 +82,110 @@ TEST(GlobalKeysXvfb, SettingsScalingAndPauseInARealWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hand-edited settings file asking for a screen of 32767 x 32767 at zoom 2
+// (a window SDL 1.2 cannot even compute the size of): the player logs the
+// refusal, opens a window of the default 640 x 400, and a SIGTERM sent the
+// moment the window is up, while the game is still being opened, ends it
+// through the orderly exit within seconds.
+TEST(GlobalKeysXvfb, AnAbsurdConfiguredScreenStartsAWindowAndSigtermIsAnsweredAtStartUp) {
+  if (!have_program("Xvfb") || !have_program("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+  fixtures::TempDir dir{"qnd_absurd_screen_xvfb"};
+  {
+    XvfbServer xvfb("1024x768x24", dir.path());
+    ASSERT_TRUE(xvfb.ok());
+    ASSERT_EQ(run_command("'" + std::string(QUENDARO_ENGINETOOL_PATH) + "' make-game '" + dir.path() +
+                          "' >/dev/null")
+                  .exit_code,
+              0);
+    std::filesystem::create_directories(dir.at("home/.config/QUENDARO"));
+    std::filesystem::create_directories(dir.at("tmp"));
+    fixtures::write_file_bytes(dir.at("home/.config/QUENDARO/quendaro_config.ini"),
+                               "gfx.resolution_w = 32767\r\ngfx.resolution_h = 32767\r\ngfx.zoom = 2\r\n");
+    const std::string cmd =
+        "cd '" + dir.path() + "' && (HOME='" + dir.at("home") + "' XDG_CONFIG_HOME='" + dir.at("home/.config") +
+        "' TMPDIR='" + dir.at("tmp") + "' SDL_AUDIODRIVER=dummy " + xvfb.env() + "'" + QUENDARO_GAME_PATH +
+        "' -log . demo.rpg >out.txt 2>&1 & pid=$!; "
+        "for i in $(seq 600); do grep -q 'created screensurface' g_debug.txt 2>/dev/null && break; sleep 0.05; done; "
+        "DISPLAY=" + xvfb.display() + " xwininfo -root -tree >windows.txt; "
+        "kill -TERM $pid; start=$(date +%s); "
+        "for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
+        "echo $(( $(date +%s) - start )) >seconds.txt; kill -0 $pid 2>/dev/null && kill -KILL $pid; "
+        "wait $pid; exit 0)";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  const std::string log = read_file(dir.at("g_debug.txt"));
+  EXPECT_NE(log.find("Setting gfx.resolution_w = 32767 is outside 10 to 1280; using 320"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Setting gfx.resolution_h = 32767 is outside 10 to 960; using 200"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("gfx_sdl: created screensurface size=640*400"), std::string::npos) << log;
+  EXPECT_NE(read_file(dir.at("windows.txt")).find("640x400"), std::string::npos) << read_file(dir.at("windows.txt"));
+  EXPECT_NE(log.find("Aborting due to runtime error 13 (\"termination request\" signal)"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Cleaning up and terminating exitcode="), std::string::npos) << log;
+  EXPECT_LE(std::stoi(read_file(dir.at("seconds.txt"))), 10) << log;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.at("tmp")));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> mode_set_lines(const std::string& log) {
+  std::vector<std::string> lines;
+  for (size_t at = log.find("setvideomode "); at != std::string::npos; at = log.find("setvideomode ", at + 1))
+    lines.push_back(log.substr(at, log.find('\r', at) - at));
+  return lines;
+}
+
+// The window is made again only when its mode changes: no two mode sets in
+// a row ask for the same mode, from start-up to the map. Opening and closing
+// the debug menu makes the window resizable and fixed again (tool screens
+// may be resized), two mode sets, and the X window stays the same one, in the
+// same place, at the same size.
+TEST(GlobalKeysXvfb, TheWindowIsMadeAgainOnlyWhenItsModeChanges) {
+  if (!have_program("Xvfb") || !have_program("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+  fixtures::TempDir dir{"qnd_mode_sets_xvfb"};
+  {
+    XvfbServer xvfb("1024x768x24", dir.path());
+    ASSERT_TRUE(xvfb.ok());
+    ASSERT_EQ(run_command("'" + std::string(QUENDARO_ENGINETOOL_PATH) + "' make-game '" + dir.path() +
+                          "' >/dev/null")
+                  .exit_code,
+              0);
+    std::filesystem::create_directories(dir.at("home"));
+    std::filesystem::create_directories(dir.at("tmp"));
+    const std::string x = "DISPLAY=" + xvfb.display() + " xdotool ";
+    auto tap = [&](const std::string& key) {
+      return x + "keydown " + key + "; sleep 0.3; " + x + "keyup " + key + "; sleep 1.5; ";
+    };
+    const std::string windows = "DISPLAY=" + xvfb.display() + " xwininfo -root -tree | grep 'QUENDARO' ";
+    const std::string cmd =
+        "cd '" + dir.path() + "' && (HOME='" + dir.at("home") + "' XDG_CONFIG_HOME='" + dir.at("home/.config") +
+        "' TMPDIR='" + dir.at("tmp") + "' SDL_AUDIODRIVER=dummy " + xvfb.env() + "'" + QUENDARO_GAME_PATH +
+        "' -log . demo.rpg >out.txt 2>&1 & pid=$!; "
+        "for i in $(seq 600); do grep -q 'setvideomode' g_debug.txt 2>/dev/null && break; sleep 0.1; done; "
+        "sleep 3; " + tap("Return") + "sleep 1; cp g_debug.txt before.txt; " + windows + ">window_before.txt; " +
+        tap("F8") + windows + ">window_menu.txt; " + tap("Escape") + "cp g_debug.txt after.txt; " + windows +
+        ">window_after.txt; kill -TERM $pid; wait $pid; exit 0)";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  const std::vector<std::string> start = mode_set_lines(read_file(dir.at("before.txt")));
+  ASSERT_FALSE(start.empty()) << read_file(dir.at("before.txt"));
+  for (size_t i = 1; i < start.size(); ++i) EXPECT_NE(start[i], start[i - 1]) << "a mode set again as it was";
+
+  const std::vector<std::string> all = mode_set_lines(read_file(dir.at("after.txt")));
+  ASSERT_EQ(all.size(), start.size() + 2) << read_file(dir.at("after.txt"));
+  EXPECT_NE(all[start.size()].find(" resizable=-1 "), std::string::npos) << all[start.size()];
+  EXPECT_NE(all[start.size() + 1].find(" resizable=0 "), std::string::npos) << all[start.size() + 1];
+
+  const std::string before = read_file(dir.at("window_before.txt"));
+  ASSERT_NE(before.find("QUENDARO"), std::string::npos) << before;
+  EXPECT_EQ(read_file(dir.at("window_menu.txt")), before);
+  EXPECT_EQ(read_file(dir.at("window_after.txt")), before);
+}
+
+}  // namespace

@@ -209,6 +209,65 @@ TEST_F(SdlVideo, TitleAndWindowedRequests) {
   EXPECT_EQ(gfx_set_resizable(0, 0, 0), 0);
 }
 
+// Each mode set makes a new screen (and can flash or move a window): a
+// request for the mode there already is makes none. A full screen is the same
+// mode resizable or not; a window's resizability is part of its mode.
+TEST_F(SdlVideo, OnlyARealChangeOfTheModeSetsOne) {
+  ASSERT_TRUE(init());
+  auto mode_sets = [](const LogCapture& log) {
+    size_t n = 0;
+    for (size_t at = log.text().find("setvideomode "); at != std::string::npos;
+         at = log.text().find("setvideomode ", at + 1))
+      ++n;
+    return n;
+  };
+  LogCapture log;
+  gfx_set_resizable(0, 0, 0);          // already fixed
+  gfx_set_safe_zone_margin(0.05f);     // stored only
+  PatternPage page(320, 200, false);
+  ASSERT_EQ(page.present(), 0);        // the size the screen has
+  EXPECT_EQ(mode_sets(log), 0u) << log.text();
+  gfx_set_resizable(-1, 0, 0);
+  gfx_set_resizable(-1, 320, 200);
+  EXPECT_EQ(mode_sets(log), 1u) << log.text();
+  gfx_setwindowed(0);
+  if (gfx_sdl.windowed == 0) {         // the dummy driver gave a full screen
+    const size_t before = mode_sets(log);
+    gfx_set_resizable(0, 0, 0);
+    EXPECT_EQ(mode_sets(log), before) << log.text();
+    gfx_setwindowed(1);                // back to a window: fixed now
+    EXPECT_EQ(gfx_set_resizable(0, 0, 0), 0);
+  }
+  gfx_set_window_size(0, 0, 3);        // a new zoom is a new mode
+  ASSERT_EQ(page.present(), 0);
+  EXPECT_EQ(gfx_getwindowstate()->window_width, 960);
+}
+
+// SDL 1.2 keeps a screen's pitch in 16 bits and its size in 32-bit
+// arithmetic: a page times the zoom beyond 8192 pixels either way lowers the
+// zoom as a display without so large a mode does, and a page too large even
+// at zoom 1 is not shown, the frame skipped, with no screen asked of SDL.
+TEST_F(SdlVideo, AWindowLargerThanSdlCanMakeLowersTheZoom) {
+  gfx_setoption("zoom", "16");
+  ASSERT_TRUE(init());
+  EXPECT_EQ(gfx_getwindowstate()->window_width, 5120);   // 320 x 200 at 16 still fits
+  LogCapture log;
+  PatternPage wide(1000, 20, false);
+  ASSERT_EQ(wide.present(), 0);
+  EXPECT_EQ(gfx_sdl.zoom, 8);
+  EXPECT_EQ(gfx_sdl.remembered_zoom, 16);
+  EXPECT_EQ(gfx_getwindowstate()->window_width, 8000);
+  EXPECT_TRUE(log.contains("(retrying with smaller zoom): No video mode large enough: a window of "
+                           "16000*320 is more than 8192*8192"))
+      << log.text();
+  PatternPage huge(9000, 10, false);
+  EXPECT_EQ(huge.present(), 1);
+  EXPECT_EQ(gfx_sdl.zoom, 1);
+  EXPECT_TRUE(log.contains("Failed to open display (windowed = -1): No video mode large enough: a window "
+                           "of 9000*10 is more than 8192*8192"))
+      << log.text();
+}
+
 // ---- A real window under Xvfb -----------------------------------------------------------
 
 bool have_program(const char* name) {

@@ -18,6 +18,7 @@
 #include "gfx/gfxstate.h"
 #include "gfx/surface.h"
 #include "gfx/vpages.h"
+#include "storage/filelayer.h"
 #include "storage/settings.h"
 #include "support/backends_state_hooks.h"
 #include "support/gfx_state_hooks.h"
@@ -230,7 +231,9 @@ TEST_F(SettingsFile, ValuesOutsideTheirLimitsGiveTheDefaults) {
       {"gfx.resolution_w = 640\r\ngfx.resolution_h = 480\r\ngfx.zoom = 3\r\n", {640, 480}, 3},
       {"gfx.resolution_h = 99999999999999999999\r\n", {320, 200}, 2},
       {"gfx.resolution_w = -5\r\ngfx.resolution_h = 9\r\ngfx.zoom = 17\r\n", {320, 200}, 2},
-      {"gfx.resolution_w = 10\r\ngfx.resolution_h = 32767\r\ngfx.zoom = 16\r\n", {10, 32767}, 16},
+      {"gfx.resolution_w = 10\r\ngfx.resolution_h = 960\r\ngfx.zoom = 16\r\n", {10, 960}, 16},
+      {"gfx.resolution_w = 1280\r\ngfx.resolution_h = 961\r\n", {1280, 200}, 2},
+      {"gfx.resolution_w = 32767\r\ngfx.resolution_h = 32767\r\ngfx.zoom = 2\r\n", {320, 200}, 2},
       {"gfx.resolution_w = 32768\r\ngfx.zoom = 0\r\n", {320, 200}, 2},
       {"gfx.zoom = -2147483648\r\n", {320, 200}, 2},
   };
@@ -244,7 +247,7 @@ TEST_F(SettingsFile, ValuesOutsideTheirLimitsGiveTheDefaults) {
   LogCapture log;
   configured_resolution();
   EXPECT_NE(log.text().find("Setting gfx.resolution_h = 99999999999999999999 is outside 10 to "
-                            "32767; using 200"),
+                            "960; using 200"),
             std::string::npos)
       << log.text();
 }
@@ -294,4 +297,131 @@ TEST_F(SettingsFile, EachGameReadsItsOwnFullScreenSettingUnlessShared) {
   end_game_window_settings(false);
   auto [windowed5, log5] = play(second, 0);
   EXPECT_EQ(windowed5, -1) << log5;
+}
+
+// A game's screen size beyond what the player takes (two bytes of its
+// general data can ask for pages of gigabytes) is logged and replaced, so
+// that the pages and every other reader of the words get 320 x 200; sizes
+// below 10 stay for the rules that handle them.
+TEST_F(WindowSettings, AGameScreenLargerThanThePlayerTakesIsRefused) {
+  struct Case {
+    int32_t w, h;
+    XYPair kept;
+    bool logged;
+  } cases[] = {
+      {32767, 32767, {320, 200}, true}, {1281, 960, {320, 200}, true}, {1280, 961, {320, 200}, true},
+      {32767, 200, {320, 200}, true},   {1280, 960, {1280, 960}, false}, {640, 480, {640, 480}, false},
+      {5, -3, {5, -3}, false},
+  };
+  for (const Case& c : cases) {
+    gen[194] = c.w;
+    gen[195] = c.h;
+    LogCapture log;
+    check_game_resolution();
+    EXPECT_EQ((XYPair{gen[194], gen[195]}), c.kept) << c.w << "*" << c.h;
+    EXPECT_EQ(log.contains("check_game_resolution: the game's screen size " + std::to_string(c.w) + "*" +
+                           std::to_string(c.h) + " is larger than 1280*960; using 320*200"),
+              c.logged)
+        << log.text();
+  }
+}
+
+// The pages follow: a game of 32767 x 32767 opened on a display whose
+// resolution may change gets pages of the default size.
+TEST_F(WindowSettings, AGameOfAnAbsurdScreenSizeGetsDefaultPages) {
+  variable_resolution_backend();
+  mode_setup();
+  display_is_up = -1;
+  zoom_set_on_commandline = true;
+  gen[194] = gen[195] = 32767;
+  LogCapture log;
+  apply_vpage_bitdepth();
+  EXPECT_TRUE(log.contains("the game's screen size 32767*32767 is larger than 1280*960")) << log.text();
+  EXPECT_EQ(get_resolution(), (XYPair{320, 200}));
+  ASSERT_NE(vpage_frame(0), nullptr);
+  EXPECT_EQ(vpage_frame(0)->w, 320);
+  EXPECT_EQ(vpage_frame(0)->h, 200);
+}
+
+// While a game started from another shares that one's full-screen choice,
+// a switch made in the second game goes into the first game's settings
+// file, the one that decides it; once the sharing ends each game's own file
+// takes its switches again.
+TEST_F(SettingsFile, ASharedFullScreenSwitchIsSavedWhereTheChoiceIsKept) {
+  gen[194] = 320;
+  gen[195] = 200;
+  gen[213] = 0;   // share with the games this one starts
+  zoom_set_on_commandline = true;
+  const std::string first = (dir / "first.ini").string(), second = (dir / "second.ini").string();
+  auto read = [](const std::string& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto play_and_switch = [&](const std::string& file, bool next_game_requested) {
+    game_config_file = file;
+    apply_game_window_settings();
+    headless_window_state.fullscreen = headless_window_state.fullscreen ? 0 : -1;
+    fullscreen_state_changed = true;   // the user's switch (post_event 1)
+    end_game_window_settings(next_game_requested);
+  };
+
+  play_and_switch(first, true);   // it starts the second game
+  EXPECT_NE(read(first).find("game.gfx.fullscreen = YES"), std::string::npos) << read(first);
+  play_and_switch(second, false);
+  EXPECT_NE(read(first).find("game.gfx.fullscreen = NO"), std::string::npos) << read(first);
+  EXPECT_FALSE(std::filesystem::exists(second));
+
+  play_and_switch(second, false);   // chosen anew: its own file again
+  EXPECT_NE(read(second).find("game.gfx.fullscreen = YES"), std::string::npos) << read(second);
+  EXPECT_NE(read(first).find("game.gfx.fullscreen = NO"), std::string::npos) << read(first);
+}
+
+namespace {
+
+// Every rewrite of a settings file ends by renaming its temporary file over
+// it, which asks the file layer's filter about the settings file for
+// writing; reading it asks without.
+int settings_rewrites = 0;
+FilterAction count_settings_rewrites(const std::string& filename, int writing, int) {
+  if (writing && filename.size() > 4 && filename.compare(filename.size() - 4, 4, ".ini") == 0)
+    ++settings_rewrites;
+  return FILTER_PLAIN;
+}
+
+}  // namespace
+
+// The exit's save of the window (zoom, width, height) is one rewrite of
+// the settings file, not one per key; the keys a game's own file already
+// has go there, in one rewrite of that file; a save that changes nothing
+// writes nothing.
+TEST_F(SettingsFile, OneSaveRewritesEachSettingsFileOnce) {
+  variable_resolution_backend();
+  headless_window_state.fullscreen = 0;
+  headless_window_state.zoom = 3;
+  unlock_resolution(320, 200);
+  set_resolution(400, 240);
+  set_openfile_hook(count_settings_rewrites, true, false);
+
+  settings_rewrites = 0;
+  save_window_settings();
+  EXPECT_EQ(settings_rewrites, 1);
+  EXPECT_EQ(config(),
+            "gfx.backend = sdl\r\ngame.gfx.zoom = 3\r\ngame.gfx.resolution_w = 400\r\n"
+            "game.gfx.resolution_h = 240\r\n");
+  settings_rewrites = 0;
+  save_window_settings();
+  EXPECT_EQ(settings_rewrites, 0);
+
+  game_config_file = (dir / "gameconfig.ini").string();
+  std::ofstream(game_config_file) << "# mine\r\ngame.gfx.zoom = 4\r\ngame.gfx.resolution_h = 100\r\n";
+  headless_window_state.zoom = 2;
+  set_resolution(480, 300);
+  settings_rewrites = 0;
+  save_window_settings();
+  EXPECT_EQ(settings_rewrites, 2);
+  std::ifstream in(game_config_file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "# mine\r\ngame.gfx.zoom = 2\r\ngame.gfx.resolution_h = 300\r\n");
+  EXPECT_NE(config().find("game.gfx.resolution_w = 480\r\n"), std::string::npos) << config();
+  set_openfile_hook(nullptr, true, true);
 }

@@ -345,3 +345,40 @@ TEST_F(DebugLog, EnginetoolWritesALogAsTheStartupDoes) {
 }
 
 }  // namespace
+
+// From a game's quit until the next game's log starts, the lines are held:
+// the quit game's log ends with the game, the next game's log (in another
+// folder) begins with them ahead of its title, and what is held beyond the
+// limit is counted, not kept.
+TEST_F(DebugLog, LinesAfterAQuitGoToTheNextGamesLogNotTheQuitOnes) {
+  start_debug_log("Loading first");
+  debug_in_startup = false;
+  debugline("playing first");
+  suspend_debug_log();
+  debugline("...Quit the game.");
+  debugline("in the browser");
+  EXPECT_TRUE(debug_log_is_suspended());
+  const std::string first_log = log();
+  EXPECT_EQ(first_log.find("Quit the game"), std::string::npos) << first_log;
+  EXPECT_NE(first_log.find("playing first"), std::string::npos) << first_log;
+
+  fs::path second = dir / "second";
+  fs::create_directories(second);
+  log_dir = second.string() + "/";
+  start_debug_log("Loading second");
+  EXPECT_FALSE(debug_log_is_suspended());
+  const std::string second_log = read_file(second / "g_debug.txt");
+  EXPECT_NE(second_log.find("...Quit the game.\r\nin the browser\r\n ----Loading second----\r\n"),
+            std::string::npos)
+      << second_log;
+  EXPECT_EQ(log(), first_log);
+
+  suspend_debug_log();
+  for (int i = 0; i < 3000; ++i) debugline(std::string(40, 'x'));
+  log_dir = dir.string() + "/";
+  resume_debug_log();   // the program ends before another game opens
+  const std::string ended = log();
+  EXPECT_EQ(ended.rfind(first_log, 0), 0u);
+  EXPECT_LT(ended.size(), first_log.size() + 70 * 1024);
+  EXPECT_NE(ended.find("more lines were logged and not kept)\r\n"), std::string::npos);
+}

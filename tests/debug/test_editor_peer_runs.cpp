@@ -2,10 +2,14 @@
 // game plays in the editor's folder, and editors that misbehave.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "fixtures/lumps.h"
 #include "support/test_files.h"
@@ -134,6 +138,30 @@ TEST_F(EditorPeerRun, AnEditorThatSaysNothingEndsThePlayAfterItsWait) {
   EXPECT_EQ(r.player.exit_code, 1) << r.log;
   EXPECT_TRUE(has(r.log, "handshake_with_Vantor: no message on channel")) << r.log;
   EXPECT_TRUE(has(r.peer, "eof=1")) << r.peer;
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's game is read and played in the editor's own folder: the run's
+// temporary folder never gets a working folder "playing.tmp" for it.
+TEST_F(EditorPeerRun, AGameTheEditorSuppliesGetsNoWorkingFolder) {
+  std::atomic<bool> running{true}, seen{false};
+  std::thread look([&] {
+    while (running) {
+      std::error_code ec;
+      for (fs::recursive_directory_iterator it(dir.at("tmp"), ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename() == "playing.tmp") seen = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  EditorRun r = run(handshake() + linked() + "send Q\\n\nexpect Q \n");
+  running = false;
+  look.join();
+  EXPECT_EQ(r.player.exit_code, 0) << r.log;
+  EXPECT_TRUE(has(r.log, "workingdir: " + work + "/")) << r.log;
+  EXPECT_FALSE(seen);
 }
 
 }  // namespace

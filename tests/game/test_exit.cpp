@@ -6,12 +6,17 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "backends/audio.h"
 #include "backends/sfx.h"
 #include "fixtures/audio_files.h"
+#include "fixtures/game_data.h"
 #include "fixtures/input_recordings.h"
+#include "fixtures/lumps.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
 #include "core/intern.h"
@@ -27,6 +32,7 @@
 #include "support/backends_state_hooks.h"
 #include "support/core_state_hooks.h"
 #include "support/gfx_state_hooks.h"
+#include "support/player_replay.h"
 #include "support/temp_log.h"
 #include "support/test_files.h"
 
@@ -173,6 +179,61 @@ TEST_F(Exit, APlayerWithNothingToPlaySaysSoOnStderrAndEndsWithZero) {
   EXPECT_EQ(read_file(dir / "err.txt"),
             "No game to play: name a .rpg file or a .rpgdir folder on the command line\n");
   EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
+}  // namespace
+
+namespace {
+
+// How often a run replaced the global settings file: each rewrite renames
+// its temporary file over it (strace's lines of the rename calls).
+int settings_file_rewrites(const std::string& trace) {
+  std::istringstream lines(trace);
+  int n = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("rename") != std::string::npos && line.find("quendaro_config.ini\")") != std::string::npos) ++n;
+  return n;
+}
+
+// The player's own exit under strace: the window's zoom, width and height
+// are saved with one rewrite of the settings file, not one per key. A game
+// picked in the browser has them saved as the browser hands it over; when
+// the program then ends from the browser with the same window, nothing is
+// rewritten.
+TEST_F(Exit, TheWindowSettingsAreOneRewriteOfTheSettingsFile) {
+  const char* game = std::getenv("QUENDARO_GAME");
+  if (!game) GTEST_SKIP() << "QUENDARO_GAME not set (run through ctest)";
+  if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace here";
+  fs::create_directories(dir / "games");
+  ASSERT_TRUE(fixtures::write_game_rpg((dir / "games/one.rpg").string(), fixtures::current_game_data()));
+  struct Case {
+    std::vector<std::pair<int, uint8_t>> presses;
+    int rewrites;
+    bool played;
+  } cases[] = {
+      {{{5, 1}}, 1, false},                       // Esc: the browser is left at once
+      {{{30, 28}, {100, 1}, {170, 1}}, 1, true},  // Enter plays one.rpg; Esc on its title; Esc in the browser
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir / "home");
+    fs::create_directories(dir / "home");
+    fs::create_directories(dir / "tmp");
+    fixtures::write_file_bytes((dir / "keys.qndkeys").string(),
+                               test_support::KeyRecording().presses(c.presses).bytes());
+    const std::string cmd = "cd \"" + dir.string() + "\" && HOME=\"" + (dir / "home").string() +
+                            "\" XDG_CONFIG_HOME=\"" + (dir / "home/.config").string() + "\" ASAN_OPTIONS=detect_leaks=0 TMPDIR=\"" +
+                            (dir / "tmp").string() + "\" strace -f -e trace=rename,renameat,renameat2 -o trace.txt \"" +
+                            game + "\" -replayinput keys.qndkeys games >out.txt 2>err.txt";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << read_file(dir / "err.txt");
+    const std::string played = fs::exists(dir / "games/g_debug.txt") ? read_file(dir / "games/g_debug.txt") : "";
+    EXPECT_EQ(contains(played, "----Loading " + (dir / "games/one.rpg").string()), c.played) << played;
+    fs::remove(dir / "games/g_debug.txt");
+    const std::string trace = read_file(dir / "trace.txt");
+    EXPECT_EQ(settings_file_rewrites(trace), c.rewrites) << trace;
+    const std::string settings = read_file(dir / "home/.config/QUENDARO/quendaro_config.ini");
+    for (const char* key : {"game.gfx.zoom = ", "game.gfx.resolution_w = 320", "game.gfx.resolution_h = 200"})
+      EXPECT_TRUE(contains(settings, key)) << key << "\n" << settings;
+  }
 }
 
 }  // namespace

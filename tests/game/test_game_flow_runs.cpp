@@ -295,3 +295,29 @@ TEST(GameBrowserRun, WithoutAGameTheBrowserOpensItsHelpAndEnterPlaysTheFirstTitl
 }
 
 }  // namespace
+
+namespace {
+
+// A game whose general data asks for a screen of 32767 x 32767 (pages of a
+// gigabyte each) plays at the default 320 x 200, and the log says what was
+// refused; Enter on its title still starts it on the map.
+TEST(ScreenSizeRun, AnAbsurdScreenInTheGeneralDataPlaysAtTheDefaultSize) {
+  fixtures::TempDir dir{"qnd_absurd_screen_run"};
+  std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();
+  fixtures::set_demo_gen_words(lumps, {{194, 32767}, {195, 32767}});
+  ASSERT_TRUE(fixtures::write_rpgdir(dir.at("demo.rpgdir"), lumps));
+  GameRun r = run_until_snapshots(dir, dir.at("demo.rpgdir"), key_press_recording(kEnterScancode), 60);
+  EXPECT_NE(r.log.find("check_game_resolution: the game's screen size 32767*32767 is larger than 1280*960; "
+                       "using 320*200"),
+            std::string::npos)
+      << r.log;
+  const std::vector<std::string> snaps = r.checkpoints();
+  ASSERT_GE(snaps.size(), 60u) << r.log;
+  for (const std::string& path : {snaps.front(), snaps.back()}) {
+    const RgbPicture pic = load_rgb(path);
+    EXPECT_EQ(pic.w, 320) << path;
+    EXPECT_EQ(pic.h, 200) << path;
+  }
+}
+
+}  // namespace

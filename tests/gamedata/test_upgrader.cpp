@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/quit_request.h"
 #include "core/bitarray.h"
+#include "core/debuglog.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "fixtures/game_data.h"
@@ -26,6 +28,7 @@
 #include "storage/records.h"
 #include "support/game_folder.h"
 #include "support/script_state_hooks.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -589,3 +592,20 @@ TEST_F(Upgrader, BackdropOptionByStartVersion) {
 }
 
 }  // namespace
+
+// No frame loop reads the keys while a game is upgraded: a quit asked for
+// meanwhile (a SIGTERM, the window's close button) is answered at the next
+// step's message, through the orderly exit with its log lines.
+TEST(UpgradeQuit, AQuitAskedForDuringTheUpgradeEndsTheProgramAtTheNextStep) {
+  fixtures::TempDir dir{"qnd_upgrade_quit"};
+  EXPECT_EXIT(
+      {
+        log_dir = dir.path() + "/";
+        setquitflag(true);
+        upgrade_message("Initializing something...");
+      },
+      ::testing::ExitedWithCode(255), "");
+  const std::string log = read_file(dir.at("g_debug.txt"));
+  EXPECT_NE(log.find("Cleaning up and terminating exitcode=-1"), std::string::npos) << log;
+  EXPECT_EQ(log.find("rpgfix:Initializing something..."), std::string::npos) << log;
+}

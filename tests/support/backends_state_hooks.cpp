@@ -34,6 +34,7 @@
 #include "core/timers.h"
 #include "gfx/gfxio.h"
 #include "storage/filelayer.h"
+#include "storage/settings.h"
 
 // ---- Back-end choice, display start-up, window settings ---------------------------------
 

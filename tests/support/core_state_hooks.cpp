@@ -63,6 +63,11 @@ bool debug_log_has_errors() {
   return debuglog_state::state.error_flag;
 }
 
+bool debug_log_is_suspended() {
+  std::lock_guard lock(debug_log_mutex());
+  return debuglog_state::state.suspended;
+}
+
 void set_debug_clock_for_tests(double (*clock)()) {
   std::lock_guard lock(debug_log_mutex());
   debuglog_state::state.clock_override = clock;

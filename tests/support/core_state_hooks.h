@@ -16,6 +16,8 @@ void os_restore_signal_handlers();
 
 // Whether an error line was logged since the error flag was last cleared.
 bool debug_log_has_errors();
+// Whether lines are held back from the log (suspend_debug_log).
+bool debug_log_is_suspended();
 // Replaces the timer that debug_clock_seconds reads (null restores the
 // steady clock), so that the time prefix is fixed.
 void set_debug_clock_for_tests(double (*clock)());

@@ -42,6 +42,7 @@ void reset_settings_state() {
   game_config_file.clear();
   game_settings_dir.clear();
   fullscreen_state_changed = false;
+  fullscreen_settings_file.clear();
   gen_reld_doc = nullptr;
   persist_reld_open = false;
 }

@@ -127,10 +127,39 @@ static int32_t gfx_sdl_init(void (*)(), const char*, char* info_buffer, int32_t 
   return gfx_sdl_set_screen_mode(0, false);
 }
 
+namespace {
+
+// SDL 1.2 keeps a surface's pitch in 16 bits (16383 pixels of 32 bits) and
+// its size in 32-bit arithmetic; beyond that a mode overflows inside SDL. No
+// display is larger than 8192 pixels either way, and a screen of that size
+// already takes 256 MiB, so that is the largest window made.
+constexpr int32_t kMaxWindowSide = 8192;
+
+// The screen there is already was made for the mode asked for: same size,
+// depth and full-screen state, and the same resizability for a window (a
+// full screen cannot be resized either way). Setting it again would only
+// re-create it; a flag that SDL did not grant would not be granted now.
+bool screen_mode_is(int32_t bitdepth, uint32_t flags) {
+  if (!screensurface || gfx_sdl.resetvideomode || gfx_sdl.recenter_pending) return false;
+  if (bitdepth != gfx_sdl.mode_bitdepth) return false;
+  if (screensurface->w != gfx_sdl.framesize.x * gfx_sdl.zoom ||
+      screensurface->h != gfx_sdl.framesize.y * gfx_sdl.zoom)
+    return false;
+  const uint32_t asked = gfx_sdl.mode_flags;
+  if ((asked & SDL_FULLSCREEN) != (flags & SDL_FULLSCREEN)) return false;
+  return (flags & SDL_FULLSCREEN) || (asked & SDL_RESIZABLE) == (flags & SDL_RESIZABLE);
+}
+
+}  // namespace
+
 int32_t gfx_sdl_set_screen_mode(int32_t bitdepth, bool quiet) {
   uint32_t flags = 0;
   if (!gfx_sdl.windowed) flags |= SDL_FULLSCREEN;
   if (gfx_sdl.resizable) flags |= SDL_RESIZABLE;
+  if (screen_mode_is(bitdepth, flags)) {
+    gfx_sdl_apply_cursor_rule();
+    return -1;
+  }
 
   if (gfx_sdl.resetvideomode || gfx_sdl.recenter_pending) {
     gfx_sdl.recenter_pending = 0;
@@ -152,15 +181,22 @@ int32_t gfx_sdl_set_screen_mode(int32_t bitdepth, bool quiet) {
   SDL_Surface* previous = screensurface;
 
   while (true) {
+    const XYPair window{gfx_sdl.framesize.x * gfx_sdl.zoom, gfx_sdl.framesize.y * gfx_sdl.zoom};
     dest_rect.x = 0;
     dest_rect.y = 0;
-    dest_rect.w = static_cast<uint16_t>(gfx_sdl.framesize.x * gfx_sdl.zoom);
-    dest_rect.h = static_cast<uint16_t>(gfx_sdl.framesize.y * gfx_sdl.zoom);
+    dest_rect.w = static_cast<uint16_t>(window.x);
+    dest_rect.h = static_cast<uint16_t>(window.y);
     if (!quiet)
-      debugline("setvideomode zoom=" + b(gfx_sdl.zoom) + " w*h = " +
-                xypair_str(XYPair{dest_rect.w, dest_rect.h}) + " resizable=" + b(gfx_sdl.resizable) +
-                " windowed=" + b(gfx_sdl.windowed));
-    screensurface = SDL_SetVideoMode(dest_rect.w, dest_rect.h, bitdepth, flags);
+      debugline("setvideomode zoom=" + b(gfx_sdl.zoom) + " w*h = " + xypair_str(window) +
+                " resizable=" + b(gfx_sdl.resizable) + " windowed=" + b(gfx_sdl.windowed));
+    const bool too_large = window.x > kMaxWindowSide || window.y > kMaxWindowSide;
+    if (too_large) {
+      SDL_SetError("No video mode large enough: a window of %d*%d is more than %d*%d", window.x,
+                   window.y, kMaxWindowSide, kMaxWindowSide);
+      screensurface = nullptr;
+    } else {
+      screensurface = SDL_SetVideoMode(window.x, window.y, bitdepth, flags);
+    }
     if (screensurface) break;
     std::string error = SDL_GetError();
     if (gfx_sdl.zoom > 1 && error.find("No video mode large enough") != std::string::npos) {
@@ -175,6 +211,10 @@ int32_t gfx_sdl_set_screen_mode(int32_t bitdepth, bool quiet) {
   }
 
   SDL_putenv(env_not_centered);
+  gfx_sdl.mode_bitdepth = bitdepth;
+  // A window manager may refuse the full screen; the state SDL reports is
+  // the one the next request is compared with.
+  gfx_sdl.mode_flags = (flags & ~uint32_t(SDL_FULLSCREEN)) | (screensurface->flags & SDL_FULLSCREEN);
   gfx_sdl.screensurface_size = XYPair{screensurface->w, screensurface->h};
   int32_t got_windowed = (screensurface->flags & SDL_FULLSCREEN) ? 0 : -1;
   if (got_windowed != gfx_sdl.windowed) {

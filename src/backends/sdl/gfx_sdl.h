@@ -25,6 +25,9 @@ struct GfxSdlState {
   int32_t resize_requested = 0;
   float safe_zone_margin = 0.0f;
   int32_t mouse_visibility = -2;  // shared with the input half
+  // What the screen was asked with: depth (0: the desktop's) and flags.
+  int32_t mode_bitdepth = 0;
+  uint32_t mode_flags = 0;
 };
 extern GfxSdlState gfx_sdl;
 
