@@ -7,6 +7,7 @@
 #include "backends/general_option_defaults.h"
 #include "backends/keyqueries.h"
 #include "backends/pacing.h"
+#include "core/debuglog.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
@@ -53,7 +54,13 @@ void release_title_screen() { frame_unload(&title_picture); }
 
 bool title_screen() {
   release_title_screen();
-  title_picture = frame_load(sprTypeBackdrop, gen[kGenTitleBackdrop]);
+  // The backdrop number is the game's data: a negative one is reported as
+  // such and the title shows no picture, as for one past the backdrops.
+  if (gen[kGenTitleBackdrop] >= 0)
+    title_picture = frame_load(sprTypeBackdrop, gen[kGenTitleBackdrop]);
+  else
+    debugerror("Invalid title screen backdrop " + std::to_string(gen[kGenTitleBackdrop]) +
+               " in the general data");
   Frame*& picture = title_picture;
   const std::string caption = get_title_text();
   if (gen[kGenTitleMusic] > 0 && current_song != gen[kGenTitleMusic] - 1)

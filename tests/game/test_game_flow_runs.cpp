@@ -225,6 +225,30 @@ TEST_F(BadGame, ARecordSizeTableOfTheWrongLengthIsRefused) {
   EXPECT_NE(all(r).find("(Failed binsize)"), std::string::npos) << all(r);
 }
 
+// Negative numbers in the general data are bad data like numbers past the
+// records, not engine bugs: a title backdrop of -24832 shows the title without
+// a picture, a starting map of -15281 starts the game on map 0, each with a
+// line that says what was wrong. The first map then looks as the demo's own.
+TEST_F(BadGame, NegativeTitleBackdropAndStartingMapAreReportedAsGameData) {
+  constexpr int kSnaps = 120;
+  ASSERT_TRUE(fixtures::write_rpgdir(dir.at("demo.rpgdir"), lumps));
+  fixtures::set_demo_gen_words(lumps, {{1, -24832}, {104, -15281}});
+  ASSERT_TRUE(fixtures::write_rpgdir(dir.at("negative.rpgdir"), lumps));
+  const std::string enter = key_press_recording(kEnterScancode);
+  const std::vector<Picture> demo = run_until_snapshots(dir, dir.at("demo.rpgdir"), enter, kSnaps).frames();
+  GameRun r = run_until_snapshots(dir, dir.at("negative.rpgdir"), enter, kSnaps);
+  EXPECT_NE(r.log.find("Invalid title screen backdrop -24832 in the general data"), std::string::npos) << r.log;
+  EXPECT_NE(r.log.find("Invalid starting map -15281 in the general data; starting on map 0"),
+            std::string::npos)
+      << r.log;
+  EXPECT_EQ(all(r).find("(BUG)"), std::string::npos) << all(r);
+  const std::vector<Picture> negative = r.frames();
+  ASSERT_GE(demo.size(), size_t(kSnaps));
+  ASSERT_GE(negative.size(), size_t(kSnaps));
+  EXPECT_NE(negative[5].px, demo[5].px) << "the title without its backdrop";
+  EXPECT_EQ(negative[kSnaps - 1].px, demo[kSnaps - 1].px) << "map 0 at the start";
+}
+
 // A game folder that cannot be written is only logged: the copy is played.
 TEST_F(BadGame, AReadOnlyGameFolderIsPlayedFromItsCopy) {
   const std::string folder = dir.at("sub/readonly.rpgdir");
