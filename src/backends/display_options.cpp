@@ -48,7 +48,7 @@ int allgfx_option_handler(const std::string& option, const std::string& value) {
   }
   if (option == "runfast") {
     debugline("Running without speed control");
-    use_speed_control = 0;
+    run_without_speed_control();
     return 1;
   }
   if (option == "maxfps") {
