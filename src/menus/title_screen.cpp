@@ -2,6 +2,7 @@
 #include "menus/title_screen.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "backends/audio.h"
 #include "backends/general_option_defaults.h"
@@ -72,6 +73,16 @@ bool title_screen() {
     play_time_tick();
     setkeys();
     if (!fade_in_pending) {
+      // Nobody is there to press a key (an unattended run with nothing, or
+      // nothing more, to replay): the title has been shown, and the run
+      // leaves the game as cancelling would, rather than wait where nobody
+      // sees it.
+      if (modal_waits_unattended()) {
+        debugline("title_screen: nobody to press a key, leaving the game");
+        std::fprintf(stderr, "title_screen: nobody to press a key, leaving the game\n");
+        go_on = false;
+        break;
+      }
       if ((keyval(kCancelKey) & 4) && exit_allowed()) {
         go_on = false;
         break;
