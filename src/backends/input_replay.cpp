@@ -282,6 +282,7 @@ void replay_input_tick() {
 }
 
 void stop_replaying_input(const std::string& message, int level) {
+  input_replay.stop_message = message;
   if (!message.empty()) {
     debug_at_level(level, message);
     show_overlay_message(message, 3.0);   // also hides the replay progress

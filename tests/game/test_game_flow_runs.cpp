@@ -225,6 +225,54 @@ TEST_F(BadGame, ARecordSizeTableOfTheWrongLengthIsRefused) {
   EXPECT_NE(all(r).find("(Failed binsize)"), std::string::npos) << all(r);
 }
 
+// An unattended run (-autotest) with nothing to replay, or nothing more: the
+// title has been shown, nobody can press a key, and the run leaves the game
+// by itself with status 0. A recording it cannot replay (missing, or not a
+// recording at all) ends it at once with status 1 and the reason on the
+// console, before any game is opened.
+TEST_F(BadGame, UnattendedRunsEndByThemselvesWithAStatusThatTellsWhy) {
+  ASSERT_TRUE(fixtures::write_rpgdir(dir.at("demo.rpgdir"), lumps));
+  struct Case {
+    const char* what;
+    std::string keys;      // replayed when not empty
+    std::string options;   // added to -autotest -runfast
+    int exit_code;
+    std::string says;      // on the error output
+    size_t title_frames;   // checkpoints at least (none at all for 0)
+  };
+  const std::string missing = dir.at("missing.qndkeys");
+  const std::string leaving = "title_screen: nobody to press a key, leaving the game";
+  const std::vector<Case> cases = {
+      {"no recording", "", "", 0, leaving, 1},
+      {"a recording that ends at the title", test_support::KeyRecording().mark(40).bytes(), "", 0,
+       leaving, 40},
+      {"a missing recording", "", "-replayinput '" + missing + "'", 1,
+       "-autotest ends the run: input cannot be replayed from \"" + missing +
+           "\" because the file is not readable.",
+       0},
+      {"random bytes", std::string("\x93\x1f\xe0 not a recording \x07\x00\xff", 23), "", 1,
+       "-autotest ends the run: No QUENDAROkeys header in \"" + dir.at("R.qndkeys") + "\"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::PlayerRunOptions o;
+    o.game = dir.at("demo.rpgdir");
+    o.options += " " + c.options;
+    o.keys = c.keys;
+    o.autosnap = 1;
+    o.log_folder = dir.path();
+    GameRun r(dir, o);
+    EXPECT_EQ(r.exit_code(), c.exit_code) << all(r);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.log.find("End."), std::string::npos) << "through the exit routine";
+    if (c.title_frames > 0) {
+      EXPECT_GE(r.checkpoints().size(), c.title_frames) << "the title was shown while it could be";
+    } else {
+      EXPECT_TRUE(r.checkpoints().empty()) << "no game was opened";
+    }
+  }
+}
+
 // Negative numbers in the general data are bad data like numbers past the
 // records, not engine bugs: a title backdrop of -24832 shows the title without
 // a picture, a starting map of -15281 starts the game on map 0, each with a
