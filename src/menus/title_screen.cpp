@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "backends/audio.h"
+#include "backends/display_needs.h"
 #include "backends/general_option_defaults.h"
 #include "backends/keyqueries.h"
 #include "backends/pacing.h"
@@ -76,8 +77,9 @@ bool title_screen() {
       // Nobody is there to press a key (an unattended run with nothing, or
       // nothing more, to replay): the title has been shown, and the run
       // leaves the game as cancelling would, rather than wait where nobody
-      // sees it.
-      if (modal_waits_unattended()) {
+      // sees it. A test play of the editor has the editor at the other end,
+      // which ends the play itself.
+      if (modal_waits_unattended() && !running_under_editor()) {
         debugline("title_screen: nobody to press a key, leaving the game");
         std::fprintf(stderr, "title_screen: nobody to press a key, leaving the game\n");
         go_on = false;
