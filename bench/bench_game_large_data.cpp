@@ -9,10 +9,24 @@
 //
 // BM_FormationTestMenuAll: the formation tester's list of every formation of
 // the demo game with 32 000 formations. Goal: under 50 ms.
+//
+// BM_OpenGameDeclaringMaps/N and BM_OpenGameDeclaringHeroes/N: the demo game
+// (two maps, three heroes) whose map count (general word 0) or hero count
+// (word 35) names N, opened the same way. They report ms_per_open; peak_mb,
+// the process's resident peak during the open (the benchmark program and
+// its fixtures included), and growth_mb, how far that peak rose above what
+// was resident before the open (memory freed by earlier opens stays
+// resident and is used again, so an open whose memory followed the count
+// would show here); and per_record_vs_first, the time per declared record
+// over that of the first size in the same run (at most 1 while the time
+// grows at most linearly). Goal: 32 767 heroes open in under 2 s and 100 MB.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +126,62 @@ void BM_OpenAndUpgradeLargeGame(benchmark::State& state) {
   else if (small_game_seconds > 0) state.counters["large_vs_small"] = per_run / small_game_seconds;
 }
 BENCHMARK(BM_OpenAndUpgradeLargeGame)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A line "Name:   N kB" of this process's status, in kB; 0 when missing.
+long status_kb(const std::string& name) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
+  return 0;
+}
+
+// The demo game with general word `word` set to count - 1.
+std::string write_declaring_game(int word, int count) {
+  static std::vector<std::unique_ptr<fixtures::TempDir>> dirs;
+  dirs.push_back(std::make_unique<fixtures::TempDir>("qnd_bench_counts"));
+  std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();
+  set_word(fixtures::lump_named(lumps, "demo.gen").data, word, count - 1);
+  const std::string path = dirs.back()->at("counts.rpgdir");
+  fixtures::write_rpgdir(path, lumps);
+  return path;
+}
+
+void open_declaring(benchmark::State& state, int word) {
+  static fixtures::TempDir logs("qnd_bench_counts_log");
+  quiet_log_in(logs.path());
+  static std::map<int, double> first_per_record;   // by word: seconds a record
+  const int count = int(state.range(0));
+  const std::string game = write_declaring_game(word, count);
+  double total = 0, peak_mb = 0, growth_mb = 0;
+  for (auto _ : state) {
+    const long before_kb = status_kb("VmRSS");
+    std::ofstream("/proc/self/clear_refs") << "5";   // the peak back to what is held now
+    const double seconds = open_and_upgrade_once(game);
+    const long peak_kb = status_kb("VmHWM");
+    peak_mb = std::max(peak_mb, double(peak_kb) / 1024.0);
+    growth_mb = std::max(growth_mb, double(peak_kb - before_kb) / 1024.0);
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  const double per_open = total / double(state.iterations());
+  state.counters["ms_per_open"] = 1000 * per_open;
+  state.counters["peak_mb"] = peak_mb;
+  state.counters["growth_mb"] = growth_mb;
+  const double per_record = per_open / count;
+  if (!first_per_record.count(word)) first_per_record[word] = per_record;
+  state.counters["per_record_vs_first"] = per_record / first_per_record[word];
+}
+
+void BM_OpenGameDeclaringMaps(benchmark::State& state) { open_declaring(state, 0); }
+BENCHMARK(BM_OpenGameDeclaringMaps)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_OpenGameDeclaringHeroes(benchmark::State& state) { open_declaring(state, 35); }
+BENCHMARK(BM_OpenGameDeclaringHeroes)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(32767)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_FormationTestMenuAll(benchmark::State& state) {
   static fixtures::TempDir dir("qnd_bench_formations");

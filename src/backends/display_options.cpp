@@ -3,6 +3,7 @@
 
 #include "backends/display_needs.h"
 #include "backends/display_startup.h"
+#include "backends/input_replay.h"
 #include "backends/presentation.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
@@ -18,6 +19,7 @@ int32_t joysticks_disabled = 0;
 int32_t numpad_remap = -1;
 int32_t debugging_io = 0;
 int32_t fps_overlay_mode = 0;
+std::string replay_option_refusal;
 
 // Frames per second of recorded GIFs ("-giffps").
 int giffps = 30;
@@ -48,7 +50,7 @@ int allgfx_option_handler(const std::string& option, const std::string& value) {
   }
   if (option == "runfast") {
     debugline("Running without speed control");
-    use_speed_control = 0;
+    run_without_speed_control();
     return 1;
   }
   if (option == "maxfps") {
@@ -84,11 +86,19 @@ int allgfx_option_handler(const std::string& option, const std::string& value) {
   }
   if (option == "replayinput") {
     const std::string path = absolute_with_orig_path(value);
-    if (fileisreadable(path))
+    replay_option_refusal.clear();
+    if (fileisreadable(path)) {
       start_replaying_input(path);
-    else
-      display_message_fallback("input cannot be replayed from \"" + path +
-                               "\" because the file is not readable.\r\n");
+      if (!replay_open()) {
+        replay_option_refusal = input_replay.stop_message.empty()
+                                    ? "input cannot be replayed from \"" + path + "\""
+                                    : input_replay.stop_message;
+      }
+    } else {
+      replay_option_refusal =
+          "input cannot be replayed from \"" + path + "\" because the file is not readable.";
+      display_message_fallback(replay_option_refusal + "\r\n");
+    }
     return 2;
   }
   if (option == "nojoy") {

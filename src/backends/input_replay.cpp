@@ -282,6 +282,7 @@ void replay_input_tick() {
 }
 
 void stop_replaying_input(const std::string& message, int level) {
+  input_replay.stop_message = message;
   if (!message.empty()) {
     debug_at_level(level, message);
     show_overlay_message(message, 3.0);   // also hides the replay progress
@@ -293,7 +294,8 @@ void stop_replaying_input(const std::string& message, int level) {
     r.replaying = 0;
     r.paused = 0;
     debug_at_level(level, "STOP replaying input");
-    use_speed_control = -1;
+    // Pacing comes back on, unless the run was asked to go without it.
+    use_speed_control = run_speed_control;
   }
   replay_speed = 1.0;
   publish_progress();

@@ -22,6 +22,9 @@ struct InputReplay {
   int32_t position_ms = 0;    // ms replayed so far in this pass
   int32_t repeat_count = 0;   // passes to play
   int32_t plays_done = 0;     // passes completed
+  // What the last stop said (empty when it said nothing): the reason a replay
+  // that was asked for does not run.
+  std::string stop_message;
 };
 extern InputReplay input_replay;
 

@@ -24,6 +24,7 @@ double flip_deadline = 0;
 int32_t tickcount = 0;
 int32_t tick_parity = 0;
 int32_t use_speed_control = -1;
+int32_t run_speed_control = -1;
 
 namespace pacing_state {
 
@@ -98,6 +99,11 @@ bool dowait() {
 }
 
 int get_tickcount() { return tickcount; }
+
+void run_without_speed_control() {
+  use_speed_control = 0;
+  run_speed_control = 0;
+}
 
 void set_speedcontrol(double ms) {
   ms = std::clamp(ms, 5.0, 200.0);

@@ -13,6 +13,9 @@ extern double dowait_deadline;    // dowait returns once the clock passes it
 extern double flip_deadline;      // dowait answers true once the clock reaches it
 extern int32_t tickcount;         // dowait calls so far
 extern int32_t tick_parity;       // 0 and 1 alternating with every dowait
+// What use_speed_control returns to when a replay ends: -1, or 0 after
+// run_without_speed_control.
+extern int32_t run_speed_control;
 
 // Sets speedcontrol: clamped to 5..200 ms; unless the back end keeps whole
 // milliseconds (gfx_slot_directx_flag), 8, 11, 16 and 33 become the exact

@@ -150,6 +150,9 @@ double frame_deadline();
 double pacing_now();
 // Frame pacing on (-1), or off (0, "-runfast": every tick lasts 0.001 ms).
 extern int32_t use_speed_control;
+// Frame pacing off for the whole run, as "-runfast" and "-autotest" ask: the
+// end of a replay, which turns pacing back on otherwise, leaves it off.
+void run_without_speed_control();
 // The frame-skip test of presentation: true when this frame is to be
 // dropped to keep pace. update_fps_counter counts a frame for the frame-rate
 // meters: kind -1 a skipped one, anything else a presented one.

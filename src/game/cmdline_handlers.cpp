@@ -107,7 +107,7 @@ int game_option_handler(const std::string& option, const std::string& value) {
     debug("Autotesting mode enabled!");
     cmdline.autotest = true;
     autotest_mode = true;
-    use_speed_control = 0;
+    run_without_speed_control();
     return 1;
   }
   if (option == "scriptlog") {

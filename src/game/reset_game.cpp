@@ -94,6 +94,14 @@ void clean_inventory() { inventory.assign(kInventorySlots, InventorySlot{}); }
 
 void reset_game_state() {
   gam.map = gen[kGenStartMap];
+  // The starting map is the game's data: a negative one names no map (nor
+  // any lump), so it is reported as the bad data it is, and the game starts
+  // on map 0.
+  if (gam.map < 0) {
+    debugerror("Invalid starting map " + std::to_string(gam.map) +
+               " in the general data; starting on map 0");
+    gam.map = 0;
+  }
   gam.prev_map = -1;
   gam.same_map = 0;
   gam.map_prep_string.clear();

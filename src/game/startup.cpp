@@ -91,6 +91,15 @@ void start_up_sequence(int argc, char* argv[]) {
   prefer_configured_gfx_backend();
   commandline_leftovers = process_command_line(game_option_dispatcher, argc, argv,
                                                orig_dir + "/quendaro_arguments.txt");
+  // An unattended run whose recording cannot be replayed could only play on
+  // by itself where nobody sees it: it says why and ends with an error
+  // status. (Asked here, when every option has been read in whatever order.)
+  if (cmdline.autotest && !replay_option_refusal.empty()) {
+    const std::string why = "-autotest ends the run: " + replay_option_refusal;
+    debug(why);
+    std::fprintf(stderr, "%s\n", why.c_str());
+    exitprogram(false, 1);
+  }
   if (cmdline.spawned_from_vantor) {
     debugline("Spawned from Vantor");
     handshake_with_Vantor();

@@ -2,10 +2,17 @@
 
 #include "core/debuglog.h"
 #include "core/needs_game.h"   // game_lump_prefix
+#include "core/needs_gamedata.h"   // gen
+#include "gamedata/record_sizes.h"
 #include "gamedata/working_files.h"
+#include "storage/records.h"
 #include "storage/reload.h"
 
 using namespace Reload;
+
+namespace {
+constexpr int kHeroRecordKind = 10;
+}  // namespace
 
 HeroesDocument::HeroesDocument(bool for_saving) : filename_(working_file("heroes.reld")) {
   doc_ = loaddocument(filename_, for_saving ? optLoadWhole | optQuietIfMissing : optQuietIfMissing);
@@ -15,10 +22,29 @@ HeroesDocument::~HeroesDocument() {
   if (doc_) FreeDocument(doc_);
 }
 
+Node* HeroesDocument::node_of(int id) {
+  return doc_ ? Ext::DocNodeByPath(doc_, "/hero[" + std::to_string(id) + "]") : nullptr;
+}
+
+bool HeroesDocument::dt0_reaches(int id) {
+  // Measured once for the whole pass: a missing file would otherwise be
+  // looked for again (a scan of the folder for another letter case) per hero.
+  if (dt0_records_ < 0)
+    dt0_records_ = records_in_file(game_lump_prefix + ".dt0", getbinsize(kHeroRecordKind) / 2);
+  return id >= 0 && id < dt0_records_;
+}
+
+bool HeroesDocument::has_record(int id) { return node_of(id) || dt0_reaches(id); }
+
 void HeroesDocument::load(HeroDef& herodef, int id) {
-  Node* node = doc_ ? Ext::DocNodeByPath(doc_, "/hero[" + std::to_string(id) + "]") : nullptr;
-  if (node) load_hero_from_reload(herodef, node, id);
-  else load_hero_from_old_dt0(herodef, game_lump_prefix + ".dt0", id);
+  if (Node* node = node_of(id)) {
+    load_hero_from_reload(herodef, node, id);
+  } else if (id >= 0 && id <= gen[35] && !dt0_reaches(id)) {
+    herodef = HeroDef(id);
+  } else {
+    // Out of the count's range: the old reader says so.
+    load_hero_from_old_dt0(herodef, game_lump_prefix + ".dt0", id);
+  }
 }
 
 void HeroesDocument::save(const HeroDef& herodef, int id) {

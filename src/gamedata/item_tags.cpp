@@ -23,6 +23,8 @@ void load_spec_tag_caches() {
   HeroTagCache.assign(entries_for(gen[35]), HeroTags{});
   HeroesDocument heroes(false);
   for (size_t id = 0; id < HeroTagCache.size(); ++id) {
+    // A hero nothing stores has no tags: its entry stays empty.
+    if (!heroes.has_record(int(id))) continue;
     HeroDef hero{int(id)};
     heroes.load(hero, int(id));
     HeroTags& entry = HeroTagCache[id];

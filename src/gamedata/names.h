@@ -31,6 +31,9 @@ std::string read_counted_word_string(int fnum, int size);
 // on from record `attack` of "attack.bin" (getbinsize(0) bytes, at most what
 // words holds); words not read are 0.
 void read_attack_record(std::span<int32_t> words, int attack);
+// How many attack ids ".dt6" or "attack.bin" reaches: from there on every
+// record reads as zeros, whatever the attack count says.
+int32_t stored_attack_records();
 // The attack's caption: the packed string of at most 38 characters whose
 // length word is word 73 of its record.
 std::string readattackcaption(int attack);

@@ -41,11 +41,21 @@ void name_palette(std::span<int32_t> pals, int32_t sprite, int32_t palette) {
 
 void guess_hero_palettes(std::span<int32_t> pals, bool walkabouts) {
   HeroesDocument heroes(false);
-  for (int id = 0; id <= gen[35]; ++id) {
-    HeroDef hero;
-    heroes.load(hero, id);
+  const auto name = [&](const HeroDef& hero) {
     if (walkabouts) name_palette(pals, hero.walk_pic, hero.walk_pal);
     else name_palette(pals, hero.battle_pic, hero.battle_pal);
+  };
+  // A hero the count names but nothing stores is a new definition, the same
+  // for every such id: made once, it still names its sprite in its turn.
+  const HeroDef blank;
+  for (int id = 0; id <= gen[35]; ++id) {
+    if (!heroes.has_record(id)) {
+      name(blank);
+      continue;
+    }
+    HeroDef hero;
+    heroes.load(hero, id);
+    name(hero);
   }
 }
 
@@ -81,11 +91,14 @@ void guess_weapon_palettes(std::span<int32_t> pals) {
   if (doc) Reload::FreeDocument(doc);
 }
 
-// Attack records name their picture in word 0 and its palette in word 1.
+// Attack records name their picture in word 0 and its palette in word 1;
+// one past the stored records reads as zeros without being read.
 void guess_attack_palettes(std::span<int32_t> pals) {
   std::vector<int32_t> words(2, 0);
+  const int32_t stored = stored_attack_records();
   for (int attack = 0; attack <= gen[34]; ++attack) {
-    read_attack_record(words, attack);
+    if (attack < stored) read_attack_record(words, attack);
+    else std::fill(words.begin(), words.end(), 0);
     name_palette(pals, words[0], words[1]);
   }
 }

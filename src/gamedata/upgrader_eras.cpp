@@ -108,7 +108,10 @@ void era_4_attack_bits() {
   gen[95] = 4;
   upgrade_message("Clearing New Attack Bitsets...");
   LumpEdit dt6(game_lump_prefix + ".dt6");
-  for (int32_t attack = 0; attack <= gen[34]; ++attack) {
+  // A record past the lump reads as zeros and stays zeros: the attack count
+  // can name more than the lump holds, and writing those would grow it.
+  const int64_t stored = (dt6.length() + kOldAttackBytes - 1) / kOldAttackBytes;
+  for (int32_t attack = 0; attack <= gen[34] && attack < stored; ++attack) {
     const int64_t at = int64_t(attack) * kOldAttackBytes;
     std::vector<int32_t> record(40);
     for (int w = 0; w < 40; ++w) record[size_t(w)] = dt6.word_at(at + 2 * w);

@@ -73,10 +73,13 @@ void hero_hand_points() {
   const int64_t size = getbinsize(10);
   LumpEdit heroes(game_lump_prefix + ".dt0");
   if (!heroes.exists() || size < 2 * 301) return;
-  for (int32_t hero = 0; hero <= gen[35]; ++hero)
+  // The records the lump holds: the hero count can name more, and setting
+  // their hands would grow the lump to what the count says.
+  const int64_t last = std::min<int64_t>(gen[35], (heroes.length() + size - 1) / size - 1);
+  for (int64_t hero = 0; hero <= last; ++hero)
     for (int w = 297; w <= 300; ++w)
       if (heroes.word_at(hero * size + 2 * w) != 0) return;
-  for (int32_t hero = 0; hero <= gen[35]; ++hero) {
+  for (int64_t hero = 0; hero <= last; ++hero) {
     heroes.set_word_at(hero * size + 2 * 297, 24);
     heroes.set_word_at(hero * size + 2 * 299, -20);
   }
@@ -107,31 +110,43 @@ void attack_fixes() {
     setfixbit(17, true);
   }
   std::vector<int32_t> record(size_t(std::max(dimbinsize_attack() + 1, kOldAttackWords + 316)), 0);
+  // True when the record changed.
+  const auto fix = [&](std::vector<int32_t>& words) {
+    bool changed = false;
+    if (stun && words[18] == 14 && !readbit(words, 20, 0) &&
+        !((words[5] == 5 || words[5] == 6) && words[11] >= 0)) {
+      setbit(words, 65, 12, 1);
+      changed = true;
+    }
+    if (damage_mp && readbit(words, 20, 60)) {
+      setbit(words, 20, 60, 0);
+      if (words[18] == 0) words[18] = 1;
+      changed = true;
+    }
+    if (fail_conditions) {
+      for (int k = 0; k < 64; ++k) {
+        AttackElementCondition condition;
+        old_attack_fail_condition(condition, words, k);
+        if (condition.kind == 0) condition.value = 0;
+        store_fail_condition(condition, words, 121 + 3 * k);
+      }
+      changed = true;
+    }
+    return changed;
+  };
+  // Records past both lumps read as zeros: when the fixes leave a zero
+  // record as it is, the ids from there on (as many as the attack count
+  // says) need neither reading nor writing.
+  const int32_t stored = stored_attack_records();
+  std::vector<int32_t> zeros(record.size(), 0);
+  fix(zeros);
+  const bool zeros_stay = std::all_of(zeros.begin(), zeros.end(), [](int32_t w) { return w == 0; });
   write_lumps_aside({game_lump_prefix + ".dt6", upgrade_file("attack.bin")}, [&] {
     for (int32_t attack = 0; attack <= gen[34]; ++attack) {
+      if (attack >= stored && zeros_stay) break;
       std::fill(record.begin(), record.end(), 0);
       read_attack_record(record, attack);
-      bool changed = false;
-      if (stun && record[18] == 14 && !readbit(record, 20, 0) &&
-          !((record[5] == 5 || record[5] == 6) && record[11] >= 0)) {
-        setbit(record, 65, 12, 1);
-        changed = true;
-      }
-      if (damage_mp && readbit(record, 20, 60)) {
-        setbit(record, 20, 60, 0);
-        if (record[18] == 0) record[18] = 1;
-        changed = true;
-      }
-      if (fail_conditions) {
-        for (int k = 0; k < 64; ++k) {
-          AttackElementCondition condition;
-          old_attack_fail_condition(condition, record, k);
-          if (condition.kind == 0) condition.value = 0;
-          store_fail_condition(condition, record, 121 + 3 * k);
-        }
-        changed = true;
-      }
-      if (changed) save_joined_attack_record(record, attack);
+      if (fix(record)) save_joined_attack_record(record, attack);
     }
   });
 }
@@ -174,6 +189,10 @@ void door_links() {
 void npc_definitions() {
   for (int32_t map = 0; map <= gen[0]; ++map) {
     const std::string lump = maplumpname(map, "n");
+    // Only maps that have definitions: the map count is outside data and can
+    // name thousands of maps the game lacks, and a missing lump is not a map
+    // to give 36 definitions to.
+    if (!real_isfile(lump)) continue;
     NPCDefPool pool;
     loadnpcd(lump, pool, false);
     pool.resize(36);
@@ -195,6 +214,10 @@ void hero_fixes() {
   write_lumps_aside({game_lump_prefix + ".dt0"}, [&] {
     HeroesDocument heroes(true);
     for (int32_t hero = 0; hero <= gen[35]; ++hero) {
+      // Only stored heroes are fixed. One that the count names beyond the
+      // records stays a new definition: writing each would grow the lumps
+      // and the time with a number in the file rather than with the game.
+      if (!heroes.has_record(hero)) continue;
       HeroDef def;
       heroes.load(def, hero);
       if (portraits) {

@@ -12,6 +12,7 @@
 #include "gamedata/enemy_records.h"
 #include "gamedata/lump_rewrite.h"
 #include "gamedata/maps/maplumpname.h"
+#include "gamedata/names.h"  // stored_attack_records
 #include "gamedata/needs_menus.h"
 #include "gamedata/old_record_writers.h"
 #include "gamedata/other_writers.h"
@@ -99,8 +100,12 @@ void extended_attack_data() {
   upgrade_message("Init extended attack data...");
   setbinsize(0, 632);
   const std::vector<int32_t> zeros(316, 0);
+  // Zero records for the attacks ".dt6" holds (at least one, so that the
+  // lump exists): the ones after them read as zeros all the same, and the
+  // attack count could otherwise make this lump as large as it says.
+  const int32_t last = std::min(gen[34], std::max(stored_attack_records(), 1) - 1);
   write_lumps_aside({upgrade_file("attack.bin")}, [&] {
-    for (int32_t attack = 0; attack <= gen[34]; ++attack) save_attack_extended_record(zeros, attack);
+    for (int32_t attack = 0; attack <= last; ++attack) save_attack_extended_record(zeros, attack);
   });
   upgrade_message("Re-init recycled enemy data...");
   std::vector<int32_t> record(size_t(dimbinsize(11) + 1), 0);

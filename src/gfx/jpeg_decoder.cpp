@@ -147,13 +147,21 @@ void skip_segment(JpegDecoder* ctx) {
 // the end of the data) is only dealt with once the bits before it are used
 // up and more are wanted, so damage past the last needed bit goes unseen.
 // A restart marker enters the bits as its two bytes, EOI ends the data,
-// and past the end the data reads as one bits.
+// and past the end the data reads as one bits, as the fill bits of a last
+// byte do. A code at the very end looks up to 16 bits ahead, so a few bytes
+// of that fill are normal; more means that the codes themselves are being
+// read from it (the data is cut short, or the frame claims more blocks than
+// the data holds), and the scan ends there with a syntax error rather than
+// decoding every block the frame declares out of nothing.
+constexpr int kMaxFillBytes = 8;
+
 struct BitReader {
   const uint8_t* pos;
   const uint8_t* end;
   uint64_t buf;
   int count;   // valid bits in buf
   int error;
+  int fill = 0;   // bytes supplied past the end
 
   [[gnu::always_inline]] void fill_fast() {
     while (count <= 56 && pos < end) {
@@ -173,6 +181,7 @@ struct BitReader {
   [[gnu::noinline]] void fill_slow(int bits) {
     while (count < bits) {
       if (pos >= end) {
+        if (++fill > kMaxFillBytes) error = UJ_SYNTAX_ERROR;
         buf = (buf << 8) | 0xFF;
         count += 8;
         continue;
@@ -296,6 +305,14 @@ void decode_sof(JpegDecoder* ctx, bool allocate, int error_override) {
   }
   if (allocate) {
     if (int64_t{ctx->width} * ctx->height > UJ_MAX_PIXELS) return fail(UJ_OUT_OF_MEMORY);
+    // Every block takes at least two bits of coded data (its DC code and one
+    // AC code), so a frame that declares more blocks than the rest of the
+    // file could hold cannot be decoded: refused before its planes are made,
+    // with the error the scan would end with at the end of the data.
+    int64_t blocks = 0;
+    for (int i = 0; i < ctx->ncomp; ++i)
+      blocks += int64_t{ctx->mbwidth} * ctx->mbheight * ctx->comp[i].ssx * ctx->comp[i].ssy;
+    if (blocks * 2 > (int64_t{ctx->size} + kMaxFillBytes) * 8) return fail(UJ_SYNTAX_ERROR);
     for (int i = 0; i < ctx->ncomp; ++i) {
       JpegComponent& c = ctx->comp[i];
       try {
@@ -541,7 +558,7 @@ void decode_scan(JpegDecoder* ctx) {
   ctx->valid = true;
   if (ctx->header_only) return;
 
-  BitReader bits{ctx->pos, ctx->pos + ctx->size, ctx->buf, ctx->bufbits, UJ_OK};
+  BitReader bits{ctx->pos, ctx->pos + ctx->size, ctx->buf, ctx->bufbits, UJ_OK, 0};
   auto finish = [&] {
     ctx->pos = bits.pos;
     ctx->size = bits.end - bits.pos;

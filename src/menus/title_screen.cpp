@@ -2,11 +2,14 @@
 #include "menus/title_screen.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "backends/audio.h"
+#include "backends/display_needs.h"
 #include "backends/general_option_defaults.h"
 #include "backends/keyqueries.h"
 #include "backends/pacing.h"
+#include "core/debuglog.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
@@ -53,7 +56,13 @@ void release_title_screen() { frame_unload(&title_picture); }
 
 bool title_screen() {
   release_title_screen();
-  title_picture = frame_load(sprTypeBackdrop, gen[kGenTitleBackdrop]);
+  // The backdrop number is the game's data: a negative one is reported as
+  // such and the title shows no picture, as for one past the backdrops.
+  if (gen[kGenTitleBackdrop] >= 0)
+    title_picture = frame_load(sprTypeBackdrop, gen[kGenTitleBackdrop]);
+  else
+    debugerror("Invalid title screen backdrop " + std::to_string(gen[kGenTitleBackdrop]) +
+               " in the general data");
   Frame*& picture = title_picture;
   const std::string caption = get_title_text();
   if (gen[kGenTitleMusic] > 0 && current_song != gen[kGenTitleMusic] - 1)
@@ -65,6 +74,17 @@ bool title_screen() {
     play_time_tick();
     setkeys();
     if (!fade_in_pending) {
+      // Nobody is there to press a key (an unattended run with nothing, or
+      // nothing more, to replay): the title has been shown, and the run
+      // leaves the game as cancelling would, rather than wait where nobody
+      // sees it. A test play of the editor has the editor at the other end,
+      // which ends the play itself.
+      if (modal_waits_unattended() && !running_under_editor()) {
+        debugline("title_screen: nobody to press a key, leaving the game");
+        std::fprintf(stderr, "title_screen: nobody to press a key, leaving the game\n");
+        go_on = false;
+        break;
+      }
       if ((keyval(kCancelKey) & 4) && exit_allowed()) {
         go_on = false;
         break;

@@ -84,6 +84,16 @@ bool loadrecord(std::span<int32_t> buf, const std::string& filename, int n, int 
   return result;
 }
 
+int64_t records_in_file(const std::string& filename, int n) {
+  if (n < 1) return 0;
+  int fnum = 0;
+  if (OPENFILE(filename, read_flags, fnum) != FILE_OK) return 0;
+  const int64_t length = file_length(fnum);
+  lazyclose(fnum);
+  const int64_t record_bytes = int64_t(n) * 2;
+  return length > 0 ? (length + record_bytes - 1) / record_bytes : 0;
+}
+
 void storerecord(std::span<const int32_t> buf, int fnum, int n, int r) {
   if (r < -1) {
     debug_at_level(errShowBug,

@@ -34,6 +34,12 @@ bool loadrecord(std::span<int32_t> buf, int fnum, int n, int r, bool warn = true
 bool loadrecord(std::span<int32_t> buf, const std::string& filename, int n, int r,
                 bool warn = true, bool partial_ok = false);
 
+// How many records of n words the file reaches, a last partial one counted
+// (loadrecord reads it with partial_ok); 0 when it cannot be opened or n < 1.
+// Records from there on read as zeros, so a count in the game's data that
+// names more can be answered without a read for each.
+int64_t records_in_file(const std::string& filename, int n);
+
 // Writes buf as record r (r = -1: at the current position) of n words;
 // missing elements are written as 0.
 void storerecord(std::span<const int32_t> buf, int fnum, int n, int r);

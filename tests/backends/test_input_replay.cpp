@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/display_startup.h"
 #include "core/needs_backends.h"
 #include "core/random.h"
 #include "fixtures/input_recordings.h"
@@ -80,6 +81,22 @@ TEST_F(InputReplayTest, HeaderOnlyFileEndsOnTheFirstTick) {
   EXPECT_TRUE(log->contains("The end of the playback file was reached."));
   EXPECT_EQ(overlay_state.message, "The end of the playback file was reached.");
   EXPECT_EQ(use_speed_control, -1);
+}
+
+// The end of a replay turns frame pacing back on, unless the command line
+// asked for a run without it ("-runfast"): that run stays unpaced.
+TEST_F(InputReplayTest, TheEndOfAReplayKeepsARunWithoutPacingUnpaced) {
+  for (const bool runfast : {false, true}) {
+    SCOPED_TRACE(runfast);
+    reset_pacing_state();
+    if (runfast) {
+      EXPECT_EQ(allgfx_option_handler("runfast", ""), 1);
+    }
+    replay(input_recording_header());
+    tick();
+    EXPECT_FALSE(replay_open());
+    EXPECT_EQ(use_speed_control, runfast ? 0 : -1);
+  }
 }
 
 TEST_F(InputReplayTest, MissingTicksKeepTheKeysAndCountTheirTime) {

@@ -2,6 +2,7 @@
 #include "fuzz/fuzz_harness.h"
 #include "fuzz/fuzz_images.h"
 
+#include "fixtures/image_files.h"
 #include "fixtures/lumps.h"
 #include "gfx/jpeg.h"
 #include "gfx/jpeg_encoder.h"
@@ -15,6 +16,9 @@ std::vector<std::string> fuzz_seeds() {
     jpeg_write_file(path, px.data(), 17, 9, components, 80);
     seeds.push_back(fixtures::read_file_bytes(path));
   }
+  // The grey seed with a frame that claims more: it must fail at its frame or at
+  // the end of its data, not after decoding every declared block.
+  for (int side : {8192, 128}) seeds.push_back(fixtures::jpeg_claiming_size(side, side));
   return seeds;
 }
 

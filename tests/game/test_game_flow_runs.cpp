@@ -225,6 +225,78 @@ TEST_F(BadGame, ARecordSizeTableOfTheWrongLengthIsRefused) {
   EXPECT_NE(all(r).find("(Failed binsize)"), std::string::npos) << all(r);
 }
 
+// An unattended run (-autotest) with nothing to replay, or nothing more: the
+// title has been shown, nobody can press a key, and the run leaves the game
+// by itself with status 0. A recording it cannot replay (missing, or not a
+// recording at all) ends it at once with status 1 and the reason on the
+// console, before any game is opened.
+TEST_F(BadGame, UnattendedRunsEndByThemselvesWithAStatusThatTellsWhy) {
+  ASSERT_TRUE(fixtures::write_rpgdir(dir.at("demo.rpgdir"), lumps));
+  struct Case {
+    const char* what;
+    std::string keys;      // replayed when not empty
+    std::string options;   // added to -autotest -runfast
+    int exit_code;
+    std::string says;      // on the error output
+    size_t title_frames;   // checkpoints at least (none at all for 0)
+  };
+  const std::string missing = dir.at("missing.qndkeys");
+  const std::string leaving = "title_screen: nobody to press a key, leaving the game";
+  const std::vector<Case> cases = {
+      {"no recording", "", "", 0, leaving, 1},
+      {"a recording that ends at the title", test_support::KeyRecording().mark(40).bytes(), "", 0,
+       leaving, 40},
+      {"a missing recording", "", "-replayinput '" + missing + "'", 1,
+       "-autotest ends the run: input cannot be replayed from \"" + missing +
+           "\" because the file is not readable.",
+       0},
+      {"random bytes", std::string("\x93\x1f\xe0 not a recording \x07\x00\xff", 23), "", 1,
+       "-autotest ends the run: No QUENDAROkeys header in \"" + dir.at("R.qndkeys") + "\"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::PlayerRunOptions o;
+    o.game = dir.at("demo.rpgdir");
+    o.options += " " + c.options;
+    o.keys = c.keys;
+    o.autosnap = 1;
+    o.log_folder = dir.path();
+    GameRun r(dir, o);
+    EXPECT_EQ(r.exit_code(), c.exit_code) << all(r);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.log.find("End."), std::string::npos) << "through the exit routine";
+    if (c.title_frames > 0) {
+      EXPECT_GE(r.checkpoints().size(), c.title_frames) << "the title was shown while it could be";
+    } else {
+      EXPECT_TRUE(r.checkpoints().empty()) << "no game was opened";
+    }
+  }
+}
+
+// Negative numbers in the general data are bad data like numbers past the
+// records, not engine bugs: a title backdrop of -24832 shows the title without
+// a picture, a starting map of -15281 starts the game on map 0, each with a
+// line that says what was wrong. The first map then looks as the demo's own.
+TEST_F(BadGame, NegativeTitleBackdropAndStartingMapAreReportedAsGameData) {
+  constexpr int kSnaps = 120;
+  ASSERT_TRUE(fixtures::write_rpgdir(dir.at("demo.rpgdir"), lumps));
+  fixtures::set_demo_gen_words(lumps, {{1, -24832}, {104, -15281}});
+  ASSERT_TRUE(fixtures::write_rpgdir(dir.at("negative.rpgdir"), lumps));
+  const std::string enter = key_press_recording(kEnterScancode);
+  const std::vector<Picture> demo = run_until_snapshots(dir, dir.at("demo.rpgdir"), enter, kSnaps).frames();
+  GameRun r = run_until_snapshots(dir, dir.at("negative.rpgdir"), enter, kSnaps);
+  EXPECT_NE(r.log.find("Invalid title screen backdrop -24832 in the general data"), std::string::npos) << r.log;
+  EXPECT_NE(r.log.find("Invalid starting map -15281 in the general data; starting on map 0"),
+            std::string::npos)
+      << r.log;
+  EXPECT_EQ(all(r).find("(BUG)"), std::string::npos) << all(r);
+  const std::vector<Picture> negative = r.frames();
+  ASSERT_GE(demo.size(), size_t(kSnaps));
+  ASSERT_GE(negative.size(), size_t(kSnaps));
+  EXPECT_NE(negative[5].px, demo[5].px) << "the title without its backdrop";
+  EXPECT_EQ(negative[kSnaps - 1].px, demo[kSnaps - 1].px) << "map 0 at the start";
+}
+
 // A game folder that cannot be written is only logged: the copy is played.
 TEST_F(BadGame, AReadOnlyGameFolderIsPlayedFromItsCopy) {
   const std::string folder = dir.at("sub/readonly.rpgdir");

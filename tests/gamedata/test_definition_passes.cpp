@@ -123,6 +123,32 @@ TEST(DefinitionPasses, ReadingPassReadsWhatEachLookupReads) {
   });
 }
 
+// A hero count can name more heroes than are stored: those read as new
+// definitions, and a pass can tell them without reading anything. The
+// ".dt0" here ends 10 bytes into hero 20's record, which counts as stored.
+TEST(DefinitionPasses, HeroesPastTheStoredRecordsReadAsNew) {
+  std::vector<fixtures::Lump> lumps = hero_lumps(20);
+  fixtures::lump_named(lumps, "game.dt0").data += std::string(10, '\x01');
+  files_after(lumps, 4999, 0, {}, [] {
+    HeroesDocument heroes(false);
+    struct Case {
+      int id;
+      bool stored;
+    };
+    for (const Case c : {Case{0, true}, Case{2, true}, Case{19, true}, Case{20, true}, Case{21, false},
+                         Case{4999, false}, Case{-1, false}}) {
+      EXPECT_EQ(heroes.has_record(c.id), c.stored) << c.id;
+    }
+    HeroDef past;
+    heroes.load(past, 4999);
+    const HeroDef fresh(4999);
+    EXPECT_EQ(past.name, fresh.name);
+    EXPECT_EQ(past.walk_pal, fresh.walk_pal);
+    EXPECT_EQ(past.elementals, fresh.elementals);
+    EXPECT_TRUE(past.reld) << "the default battle menus, as a new definition has";
+  });
+}
+
 TEST(DefinitionPasses, UIColoursOfManyPalettesWriteTheSettingsOnce) {
   const std::vector<std::string> files = {"general.reld", "uicolors.bin"};
   std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();

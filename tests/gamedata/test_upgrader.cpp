@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/debuglog.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
+#include "fixtures/demo_game.h"
 #include "fixtures/game_data.h"
 #include "fixtures/lumps.h"
 #include "fixtures/old_games.h"
@@ -24,6 +26,7 @@
 #include "gamedata/upgrade_console.h"
 #include "gamedata/upgrader.h"
 #include "script/script_names.h"
+#include "storage/filelayer.h"
 #include "storage/folders.h"
 #include "storage/records.h"
 #include "support/game_folder.h"
@@ -442,6 +445,62 @@ TEST_F(Upgrader, MapWithoutDoorLinksIsNotGivenAnotherMapsLinks) {
   EXPECT_EQ(word_at(links, 7), 0) << "the first blank link stays";
   EXPECT_EQ(word_at(links, 7 + 2), 0) << "a link that leads somewhere stays";
   EXPECT_EQ(word_at(links, 7 + 4), -1) << "a later blank link is disabled";
+}
+
+// The demo game (two maps, three heroes in "heroes.reld", its attacks, no
+// fix bits) upgraded in a folder of its own, its lumps named "game.*", after
+// change has set counts in its general data: the folder's files afterwards.
+std::map<std::string, std::string> upgraded_demo(const std::function<void()>& change) {
+  fixtures::TempDir fresh{"qnd_upgrader_counts"};
+  GameInFolder here(fresh.path());
+  std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();
+  for (fixtures::Lump& lump : lumps) {
+    if (lump.name.rfind("demo.", 0) == 0) lump.name = "game." + lump.name.substr(5);
+    if (lump.name == "archinym.lmp") lump.data = "game\n";
+  }
+  EXPECT_TRUE(fixtures::write_rpgdir(fresh.path(), lumps));
+  fs::create_directories(fresh.path() + "/tmp");
+  tmpdir = fresh.path() + "/tmp/";
+  gen.assign(500, 0);
+  clear_record_sizes_cache();
+  clear_stored_fixbits();
+  close_general_reld();
+  bload_array(fresh.path() + "/game.gen", gen, "gen");
+  change();
+  upgrade(false);
+  close_general_reld();
+  really_close_lazy_files();
+  auto files = folder_bytes(fresh.path());
+  tmpdir.clear();
+  return files;
+}
+
+// Counts are outside data: the map count (word 0), the attack count (34) and
+// the hero count (35) can name thousands of records the game lacks. The
+// upgrade of a game whose counts say so writes what the upgrade of the same
+// game with its true counts writes: no NPC definitions for maps without
+// lumps, no heroes and attacks that nothing stores (each such record reads
+// as a new one anyway). The guessed default palettes may differ: a hero past
+// the records still names its sprite 0 in its turn.
+TEST_F(Upgrader, CountsPastTheStoredRecordsAddNothing) {
+  const auto as_stored = upgraded_demo([] {});
+  const auto raised = upgraded_demo([] {
+    gen[0] = 1999;
+    gen[34] = 4999;
+    gen[35] = 4999;
+  });
+  std::vector<std::string> names, raised_names;
+  for (const auto& [name, bytes] : as_stored) names.push_back(name);
+  for (const auto& [name, bytes] : raised) raised_names.push_back(name);
+  EXPECT_EQ(raised_names, names);
+  for (const auto& [name, bytes] : as_stored) {
+    if (name == "game.gen" || name.rfind("defpal", 0) == 0 || !raised.count(name)) continue;
+    EXPECT_TRUE(raised.at(name) == bytes) << name << " differs";
+  }
+  ASSERT_TRUE(raised.count("game.gen"));
+  const std::string general = raised.at("game.gen");
+  EXPECT_EQ(word_at(general, 7 + 2 * 0), 1998) << "the map count shrinks by one a run";
+  EXPECT_EQ(word_at(general, 7 + 2 * 35), 4999);
 }
 
 TEST_F(Upgrader, SongNamesAreLimitedInNumberAndLength) {

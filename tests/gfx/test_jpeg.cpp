@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/needs_backends.h"
+#include "fixtures/image_files.h"
 #include "gfx/image_info.h"
 #include "gfx/jpeg.h"
 #include "gfx/jpeg_decoder.h"
@@ -330,6 +331,23 @@ TEST(JpegDecoder, RefusesHugeFramesBeforeAllocating) {
   const Decoded header = decode(b, true);   // the header alone is fine
   EXPECT_EQ(header.error, UJ_OK);
   EXPECT_EQ(header.width, 65535);
+}
+
+TEST(JpegDecoder, CodedDataEndingBeforeTheFrameIsASyntaxError) {
+  // The coded data of 17 x 9 under frames that claim more: 8192 x 8192 (a
+  // million blocks a component, more than its 731 bytes could code) is
+  // refused at the frame; 128 x 128 could be coded in that many bytes, and
+  // its scan stops where the data ends. Both end with the error that
+  // decoding every declared block from fill bits used to end with.
+  for (int side : {8192, 128}) {
+    const std::string claiming = fixtures::jpeg_claiming_size(side, side);
+    EXPECT_EQ(decode(Bytes(claiming.begin(), claiming.end())).error, UJ_SYNTAX_ERROR) << side;
+  }
+  const std::string truthful = fixtures::jpeg_claiming_size(17, 9);
+  EXPECT_EQ(truthful.size(), 731u);
+  const Decoded whole = decode(Bytes(truthful.begin(), truthful.end()));
+  EXPECT_EQ(whole.error, UJ_OK);
+  EXPECT_EQ(whole.width, 17);
 }
 
 TEST(JpegDecoder, RestartMarkersMustComeInSequence) {

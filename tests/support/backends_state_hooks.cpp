@@ -107,6 +107,7 @@ void reset_pacing_state() {
   tickcount = 0;
   tick_parity = 0;
   use_speed_control = -1;
+  run_speed_control = -1;
   set_pacing_clock(nullptr, nullptr);
 }
 

@@ -1,6 +1,6 @@
 // "enginetool browse-list MODE DIR [MASK]": the file browser's listing of
 // DIR in browse mode MODE, one entry a line as KIND<tab>CAPTION<tab>ABOUT,
-// then "cursor=N".
+// then "cursor=N". Mode 0 without a MASK lists every file.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,6 +23,9 @@ int browse_list(const EngineArgs& args) {
   state.mode = mode;
   state.is_game_browser = mode == browseGames;
   state.fmask = args.size() > 2 ? args[2] : "";
+  // Every caller of the browser's mode 0 gives it a mask; so does the tool,
+  // every file, when none is named.
+  if (state.mode == browseAny && state.fmask.empty()) state.fmask = "*";
   state.nowdir = add_trailing_slash(simplify_path(absolute_path(args[1])));
   std::vector<BrowseMenuEntry> entries;
   build_listing(entries, state);

@@ -1,7 +1,9 @@
 // "enginetool defs-rewrite GAME DIR": opens GAME as game-info does, with DIR
 // as the temporary folder (the lumps land in DIR/playing.tmp, which is kept),
 // then reads and writes back every hero (0..gen[35]) and every item
-// (0..gen[82]) through the definition writers.
+// (0..gen[82]) through the definition writers. A game whose fix bit 15 (hero
+// elementals of the current form) is unset gets it first, as the upgrader's
+// hero step sets it before it writes a hero.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "gamedata/hero_defs.h"
 #include "gamedata/heroes_document.h"
 #include "gamedata/item_defs.h"
+#include "gamedata/record_sizes.h"
 #include "gamedata/working_files.h"
 #include "storage/folders.h"
 #include "storage/reload.h"
@@ -32,6 +35,10 @@ int cmd_defs_rewrite(const EngineArgs& args) {
   register_owned_folder(tmpdir);
   workingdir = tmpdir + "playing.tmp/";
   open_game_data(args[0]);
+  // The player writes heroes only in the upgrader's hero step, which marks
+  // the elementals as of the current form before it saves the first one.
+  constexpr int kHeroElementalsFix = 15;
+  if (!getfixbit(kHeroElementalsFix)) setfixbit(kHeroElementalsFix, true);
 
   HeroesDocument heroes(true);
   for (int id = 0; id <= gen[35]; ++id) {

@@ -32,6 +32,7 @@
 #include "gamedata/needs_game.h"
 #include "gamedata/palettes.h"
 #include "gfx/frame.h"
+#include "gfx/font.h"
 #include "gfx/frame_files.h"
 #include "gfx/gfxio.h"
 #include "gfx/palette.h"
@@ -90,6 +91,8 @@ bool load_tool_map(const std::string& game, const std::string& map_arg, int& map
   // As the player's opening does: nothing cached from before the game.
   sprite_empty_cache();
   palette16_reload_cache();
+  // The game's font, as the opening sets it before anything draws text.
+  setfont(game_font_bits);
   load_master_and_uicolors(gen[kGenMasterPalette]);
   setdrawpalette(master_palette);
   load_global_npcs();
