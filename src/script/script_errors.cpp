@@ -301,11 +301,7 @@ std::string script_var_ref_name(int32_t reference, const ScriptData& script) {
 }
 
 int32_t script_node_srcpos(ScriptFrame& frame) {
-  if (curvm.inst && frame.code) {
-    curvm.inst->curkind = frame.code[current_node];
-    curvm.inst->curvalue = frame.code[current_node + 1];
-    curvm.inst->curargc = frame.code[current_node + 2];
-  }
+  record_current_node();
   if (!frame.scr || !frame.scr->has_srcpos || !frame.code) return 0;
   const int32_t kind = frame.code[frame.ptr];
   if (kind != tyFlow && kind != tyMath && kind != tyFunction && kind != tyScript) return 0;

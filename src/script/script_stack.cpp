@@ -81,6 +81,17 @@ void interpreter_setup() {
   checkstack_room(scrst, 1024);
 }
 
+void record_current_node() {
+  if (!curvm.inst || !curvm.frame || !curvm.frame->code) return;
+  // Outside the interpreter the node register belongs to whichever script
+  // stepped last; the current frame's own node is the one it stands on.
+  const int32_t node = interpreter_active ? current_node : curvm.frame->ptr;
+  const int32_t* code = curvm.frame->code;
+  curvm.inst->curkind = code[node];
+  curvm.inst->curvalue = code[node + 1];
+  curvm.inst->curargc = code[node + 2];
+}
+
 int32_t try_runscript(int32_t id, bool newcall, bool double_trigger_check,
                       const std::string& trigger) {
   if (id == 0) return runscript_none;
@@ -107,15 +118,7 @@ int32_t runscript(int32_t id, bool newcall, bool double_trigger_check,
     scripterr_filtered("Not double-triggering script " + scriptname(id), serrInfo);
     return runscript_double;
   }
-  if (curvm.inst && curvm.frame) {
-    // Outside the interpreter the node register belongs to whichever script
-    // stepped last; the current frame's own node is the one it stands on.
-    const int32_t node = interpreter_active ? current_node : curvm.frame->ptr;
-    const int32_t* code = curvm.frame->code;
-    curvm.inst->curkind = code[node];
-    curvm.inst->curvalue = code[node + 1];
-    curvm.inst->curargc = code[node + 2];
-  }
+  record_current_node();
   ScriptData* script = get_script_data(id);
   if (!script) return runscript_failed;
   if (script_profiling) script->starts++;

@@ -88,6 +88,9 @@ constexpr int32_t runscript_started = 1;
 constexpr int32_t runscript_none = 2;
 constexpr int32_t runscript_double = 3;
 
+// Notes the node the current script stands on (kind, id, argument count) in
+// its ScriptInst, for error reports and the debugger.
+void record_current_node();
 int32_t runscript(int32_t id, bool newcall, bool double_trigger_check, const std::string& trigger);
 int32_t try_runscript(int32_t id, bool newcall, bool double_trigger_check,
                       const std::string& trigger);
