@@ -33,6 +33,7 @@
 #include "core/needs_backends.h"
 #include "core/timers.h"
 #include "gfx/gfxio.h"
+#include "gfx/primitives.h"
 #include "storage/filelayer.h"
 
 // ---- Back-end choice, display start-up, window settings ---------------------------------
@@ -53,7 +54,7 @@ void reset_display_startup() {
   joysticks_disabled = 0;
   numpad_remap = -1;
   debugging_io = 0;
-  fps_overlay_mode = 0;
+  overlay_state.fps_mode = 0;
   headless = false;
   remembered_window_title.clear();
 }
