@@ -121,6 +121,7 @@ void reset_interrupt_state() {
   temp_screenshots.clear();
   screenshots_taken = 0;
   last_screenshot_name.clear();
+  unwritten_screenshot.clear();
   interrupt_check_state = InterruptCheckState{};
   ignore_next_interruption = 0;
   interrupt_hooks = InterruptHooks{};
