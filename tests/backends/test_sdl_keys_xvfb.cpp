@@ -1,6 +1,7 @@
 // Real key events through X: xdotool types into "enginetool keys" running in
 // an Xvfb window, and the per-tick lines it prints are checked: a tap, a held
-// arrow key with the engine's repeat, Alt+Return, and typed text with Caps
+// arrow key with the engine's repeat, Alt+Return (one toggle, and Any Enter
+// without Enter, Use, Menu or Cancel), and typed text with Caps
 // Lock and Shift. Skipped when Xvfb or xdotool are missing.
 #include <gtest/gtest.h>
 
@@ -131,12 +132,18 @@ TEST(SdlKeysXvfb, TapHoldAltReturnAndTypedText) {
   const int expected = (held_ms - 500) / 55 + 1;
   EXPECT_NEAR(repeats, expected, 2) << "held " << held_ms << " ms";
 
-  // Alt+Return: one toggle, and Return itself is never seen.
+  // Alt+Return: one toggle. The press reaches the game as Any Enter only:
+  // never as Enter (nor Use), and its Alt never as Menu or Cancel.
   EXPECT_EQ(fullscreen_changes, 1);
+  int any_enter_presses = 0;
   for (const Tick& t : ticks) {
-    EXPECT_EQ(t.bits(28), 0);
-    EXPECT_EQ(t.bits(120), 0);
+    EXPECT_EQ(t.bits(28) & 2, 0);
+    EXPECT_EQ(t.bits(-6) & 2, 0);
+    EXPECT_EQ(t.bits(-7) & 2, 0);
+    EXPECT_EQ(t.bits(-9) & 2, 0);
+    if (t.bits(120) & 4) ++any_enter_presses;
   }
+  EXPECT_EQ(any_enter_presses, 1);
 
   // Text as typed: Caps Lock turns h, Shift under Caps Lock gives i.
   std::string text;

@@ -271,7 +271,6 @@ void reset_sdl_keyboard_state() {
   sdl_inputtext.clear();
   scroll_lock_on = false;
   scroll_lock_down = false;
-  alt_enter_held = false;
 }
 
 void reset_sdl_joysticks() {
