@@ -244,6 +244,7 @@ void reset_gfx_sdl_state() {
   dest_rect = SDL_Rect{0, 0, 0, 0};
   std::memset(sdlpalette, 0, sizeof sdlpalette);
   sdl_windowtitle.clear();
+  deferred_notification.clear();
   sdl_mouse_rect = SdlMouseRect{};
 }
 
