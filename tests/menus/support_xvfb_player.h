@@ -16,10 +16,11 @@
 
 class XvfbPlayer {
  public:
-  // Starts a server and the player in folder (its working folder, HOME in
-  // "cfg"), with args after the window options; ready() tells whether the
-  // window came up.
-  XvfbPlayer(const fixtures::TempDir& folder, const std::string& args);
+  // Starts a server (of the screen given, Xvfb's WxHxD) and the player in
+  // folder (its working folder, HOME in "cfg"), with args after the window
+  // options; ready() tells whether the window came up.
+  XvfbPlayer(const fixtures::TempDir& folder, const std::string& args,
+             const std::string& screen = "1024x768x24");
   ~XvfbPlayer();
   XvfbPlayer(const XvfbPlayer&) = delete;
   XvfbPlayer& operator=(const XvfbPlayer&) = delete;
@@ -63,6 +64,9 @@ class XvfbPlayer {
   int window_width();
   int window_height();
   std::string window_title();
+  // Whether a window other than the root covers the whole screen: the
+  // player's full-screen mode.
+  bool full_screen();
   // The real pointer's place on the screen.
   void pointer(int& x, int& y);
   // Lets the player run on.
