@@ -29,6 +29,20 @@ int shell_value(const std::string& text, const std::string& name) {
 
 bool xvfb_player_available() { return have_program("Xvfb") && have_program("xdotool"); }
 
+void start_new_game(XvfbPlayer& player) {
+  ASSERT_TRUE(player.wait_for(kDemoTitle)) << player.reports();
+  player.key("Return");
+  XvfbPlayer::idle(2.5);   // the map fades in
+}
+
+bool eventually(const std::function<bool()>& done, double seconds) {
+  for (double waited = 0; waited < seconds; waited += 0.2) {
+    if (done()) return true;
+    pause(0.2);
+  }
+  return done();
+}
+
 XvfbPlayer::XvfbPlayer(const fixtures::TempDir& folder, const std::string& args, const std::string& screen)
     : folder_(folder), xvfb_(screen, folder.path()), shots_folder_(folder.path()) {
   if (!xvfb_.ok()) return;

@@ -6,6 +6,7 @@
 //   std::optional<TextAt> row = player.wait_for("Potion");
 //   player.click(row->x + 4, row->y + 4);
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -88,3 +89,10 @@ class XvfbPlayer {
 
 // Whether this machine can run these tests at all.
 bool xvfb_player_available();
+
+// The demo game's title text.
+constexpr const char* kDemoTitle = "QUENDARO demo  -  press a key";
+// From the demo's title onto the map, the party at the start.
+void start_new_game(XvfbPlayer& player);
+// Polls until done() holds, up to seconds; whether it did.
+bool eventually(const std::function<bool()>& done, double seconds = 20);

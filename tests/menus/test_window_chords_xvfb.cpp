@@ -8,11 +8,8 @@
 // xdotool are missing.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fixtures/demo_game.h"
@@ -23,24 +20,9 @@ namespace {
 
 using test_support::find_text;
 
-constexpr const char* kTitle = "QUENDARO demo  -  press a key";
 // The main menu's row, and a line only the Status screen shows.
 constexpr const char* kMenuRow = "Status";
 constexpr const char* kStatusLine = "Experience";
-
-bool eventually(const std::function<bool()>& done, double seconds = 20) {
-  for (double waited = 0; waited < seconds; waited += 0.2) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  return done();
-}
-
-void start_new_game(XvfbPlayer& player) {
-  ASSERT_TRUE(player.wait_for(kTitle)) << player.reports();
-  player.key("Return");
-  XvfbPlayer::idle(2.5);   // the map fades in
-}
 
 // Alt+Enter as a person presses it, each change in ticks of its own; or all
 // four events at once, which can put both presses into one tick.
