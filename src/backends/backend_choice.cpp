@@ -6,6 +6,7 @@
 
 #include "backends/backend_choice_internal.h"
 #include "backends/backend_choice_state.h"
+#include "backends/events.h"
 #include "backends/sdl/gfx_sdl.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
@@ -137,7 +138,7 @@ static bool init_loaded_backend() {
     info.windowicon = "FB_PROGRAM_ICON";
     info.terminate_signal = PostTerminateSignal;
     info.debug_hook = backend_debug_hook;
-    info.post_event = gfx_backend_hooks.post_event;
+    info.post_event = post_event;
     ok = gfx_Initialize(&info) != 0;
   }
   if (!ok && gfx_init) {

@@ -51,7 +51,6 @@ struct GfxBackendHooks {
   int32_t (*window_zoom)() = nullptr;              // the zoom handed over before init
   bool (*debugging_io)() = nullptr;                // "-input-debug" is in force
   std::string (*program_name)() = nullptr;         // the program's own file name, for the menu
-  int32_t (*post_event)(int32_t event, int32_t a, int32_t b) = nullptr;  // given to gfx_Initialize
 };
 extern GfxBackendHooks gfx_backend_hooks;
 

@@ -18,7 +18,6 @@ int32_t native_text_input_chosen = 0;
 int32_t joysticks_disabled = 0;
 int32_t numpad_remap = -1;
 int32_t debugging_io = 0;
-int32_t fps_overlay_mode = 0;
 std::string replay_option_refusal;
 
 // Frames per second of recorded GIFs ("-giffps").

@@ -13,11 +13,11 @@ extern int32_t native_text_input_chosen;    // one of the two text-input options
 extern int32_t joysticks_disabled;          // "-nojoy"
 extern int32_t numpad_remap;                // -1 at start; "-nonumpad", the fb back end clear it
 extern int32_t debugging_io;                // verbose input and resolution logging
-extern int32_t fps_overlay_mode;            // 0 off, 1 "Display:", 2 "Draw:"
 // Why the recording that "-replayinput" named is not being replayed (the
 // file unreadable, its header refused); empty when it is, or none was named.
 extern std::string replay_option_refusal;
-// (showkeys, showmouse, recordoverlays, overlays_enabled, logslow, maxfps:
+// (The frame-rate overlay's mode: overlay_state.fps_mode in gfx/primitives.h.
+// showkeys, showmouse, recordoverlays, overlays_enabled, logslow, maxfps:
 // backends/presentation.h; use_speed_control: core/needs_backends.h; the GIF
 // frame rate giffps and headless: core/needs_backends.h.)
 

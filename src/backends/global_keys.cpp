@@ -27,6 +27,7 @@
 #include "core/os.h"
 #include "gfx/gfxio.h"
 #include "gfx/gfxstate.h"
+#include "gfx/primitives.h"
 #include "gfx/screen_recording.h"
 
 namespace {
@@ -161,7 +162,9 @@ void check_global_keys() {
     if (newly_pressed(scF8)) open_debug_log();
     if (newly_pressed(scF12)) toggle_gif_recording();
   }
-  if (ctrl && newly_pressed(scBackquote)) fps_overlay_mode = (fps_overlay_mode + 1) % 3;
+  // The overlay's own mode, which the debug menu's item steps too: one
+  // state, so the key and the item agree on what is shown.
+  if (ctrl && newly_pressed(scBackquote)) overlay_state.fps_mode = (overlay_state.fps_mode + 1) % 3;
 
   speed_multiplier = replay_speed;
   if (shift && held(scTab)) speed_multiplier *= 6;

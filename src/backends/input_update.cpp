@@ -51,10 +51,14 @@ void KeyboardState::update_keybits() {
   k[scWin] = k[scLeftWin] | k[scRightWin];
   k[scAlt] = k[scUnfilteredAlt];
 
-  if ((k[scAlt] & kKeyHeld) || delayed_alt_keydown) {
-    // Alt+Enter is the full-screen chord, never an Enter press.
+  // An Alt pressed in this very tick counts too: a quick chord can bring
+  // Alt's press and Enter's in one read, and even be let go within it.
+  if ((k[scAlt] & (kKeyHeld | kKeyPressed)) || delayed_alt_keydown) {
+    // Alt+Enter is the full-screen chord, never an Enter press, and its Alt
+    // is a modifier, never a press of its own (Menu or Cancel).
     if (k[scEnter] & (kKeyPressed | kKeyNewPress)) {
       k[scEnter] &= kKeyHeld;
+      k[scAlt] &= ~kKeyPressed;
       delayed_alt_keydown = 0;
     }
     k[scCtrl] &= kKeyHeld;

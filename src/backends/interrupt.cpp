@@ -28,6 +28,7 @@
 std::vector<std::string> temp_screenshots;
 int32_t screenshots_taken = 0;
 std::string last_screenshot_name;
+std::string unwritten_screenshot;
 InterruptCheckState interrupt_check_state;
 int32_t ignore_next_interruption = 0;
 InterruptHooks interrupt_hooks;
@@ -89,9 +90,12 @@ void screenshot_key_check(int32_t page) {
     if (!written.empty()) temp_screenshots.push_back(written);
   } else if (f12 & 2) {
     save_temp_screenshots();
-    const std::string written = screenshot("", page, false);
-    if (screenshots_taken == 0) last_screenshot_name = text_truncate_width(written, 150);
-    screenshots_taken++;
+    const std::string written = screenshot("", page, false, &unwritten_screenshot);
+    // Only a file that was written counts as saved.
+    if (!written.empty()) {
+      if (screenshots_taken == 0) last_screenshot_name = text_truncate_width(written, 150);
+      screenshots_taken++;
+    }
   } else if (!f12) {
     discard_temp_screenshots();
     if (screenshots_taken == 1)
@@ -100,7 +104,10 @@ void screenshot_key_check(int32_t page) {
       show_overlay_message("Saved " + last_screenshot_name + " and " +
                                std::to_string(screenshots_taken - 1) + " more",
                            1.5);
+    else if (!unwritten_screenshot.empty())
+      show_overlay_message("Could not save screenshot " + text_truncate_width(unwritten_screenshot, 150), 1.5);
     screenshots_taken = 0;
+    unwritten_screenshot.clear();
   }
   if (static_cast<int>(real_input.kb.keys.size()) > scF12) real_input.kb.keys[scF12] &= 1;
 }

@@ -11,6 +11,7 @@
 extern std::vector<std::string> temp_screenshots;   // frames shot while F12 is held
 extern int32_t screenshots_taken;                   // during the current F12 press
 extern std::string last_screenshot_name;            // the first one, shortened
+extern std::string unwritten_screenshot;            // one that could not be written
 
 // Called with the page about to be presented. F12 leaves only its held bit in
 // real_input, so no other code sees the press.

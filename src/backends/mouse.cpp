@@ -79,8 +79,11 @@ void reconfine_on_click() {
     mouse_confine_rect(mouse_rect.xmin, mouse_rect.xmax, mouse_rect.ymin, mouse_rect.ymax);
 }
 
+// Cursor visibility is one of the slots called without the guard: a back end
+// that must serialise it against its polling thread (the framebuffer one)
+// takes the guard itself, and would find it taken if we held it here.
 void store_visibility(int state) {
-  GFX_ENTER(io_setmousevisibility(state));
+  io_setmousevisibility(state);
   cursor_visibility = state;
 }
 
@@ -151,4 +154,4 @@ void show_cursor_now() { store_visibility(-1); }
 void hide_cursor_now() { store_visibility(0); }
 void defaultcursorstate() { store_visibility(-2); }
 
-void reapply_mouse_visibility() { GFX_ENTER(io_setmousevisibility(cursor_visibility)); }
+void reapply_mouse_visibility() { io_setmousevisibility(cursor_visibility); }

@@ -51,7 +51,7 @@ bool write_page_image(int32_t page, const std::string& filename) {
   return frame_export_image(f, filename, master_palette);
 }
 
-std::string screenshot(const std::string& name_in, int32_t page, bool show_message) {
+std::string screenshot(const std::string& name_in, int32_t page, bool show_message, std::string* unwritten) {
   if (!screenshot_settings_read) load_screenshot_settings();
   std::string name = name_in.empty() ? next_screenshot_filename() : name_in;
   std::string result;
@@ -67,10 +67,19 @@ std::string screenshot(const std::string& name_in, int32_t page, bool show_messa
       }
     }
   } else {
-    result = name + screenshot_ext;
+    const std::string file = name + screenshot_ext;
     int32_t which = page;
     if (which == -1) which = vpage_exists(last_vispage) ? last_vispage : vpage;
-    write_page_image(which, result);
+    // A file that could not be written is no screenshot: the answer is the
+    // one for "no file" and the player is told so, never that it was saved.
+    if (write_page_image(which, file)) {
+      result = file;
+    } else {
+      debug("screenshot: could not write " + file);
+      if (unwritten) *unwritten = file;
+      if (show_message) show_overlay_message("Could not save screenshot " + text_truncate_width(file, 150), 1.5);
+      return "";
+    }
   }
 
   if (show_message) show_overlay_message("Saved screenshot " + text_truncate_width(result, 150), 1.5);

@@ -17,10 +17,12 @@ void load_screenshot_settings();
 
 // Saves page (-1: the page last shown) as name + extension (empty name: the
 // next free screenshot name) and returns the file name written; "" when the
-// back end claimed the shot but left no file of a known extension. With
-// show_message, "Saved screenshot ..." is shown for 1.5 seconds.
+// back end claimed the shot but left no file of a known extension, and when
+// the file could not be written (its name then goes to *unwritten). With
+// show_message, "Saved screenshot ..." or "Could not save screenshot ..." is
+// shown for 1.5 seconds.
 std::string screenshot(const std::string& name = "", int32_t page = -1,
-                       bool show_message = true);
+                       bool show_message = true, std::string* unwritten = nullptr);
 
 // Writes a page's Frame as filename, the format following its extension;
 // false when nothing could be written.

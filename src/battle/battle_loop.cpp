@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "backends/heldkeys.h"
 #include "backends/keyqueries.h"
 #include "battle/attack_queue.h"
 #include "battle/battle_debug_menu.h"
@@ -261,6 +262,11 @@ bool battle_fight(int32_t formation) {
   if (script_logging) script_log_out("\nFighting battle (formation " + std::to_string(formation) + ")");
   const bool headless = battle_headless();
   set_virtual_gamepad_layout("virtual_gamepad_battle");
+  // The on-screen gamepad stays up for the whole battle. Put back, not
+  // cleared, on the way out, so that a battle begun inside another leaves
+  // the outer one's flag set.
+  const int32_t outer_in_battle = virtual_gamepad_state.in_battle;
+  virtual_gamepad_state.in_battle = -1;
   set_animation_framerate(int(kTickMs));
   auto bat = std::make_unique<BattleState>();
   auto bslot = std::make_unique<BattleSlots>();
@@ -389,5 +395,6 @@ bool battle_fight(int32_t formation) {
   battle_exit_cleanup(*bat, *bslot, form, won);
   battle_ui_formation = outer_formation;
   current_battle = outer;
+  virtual_gamepad_state.in_battle = outer_in_battle;
   return won;
 }

@@ -1,6 +1,7 @@
 // Names for screenshots and screen recordings.
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "core/debuglog.h"
@@ -19,14 +20,18 @@ using screenshot_names_state::screenshot_counter;
 
 namespace {
 
-bool any_exists(const std::string& candidate) {
+// Whether a file of that name exists with one of the extensions; nothing
+// when the folder cannot be looked into (a file where the folder should be,
+// no permission to search it). That answer is the same for every number, so
+// it ends the search rather than making it walk every number there is.
+std::optional<bool> any_exists(const std::string& candidate) {
   static const char* const extensions[] = {".bmp", ".png", ".jpg", ".jpeg", ".dds", ".gif"};
   for (const char* ext : extensions) {
     std::error_code ec;
     // symlink_status: a dangling link is a name that is taken, too.
     auto st = std::filesystem::symlink_status(candidate + ext, ec);
     if (!ec && st.type() != std::filesystem::file_type::not_found) return true;
-    if (ec && ec != std::errc::no_such_file_or_directory) return true;   // cannot tell: taken
+    if (ec && ec != std::errc::no_such_file_or_directory) return std::nullopt;
   }
   return false;
 }
@@ -56,7 +61,14 @@ std::string next_screenshot_filename() {
   screenshot_counter.prefix = prefix;
   for (; number <= kLastNumber; number++) {
     std::string candidate = candidate_name(prefix, number);
-    if (!any_exists(candidate)) {
+    const std::optional<bool> taken = any_exists(candidate);
+    if (!taken) {
+      // Nothing can be written there either: the writer reports that.
+      debug("next_screenshot_filename: cannot look into the folder of " + candidate);
+      screenshot_counter.number = number;
+      return candidate;
+    }
+    if (!*taken) {
       screenshot_counter.number = number;
       return candidate;
     }

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "backends/window_settings.h"
 #include "core/errors.h"
 #include "core/needs_backends.h"
 #include "core/os.h"
@@ -143,6 +145,35 @@ TEST_F(BackendChoice, LibraryBackendLoadsAndInitialises) {
   gfx_present(nullptr, nullptr);
   EXPECT_EQ(*presents, 1);
   EXPECT_EQ(gfx_printchar, nullptr);   // optional and not exported: default stays
+}
+
+// A library back end that starts through gfx_Initialize gets the program's
+// event callback in its record: what it posts from then on reaches the
+// program (1: the user switched the full screen; others are logged).
+TEST_F(BackendChoice, EventsALibraryBackEndPostsReachTheProgram) {
+  put_first(&fake);
+  int32_t* init_result = fake_variable("gfx_fake", "fake_initialize_result");
+  int32_t* post = fake_variable("gfx_fake", "fake_post_on_present");
+  int32_t* answer = fake_variable("gfx_fake", "fake_post_answer");
+  ASSERT_TRUE(init_result && post && answer);
+  *init_result = 1;
+  gfx_backend_init();
+  ASSERT_EQ(current_gfx_backend, &fake);
+  EXPECT_EQ(user_toggled_fullscreen, 0);
+
+  *post = 1;
+  gfx_present(nullptr, nullptr);
+  EXPECT_EQ(user_toggled_fullscreen, -1);
+  EXPECT_EQ(*answer, 0);
+
+  LogCapture log;
+  *post = 7;
+  gfx_present(nullptr, nullptr);
+  EXPECT_TRUE(log.contains("post_event: unknown event 7 -1 0"));
+  EXPECT_EQ(*answer, INT32_MIN);
+  *init_result = 0;
+  *post = -1;
+  user_toggled_fullscreen = 0;
 }
 
 TEST_F(BackendChoice, LibraryWithoutKeybitsWantsThePollingThread) {

@@ -12,6 +12,7 @@
 #include "fixtures/input_recordings.h"
 #include "gfx/gfxio.h"
 #include "gfx/gfxstate.h"
+#include "gfx/primitives.h"
 #include "recording_test_env.h"
 #include "support/backends_state_hooks.h"
 #include "support/headless_screen.h"
@@ -159,4 +160,20 @@ TEST_F(GlobalKeys, ScrollLockFreesAConfinedMouseUntilTheNextClick) {
   EXPECT_TRUE(mouse_rect.active);
   EXPECT_EQ(mouse_rect.xmax, 20);
   EXPECT_EQ(mouse_reconfine.free_count, 0);
+}
+
+// Ctrl+backquote steps the mode the frame-rate overlay draws by (the debug
+// menu's item steps the same one): Display, Draw, off. Backquote alone is a
+// key like any other.
+TEST_F(GlobalKeys, CtrlBackquoteStepsTheFrameRateOverlay) {
+  constexpr int scBackquote = 41;
+  press(scBackquote);
+  EXPECT_EQ(overlay_state.fps_mode, 0);
+  hold(scCtrl);
+  for (int32_t want : {1, 2, 0, 1}) {
+    press(scBackquote);
+    EXPECT_EQ(overlay_state.fps_mode, want);
+  }
+  release(scCtrl);
+  overlay_state.fps_mode = 0;
 }

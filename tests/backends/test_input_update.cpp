@@ -138,6 +138,30 @@ TEST_F(InputUpdate, AltEnterIsNeitherEnterNorAlt) {
   EXPECT_EQ(key(scEnter), 0);
 }
 
+// A quick chord brings both presses in one read: held on, or already let go.
+TEST_F(InputUpdate, AltEnterWithinOneTickIsNeitherEnterNorAlt) {
+  const std::vector<std::vector<HeadlessKeyEvent>> chords = {
+      {{scUnfilteredAlt, true}, {scEnter, true}},
+      {{scUnfilteredAlt, true}, {scEnter, true}, {scEnter, false}, {scUnfilteredAlt, false}},
+  };
+  for (const auto& chord : chords) {
+    SCOPED_TRACE(chord.size());
+    headless_queue_step(chord);
+    headless_queue_idle(1);
+    headless_queue_step({{scEnter, false}, {scUnfilteredAlt, false}});
+    tick(50);
+    EXPECT_EQ(key(scEnter) & kKeyPressed, 0);
+    EXPECT_EQ(key(scAlt) & kKeyPressed, 0);
+    EXPECT_EQ(key(scAnyEnter) & (kKeyPressed | kKeyNewPress), kKeyPressed | kKeyNewPress);
+    for (int i = 0; i < 3; ++i) {
+      tick(50);
+      EXPECT_EQ(key(scAlt) & kKeyPressed, 0) << "no Alt press when Alt is let go";
+      EXPECT_EQ(key(scEnter) & kKeyPressed, 0);
+    }
+    EXPECT_EQ(real_input.kb.delayed_alt_keydown, 0);
+  }
+}
+
 TEST_F(InputUpdate, LosingFocusDropsTheHeldBackAlt) {
   headless_queue_step({{scUnfilteredAlt, true}});
   tick(50);

@@ -278,3 +278,34 @@ TEST(OverlayMessage, SecondMessageReplacesTheFirstAndRestartsTheTime) {
   EXPECT_GT(overlay_state.message_expiry, first_expiry);
   overlay_state = OverlayState{};
 }
+
+// A screenshot folder that cannot be written: nothing is announced as saved.
+// The answer is "" as for no file, the log and the message name the file,
+// and F12 says the same on its release. (A folder made read-only stops
+// everyone but root; a file where the folder should be stops root too.)
+TEST_F(ScreenshotTest, AShotThatCannotBeWrittenIsReportedNotAnnouncedAsSaved) {
+  fs::create_directories(base / "readonly");
+  fs::permissions(base / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+  std::ofstream(base / "afile") << "x";
+  const bool root = std::ofstream(base / "readonly" / "probe").is_open();
+  for (const char* folder : {"readonly", "afile"}) {
+    if (root && std::string(folder) == "readonly") continue;
+    SCOPED_TRACE(folder);
+    write_config("gfx.screenshot_dir = " + (base / folder).string() + "\n");
+    load_screenshot_settings();
+    const std::string file = (base / folder / "quendaro0000.png").string();
+    LogCapture log;
+    overlay_state.message.clear();
+    EXPECT_EQ(screenshot("", page, true), "");
+    EXPECT_TRUE(log.contains("screenshot: could not write " + file));
+    EXPECT_EQ(overlay_state.message, "Could not save screenshot " + text_truncate_width(file, 150));
+    EXPECT_FALSE(fs::exists(file));
+
+    overlay_state.message.clear();
+    f12(7);
+    f12(0);
+    EXPECT_EQ(overlay_state.message, "Could not save screenshot " + text_truncate_width(file, 150));
+    EXPECT_EQ(screenshots_taken, 0);
+  }
+  fs::permissions(base / "readonly", fs::perms::owner_all);
+}

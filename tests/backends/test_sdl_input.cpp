@@ -117,7 +117,9 @@ TEST_F(SdlInput, CombinedModifierKeys) {
   EXPECT_EQ(k[29], 3);
 }
 
-TEST_F(SdlInput, AltReturnTogglesOnceAndIsNotSeen) {
+// As Alt+F4 is still F4, Alt+Return is still Return to the keyboard update,
+// which then reads it as neither Enter nor Alt (test_input_update.cpp).
+TEST_F(SdlInput, AltReturnTogglesOncePerPressAndIsStillReturn) {
   ASSERT_EQ(gfx_sdl.windowed, -1);
   key(true, SDLK_LALT, KMOD_LALT);
   key(true, SDLK_RETURN, KMOD_LALT, 13);
@@ -125,20 +127,20 @@ TEST_F(SdlInput, AltReturnTogglesOnceAndIsNotSeen) {
   key(true, SDLK_RETURN, KMOD_LALT, 13);
   std::vector<int32_t> k = read();
   EXPECT_EQ(gfx_sdl.windowed, 0);          // toggled once, not three times
-  EXPECT_EQ(k[28], 0);
+  EXPECT_EQ(k[28], 3);
   EXPECT_EQ(k[56], 3);
   key(false, SDLK_RETURN, KMOD_LALT);
   EXPECT_EQ(read()[28], 0);
-  EXPECT_EQ(text(), "");
 
   key(true, SDLK_RETURN, KMOD_LALT, 13);   // a second press toggles back
   key(false, SDLK_RETURN, KMOD_LALT);
-  read();
+  EXPECT_EQ(read()[28], 2);
   EXPECT_EQ(gfx_sdl.windowed, -1);
 
-  key(false, SDLK_LALT);                   // a plain Return is a key again
+  key(false, SDLK_LALT);                   // a plain Return toggles nothing
   key(true, SDLK_RETURN, 0, 13);
   EXPECT_EQ(read()[28], 3);
+  EXPECT_EQ(gfx_sdl.windowed, -1);
 }
 
 TEST_F(SdlInput, AltF4AsksToQuitAndIsStillF4) {

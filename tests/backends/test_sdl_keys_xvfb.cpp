@@ -1,6 +1,7 @@
 // Real key events through X: xdotool types into "enginetool keys" running in
 // an Xvfb window, and the per-tick lines it prints are checked: a tap, a held
-// arrow key with the engine's repeat, Alt+Return, and typed text with Caps
+// arrow key with the engine's repeat, Alt+Return (one toggle, and Any Enter
+// without Enter, Use, Menu or Cancel), and typed text with Caps
 // Lock and Shift. Skipped when Xvfb or xdotool are missing.
 #include <gtest/gtest.h>
 
@@ -12,12 +13,9 @@
 #include <vector>
 
 #include "core/os.h"
+#include "xvfb_support.h"
 
 namespace {
-
-bool have_program(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 struct Tick {
   int elapsed = 0;
@@ -62,17 +60,19 @@ TEST(SdlKeysXvfb, TapHoldAltReturnAndTypedText) {
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("sdlkeys_" + std::to_string(get_process_id()));
   std::filesystem::create_directories(dir);
-  int display = 60 + get_process_id() % 200;
-  for (; display < 400; ++display)
-    if (!std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock")) break;
-  const std::string d = ":" + std::to_string(display), out = (dir / "keys.txt").string();
+  struct RemoveDir {   // after the server has gone: its pid file is in there
+    std::filesystem::path dir;
+    ~RemoveDir() { std::filesystem::remove_all(dir); }
+  } remove_dir{dir};
+  // The server takes a free display itself (see XvfbServer in
+  // xvfb_support.h) and ends with the test.
+  XvfbServer xvfb("1024x768x24", dir);
+  ASSERT_TRUE(xvfb.ok());
+  const std::string d = xvfb.display(), out = (dir / "keys.txt").string();
   const std::string xdo = "DISPLAY=" + d + " xdotool ";
-  // The events, spaced so each lands in its own ticks. -noreset: an X server
-  // resets itself when its last client leaves, and SDL opens, closes and
-  // reopens the display while starting.
+  // The events, spaced so each lands in its own ticks.
   std::string script =
-      "cd " + dir.string() + " && (Xvfb " + d + " -screen 0 1024x768x24 -nolisten tcp -noreset >xvfb.log 2>&1 & "
-      "xpid=$!; for i in $(seq 100); do " + xdo + "getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done; "
+      "cd " + dir.string() + " && ("
       "DISPLAY=" + d + " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 \"" + tool +
       "\" keys 140 >" + out + " 2>keys.err & kpid=$!; "
       "for i in $(seq 100); do grep -q ready " + out + " && break; sleep 0.1; done; sleep 0.3; " +
@@ -86,11 +86,7 @@ TEST(SdlKeysXvfb, TapHoldAltReturnAndTypedText) {
       "keydown Shift_L; sleep 0.2; " + xdo + "type i; sleep 0.2; " + xdo + "keyup Shift_L; sleep 0.3; " +
       xdo + "key Caps_Lock; sleep 0.3; " + xdo + "keydown Shift_L; sleep 0.2; " + xdo +
       "type a; sleep 0.2; " + xdo + "keyup Shift_L; " +
-      "wait $kpid; kill $xpid; wait $xpid; exit 0)";
-  struct RemoveDir {
-    std::filesystem::path dir;
-    ~RemoveDir() { std::filesystem::remove_all(dir); }
-  } remove_dir{dir};
+      "wait $kpid; exit 0)";
   ASSERT_EQ(std::system(script.c_str()), 0);
 
   int fullscreen_changes = 0;
@@ -131,12 +127,18 @@ TEST(SdlKeysXvfb, TapHoldAltReturnAndTypedText) {
   const int expected = (held_ms - 500) / 55 + 1;
   EXPECT_NEAR(repeats, expected, 2) << "held " << held_ms << " ms";
 
-  // Alt+Return: one toggle, and Return itself is never seen.
+  // Alt+Return: one toggle. The press reaches the game as Any Enter only:
+  // never as Enter (nor Use), and its Alt never as Menu or Cancel.
   EXPECT_EQ(fullscreen_changes, 1);
+  int any_enter_presses = 0;
   for (const Tick& t : ticks) {
-    EXPECT_EQ(t.bits(28), 0);
-    EXPECT_EQ(t.bits(120), 0);
+    EXPECT_EQ(t.bits(28) & 2, 0);
+    EXPECT_EQ(t.bits(-6) & 2, 0);
+    EXPECT_EQ(t.bits(-7) & 2, 0);
+    EXPECT_EQ(t.bits(-9) & 2, 0);
+    if (t.bits(120) & 4) ++any_enter_presses;
   }
+  EXPECT_EQ(any_enter_presses, 1);
 
   // Text as typed: Caps Lock turns h, Shift under Caps Lock gives i.
   std::string text;

@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,6 +23,7 @@
 #include "support/backends_state_hooks.h"
 #include "support/log_capture.h"
 #include "tools/enginetool/display_pattern.h"
+#include "xvfb_support.h"
 
 namespace {
 
@@ -270,76 +269,6 @@ TEST_F(SdlVideo, AWindowLargerThanSdlCanMakeLowersTheZoom) {
 
 // ---- A real window under Xvfb -----------------------------------------------------------
 
-bool have_program(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  uint32_t at(int x, int y) const {
-    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-  }
-};
-
-bool read_ppm(const std::string& path, Image& img) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maxval = 0;
-  in >> magic >> img.width >> img.height >> maxval;
-  in.get();
-  if (magic != "P6" || maxval != 255 || img.width <= 0 || img.height <= 0) return false;
-  img.rgb.resize(static_cast<size_t>(img.width) * img.height * 3);
-  in.read(reinterpret_cast<char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
-  return static_cast<bool>(in);
-}
-
-class XvfbDisplay {
- public:
-  XvfbDisplay(int depth, const std::filesystem::path& dir) : dir_(dir) {
-    for (display_ = 60 + get_process_id() % 200; display_ < 400; ++display_)
-      if (!std::filesystem::exists("/tmp/.X" + std::to_string(display_) + "-lock")) break;
-    // -noreset: an X server resets itself when its last client leaves, and
-    // SDL opens, closes and reopens the display while starting, so the
-    // reopen would otherwise now and then meet a server in mid-reset.
-    std::string cmd = "Xvfb :" + std::to_string(display_) + " -screen 0 1280x1024x" +
-                      std::to_string(depth) + " -nolisten tcp -noreset >" + (dir_ / "xvfb.log").string() +
-                      " 2>&1 & echo $! >" + (dir_ / "xvfb.pid").string();
-    std::system(cmd.c_str());
-    // Ready once the server answers. The waits are generous: under a loaded
-    // parallel test run a sanitized program can take seconds to start.
-    std::string wait = "for i in $(seq 600); do DISPLAY=:" + std::to_string(display_) +
-                       " xdpyinfo >/dev/null 2>&1 && exit 0; sleep 0.1; done; exit 1";
-    if (!have_program("xdpyinfo")) wait = "sleep 2";
-    ok_ = std::system(wait.c_str()) == 0;
-  }
-  ~XvfbDisplay() { std::system(("kill $(cat " + (dir_ / "xvfb.pid").string() + ")").c_str()); }
-  bool ok() const { return ok_; }
-
-  // Runs "enginetool display" in the window and reads the root window back.
-  bool capture(const std::string& display_args, Image& img) {
-    const std::string d = std::to_string(display_);
-    const std::string ready = (dir_ / "ready.txt").string(), ppm = (dir_ / "root.ppm").string();
-    std::filesystem::remove(ready);
-    std::string cmd = "cd " + dir_.string() + " && (DISPLAY=:" + d + " SDL_VIDEODRIVER=x11 \"" +
-                      std::getenv("ENGINETOOL") + "\" display " + display_args + " >" + ready +
-                      " 2>&1 & pid=$!; for i in $(seq 600); do grep -q presented " + ready +
-                      " && break; sleep 0.1; done; sleep 0.5; DISPLAY=:" + d +
-                      " import -window root -depth 8 " + ppm + "; kill $pid; wait $pid; exit 0)";
-    if (std::system(cmd.c_str()) != 0) return false;
-    // Only a run that presented its page is worth reading back.
-    std::ifstream said(ready);
-    std::string text((std::istreambuf_iterator<char>(said)), {});
-    return text.find("presented") != std::string::npos && read_ppm(ppm, img);
-  }
-
- private:
-  std::filesystem::path dir_;
-  int display_ = 0;
-  bool ok_ = false;
-};
-
 // What the window must show: the pattern zoomed by the blitter itself.
 std::vector<uint32_t> expected_window(int zoom, int smooth) {
   const int w = kDisplayPatternWidth, h = kDisplayPatternHeight;
@@ -393,13 +322,13 @@ TEST(SdlWindow, WindowShowsEveryPagePixelAsAZoomBlockOfItsColour) {
       {8, 2, 0, "", 37}, {8, 3, 1, "", 37},
   };
   int depth = 0;
-  std::unique_ptr<XvfbDisplay> xvfb;
+  std::unique_ptr<XvfbServer> xvfb;
   for (const Run& r : runs) {
     SCOPED_TRACE("depth " + std::to_string(r.depth) + " zoom " + std::to_string(r.zoom) +
                  " smooth " + std::to_string(r.smooth) + " page " + r.page);
     if (r.depth != depth) {
       xvfb.reset();
-      xvfb = std::make_unique<XvfbDisplay>(r.depth, dir);
+      xvfb = std::make_unique<XvfbServer>("1280x1024x" + std::to_string(r.depth), dir);
       depth = r.depth;
     }
     ASSERT_TRUE(xvfb->ok()) << "Xvfb did not start";

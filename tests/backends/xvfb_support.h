@@ -57,6 +57,13 @@ class XvfbServer {
     std::ifstream in(number_file);
     ok_ = static_cast<bool>(in >> display_);
   }
+  // The server goes with the test: left running, every test would leave one
+  // more server holding a display number and its memory.
+  ~XvfbServer() {
+    std::system(("kill $(cat '" + (dir_ / "xvfb.pid").string() + "') 2>/dev/null").c_str());
+  }
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
   bool ok() const { return ok_; }
   // The environment that puts a program into this server's window.
   std::string env() const {

@@ -3,6 +3,7 @@
 // its money, the experience share, the Potion and the victory tag.
 #include <gtest/gtest.h>
 
+#include "backends/heldkeys.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
 #include "core/debuglog.h"
@@ -221,6 +222,27 @@ TEST_F(DemoBattle, TheOnScreenGamepadTakesTheBattleLayoutAndGivesItBack) {
   const std::vector<std::pair<int32_t, int32_t>> map_layout = {{0, 28}, {1, 1}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
   EXPECT_EQ(after, map_layout);
   EXPECT_NE(Reload::GetChildByName(options, "virtual_gamepad"), nullptr) << "the missing layout was made";
+}
+
+// The on-screen gamepad is wanted for the whole battle: the flag is up on
+// every tick, and afterwards it is what it was before (up only when the
+// battle was begun inside another).
+TEST_F(DemoBattle, TheInBattleFlagIsUpOnEveryTickOfTheBattle) {
+  for (int32_t before : {0, -1}) {
+    SCOPED_TRACE(before);
+    virtual_gamepad_state.in_battle = before;
+    int ticks = 0, flagged = 0;
+    hooks.stop = [&](const BattleState&) {
+      ++ticks;
+      flagged += virtual_gamepad_state.in_battle == -1;
+      return false;
+    };
+    battle_fight(1);
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(flagged, ticks);
+    EXPECT_EQ(virtual_gamepad_state.in_battle, before);
+  }
+  virtual_gamepad_state.in_battle = 0;
 }
 
 // The set on map 0's battle tile holds the Ghost alone, the strip's the Slime.

@@ -29,8 +29,22 @@ int shell_value(const std::string& text, const std::string& name) {
 
 bool xvfb_player_available() { return have_program("Xvfb") && have_program("xdotool"); }
 
-XvfbPlayer::XvfbPlayer(const fixtures::TempDir& folder, const std::string& args)
-    : folder_(folder), xvfb_("1024x768x24", folder.path()), shots_folder_(folder.path()) {
+void start_new_game(XvfbPlayer& player) {
+  ASSERT_TRUE(player.wait_for(kDemoTitle)) << player.reports();
+  player.key("Return");
+  XvfbPlayer::idle(2.5);   // the map fades in
+}
+
+bool eventually(const std::function<bool()>& done, double seconds) {
+  for (double waited = 0; waited < seconds; waited += 0.2) {
+    if (done()) return true;
+    pause(0.2);
+  }
+  return done();
+}
+
+XvfbPlayer::XvfbPlayer(const fixtures::TempDir& folder, const std::string& args, const std::string& screen)
+    : folder_(folder), xvfb_(screen, folder.path()), shots_folder_(folder.path()) {
   if (!xvfb_.ok()) return;
   std::filesystem::create_directories(folder_.at("cfg"));
   const std::string cfg = folder_.at("cfg");
@@ -228,6 +242,25 @@ std::string XvfbPlayer::window_title() {
       run_command("DISPLAY=" + xvfb_.display() + " xdotool getwindowname " + win_id_ + " 2>/dev/null").out;
   while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.pop_back();
   return title;
+}
+
+bool XvfbPlayer::full_screen() {
+  const std::string xdo = "DISPLAY=" + xvfb_.display() + " xdotool ";
+  std::istringstream root_id(run_command(xdo + "search --maxdepth 0 --name '' 2>/dev/null").out);
+  std::string root;
+  root_id >> root;
+  std::istringstream screen(run_command(xdo + "getdisplaygeometry 2>/dev/null").out);
+  int sw = 0, sh = 0;
+  screen >> sw >> sh;
+  std::istringstream ids(run_command(xdo + "search --onlyvisible --name '' 2>/dev/null").out);
+  for (std::string id; ids >> id;) {
+    if (id == root) continue;
+    const CommandRun g = run_command(xdo + "getwindowgeometry --shell " + id + " 2>/dev/null");
+    if (shell_value(g.out, "X") == 0 && shell_value(g.out, "Y") == 0 && shell_value(g.out, "WIDTH") == sw &&
+        shell_value(g.out, "HEIGHT") == sh)
+      return true;
+  }
+  return false;
 }
 
 void XvfbPlayer::pointer(int& x, int& y) {

@@ -6,6 +6,7 @@
 //   std::optional<TextAt> row = player.wait_for("Potion");
 //   player.click(row->x + 4, row->y + 4);
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,10 +17,11 @@
 
 class XvfbPlayer {
  public:
-  // Starts a server and the player in folder (its working folder, HOME in
-  // "cfg"), with args after the window options; ready() tells whether the
-  // window came up.
-  XvfbPlayer(const fixtures::TempDir& folder, const std::string& args);
+  // Starts a server (of the screen given, Xvfb's WxHxD) and the player in
+  // folder (its working folder, HOME in "cfg"), with args after the window
+  // options; ready() tells whether the window came up.
+  XvfbPlayer(const fixtures::TempDir& folder, const std::string& args,
+             const std::string& screen = "1024x768x24");
   ~XvfbPlayer();
   XvfbPlayer(const XvfbPlayer&) = delete;
   XvfbPlayer& operator=(const XvfbPlayer&) = delete;
@@ -63,6 +65,9 @@ class XvfbPlayer {
   int window_width();
   int window_height();
   std::string window_title();
+  // Whether a window other than the root covers the whole screen: the
+  // player's full-screen mode.
+  bool full_screen();
   // The real pointer's place on the screen.
   void pointer(int& x, int& y);
   // Lets the player run on.
@@ -84,3 +89,10 @@ class XvfbPlayer {
 
 // Whether this machine can run these tests at all.
 bool xvfb_player_available();
+
+// The demo game's title text.
+constexpr const char* kDemoTitle = "QUENDARO demo  -  press a key";
+// From the demo's title onto the map, the party at the start.
+void start_new_game(XvfbPlayer& player);
+// Polls until done() holds, up to seconds; whether it did.
+bool eventually(const std::function<bool()>& done, double seconds = 20);

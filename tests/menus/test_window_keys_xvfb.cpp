@@ -32,16 +32,7 @@ namespace {
 
 using test_support::find_text;
 
-constexpr const char* kTitle = "QUENDARO demo  -  press a key";
-
-// Polls until done() holds, up to seconds; whether it did.
-bool eventually(const std::function<bool()>& done, double seconds = 20) {
-  for (double waited = 0; waited < seconds; waited += 0.2) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  return done();
-}
+constexpr const char* kTitle = kDemoTitle;
 
 // The game's settings document: the demo's title text, and the one mouse
 // option given, when one is.
@@ -56,13 +47,6 @@ std::string settings_with_mouse_option(const fixtures::TempDir& dir, const std::
   std::string bytes = read_file(path);
   std::filesystem::remove(path);
   return bytes;
-}
-
-// From the title onto the map, the party at the start.
-void start_new_game(XvfbPlayer& player) {
-  ASSERT_TRUE(player.wait_for(kTitle)) << player.reports();
-  player.key("Return");
-  XvfbPlayer::idle(2.5);   // the map fades in
 }
 
 // The replay's tick as its progress line shows it ("... T/LAST"), read

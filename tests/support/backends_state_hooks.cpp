@@ -33,6 +33,7 @@
 #include "core/needs_backends.h"
 #include "core/timers.h"
 #include "gfx/gfxio.h"
+#include "gfx/primitives.h"
 #include "storage/filelayer.h"
 #include "storage/settings.h"
 
@@ -54,7 +55,7 @@ void reset_display_startup() {
   joysticks_disabled = 0;
   numpad_remap = -1;
   debugging_io = 0;
-  fps_overlay_mode = 0;
+  overlay_state.fps_mode = 0;
   headless = false;
   remembered_window_title.clear();
 }
@@ -122,6 +123,7 @@ void reset_interrupt_state() {
   temp_screenshots.clear();
   screenshots_taken = 0;
   last_screenshot_name.clear();
+  unwritten_screenshot.clear();
   interrupt_check_state = InterruptCheckState{};
   ignore_next_interruption = 0;
   interrupt_hooks = InterruptHooks{};
@@ -244,6 +246,7 @@ void reset_gfx_sdl_state() {
   dest_rect = SDL_Rect{0, 0, 0, 0};
   std::memset(sdlpalette, 0, sizeof sdlpalette);
   sdl_windowtitle.clear();
+  deferred_notification.clear();
   sdl_mouse_rect = SdlMouseRect{};
 }
 
@@ -271,7 +274,6 @@ void reset_sdl_keyboard_state() {
   sdl_inputtext.clear();
   scroll_lock_on = false;
   scroll_lock_down = false;
-  alt_enter_held = false;
 }
 
 void reset_sdl_joysticks() {

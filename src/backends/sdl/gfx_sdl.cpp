@@ -9,6 +9,7 @@
 #include "backends/sdl/gfx_sdl_internal.h"
 #include "core/debuglog.h"
 #include "core/errors.h"
+#include "core/needs_backends.h"
 #include "core/needs_debug.h"
 #include "core/shared_misc.h"
 #include "core/xypair.h"
@@ -19,6 +20,7 @@ SDL_Surface* screenbuffer = nullptr;
 SDL_Rect dest_rect = {0, 0, 0, 0};
 SDL_Color sdlpalette[256] = {};
 std::string sdl_windowtitle;
+std::string deferred_notification;
 
 void free_screenbuffer() {
   if (screenbuffer) SDL_FreeSurface(screenbuffer);
@@ -257,10 +259,31 @@ static void gfx_sdl_setwindowed(int32_t windowed) {
   if (gfx_sdl.remembered_zoom != -1) gfx_sdl.zoom = gfx_sdl.remembered_zoom;
   std::string error = SDL_GetError();
   gfx_sdl_set_screen_mode(0, false);
-  if (screensurface)
-    notification("Could not toggle fullscreen mode: " + error);
-  else
+  if (!screensurface) {
     debug_at_level(errDie, "gfx_sdl: Could not recover after toggling fullscreen mode failed");
+    return;
+  }
+  std::string message = "Could not toggle fullscreen mode: " + error;
+  // Alt+Enter gets here from the event pump: in a present, under the guard,
+  // where every key read is refused, so a box that waits for a key would
+  // wait for ever; or in a frame's wait, where the box's own key reads would
+  // pump the rest of the events from inside this one, before its Enter is
+  // even recorded. Either way it waits until the pump and the guard are left.
+  if (gfx_entered || gfx_sdl_in_event_pump())
+    deferred_notification = message;
+  else
+    notification(message);
+}
+
+void gfx_sdl_show_deferred_notification() {
+  if (deferred_notification.empty() || gfx_entered || gfx_sdl_in_event_pump()) return;
+  std::string message;
+  message.swap(deferred_notification);
+  // The chord that asked for the switch is still down, its Enter unread: let
+  // it go through the input update first, or the box would close on that
+  // Enter (or on Alt let go) the moment it shows.
+  wait_for_all_keys_released();
+  notification(message);
 }
 
 static void gfx_sdl_windowtitle(const char* title) {

@@ -129,8 +129,18 @@ void sdl_mouserect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax) {
 
 }  // namespace
 
+namespace {
+int pump_depth = 0;
+}
+
+bool gfx_sdl_in_event_pump() { return pump_depth > 0; }
+
 void gfx_sdl_process_events() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  struct Pumping {
+    Pumping() { ++pump_depth; }
+    ~Pumping() { --pump_depth; }
+  } pumping;
   SDL_Event ev;
   while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
     switch (ev.type) {

@@ -26,7 +26,6 @@ namespace sdl_keys_state {
 extern std::u16string sdl_inputtext;
 extern bool scroll_lock_on;
 extern bool scroll_lock_down;
-extern bool alt_enter_held;
 
 }  // namespace sdl_keys_state
 

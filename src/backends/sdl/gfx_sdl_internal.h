@@ -34,9 +34,17 @@ void free_screenbuffer();
 void gfx_sdl_recenter_window_hint();
 // The cursor rule: shown for visibility -1, and for -2 in a window.
 void gfx_sdl_apply_cursor_rule();
+// A message of the back end's own that came up in the event pump (inside
+// the GFX_ENTER guard, where no key can be read, or in the middle of the
+// events a key wait would need): shown by the first slot called outside
+// both (gfx_get_resize, which every presentation asks next).
+extern std::string deferred_notification;
+void gfx_sdl_show_deferred_notification();
 
 // ---- The event side (a minimal pump until the full input half exists) ----------
 void gfx_sdl_process_events();
+// Whether an event is being handled now (Alt+Enter switches from there).
+bool gfx_sdl_in_event_pump();
 uint8_t io_sdl_update_mouse();
 void io_sdl_apply_mouserect(const SdlMouseRect& rect);
 // Fills the input slots of the table.

@@ -28,9 +28,6 @@ bool scroll_lock_on = false;
 // Whether the Scroll Lock key itself is down: its word's bit 0 shows the
 // lock, so it cannot tell a fresh press from a repeat.
 bool scroll_lock_down = false;
-// Return while Alt toggled the full screen with it: its repeats and its
-// release belong to the toggle, not to the game.
-bool alt_enter_held = false;
 
 }  // namespace sdl_keys_state
 
@@ -160,20 +157,19 @@ int32_t sdl_scancode_of(int32_t sym) {
 }
 
 void gfx_sdl_key_down(int32_t sym, int32_t mod, int32_t unicode) {
+  int32_t scancode = sdl_scancode_of(sym);
   if (mod & (KMOD_LALT | KMOD_RALT)) {
-    if (sym == SDLK_RETURN) {
-      // One toggle per press; SDL's repeats of a held Alt+Return are the
-      // same press, and the game never sees this Return.
-      if (!alt_enter_held) {
-        alt_enter_held = true;
-        if (gfx_setwindowed) gfx_setwindowed(gfx_sdl.windowed ? 0 : -1);
-        post_event(1, gfx_sdl.windowed ? 0 : -1, 0);
-      }
-      return;
+    // One toggle per press: SDL's repeats of a held Return arrive while its
+    // word still reads down. The press itself goes on to the game like any
+    // other; the keyboard update keeps Alt+Enter from reading as Enter, and
+    // it is this Enter that tells the update the held-back Alt press was a
+    // modifier, not Menu or Cancel.
+    if (sym == SDLK_RETURN && !(sdl_keystate[scancode] & 1)) {
+      if (gfx_setwindowed) gfx_setwindowed(gfx_sdl.windowed ? 0 : -1);
+      post_event(1, gfx_sdl.windowed ? 0 : -1, 0);
     }
     if (sym == SDLK_F4) PostTerminateSignal();
   }
-  int32_t scancode = sdl_scancode_of(sym);
   if (sdl_inputtext.size() > kTextRoom - 1) sdl_inputtext.resize(kTextRoom - 1);
   if (unicode) sdl_inputtext += static_cast<char16_t>(unicode);
   int32_t prev = scancode ? sdl_keystate[scancode] : 0;
@@ -189,10 +185,6 @@ void gfx_sdl_key_down(int32_t sym, int32_t mod, int32_t unicode) {
 }
 
 void gfx_sdl_key_up(int32_t sym) {
-  if (sym == SDLK_RETURN && alt_enter_held) {
-    alt_enter_held = false;
-    return;
-  }
   int32_t scancode = sdl_scancode_of(sym);
   int32_t prev = scancode ? sdl_keystate[scancode] : 0;
   if (debugging_io) debugline("SDL_KEYUP " + key_fields(sym, scancode, 0, prev));

@@ -16,6 +16,7 @@ void sdl_get_screen_size(int32_t* width, int32_t* height) {
 }
 int32_t sdl_supports_variable_resolution() { return -1; }
 int32_t sdl_get_resize(XYPair* size) {
+  gfx_sdl_show_deferred_notification();
   if (!gfx_sdl.resize_requested) return 0;
   *size = gfx_sdl.resize_request;
   gfx_sdl.resize_requested = 0;

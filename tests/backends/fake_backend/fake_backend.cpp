@@ -14,7 +14,30 @@ int32_t fake_init_calls = 0;
 int32_t fake_close_calls = 0;
 int32_t fake_present_calls = 0;
 
+// gfx_Initialize answers 0 unless told otherwise, so that gfx_init (and its
+// information line) is what the loader uses; it keeps the event callback of
+// the record it is given, and a present posts the event the test asks for,
+// as a back end's event pump would.
+int32_t fake_initialize_result = 0;
+int32_t fake_post_on_present = -1;   // the event to post, -1 none
+int32_t fake_post_answer = 0;        // what post_event answered
+using PostEvent = int32_t (*)(int32_t, int32_t, int32_t);
+PostEvent fake_post_event = nullptr;
+
 int32_t gfx_getversion() { return fake_version; }
+
+struct FakeInitData {   // the record's layout: GfxInitData in gfx/gfxio.h
+  int32_t structsize;
+  const char* windowtitle;
+  const char* windowicon;
+  void (*terminate_signal)();
+  void* debug_hook;
+  PostEvent post_event;
+};
+int32_t gfx_Initialize(const FakeInitData* info) {
+  fake_post_event = info->structsize >= 6 ? info->post_event : nullptr;
+  return fake_initialize_result;
+}
 
 int32_t gfx_init(void (*)(), const char*, char* info, int32_t size) {
   ++fake_init_calls;
@@ -25,6 +48,7 @@ int32_t gfx_init(void (*)(), const char*, char* info, int32_t size) {
 void gfx_close() { ++fake_close_calls; }
 int32_t gfx_present(void*, void*) {
   ++fake_present_calls;
+  if (fake_post_on_present >= 0 && fake_post_event) fake_post_answer = fake_post_event(fake_post_on_present, -1, 0);
   return 0;
 }
 void gfx_setpal(const void*) {}
