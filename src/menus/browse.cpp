@@ -267,21 +267,26 @@ std::string browse(int mode, std::string& default_path, const std::string& fmask
         }
       }
     }
+    // F5 and Backspace show the selected entry's info after relisting, even
+    // over an alert the listing left.
+    bool update = false;
     if (keyval(kF5) & 2) {
       state.refresh_drives = true;
       state.drive_count = 0;
       relist = true;
+      update = true;
     }
-    bool update = false;
     if (keyval(kBackspace) & 2 && !state.nowdir.empty()) {
       std::string up = trim_trailing_slashes(state.nowdir);
       state.nowdir = add_trailing_slash(trimfilename(up));
       relist = true;
       update = true;
     }
+    // A new listing shows the selected entry's info, unless it left an alert
+    // such as "Disk not readable": then it clears this request itself.
     if (relist) {
-      build_listing(entries, state);
       state.menu.need_update = -1;
+      build_listing(entries, state);
     }
     if (state.menu.need_update || update) {
       state.info.clear();
