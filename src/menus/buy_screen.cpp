@@ -148,7 +148,7 @@ BuyMouse buy_screen_mouse(BuyStuffState& state, MenuState& list_state) {
   if (!mouse_menus_setting()) return BuyMouse::none;
   MouseInfo* mouse = readmousestate();
   if (!mouse) return BuyMouse::none;
-  const XYPair at{mouse->x, mouse->y};
+  const XYPair at = menu_mouse_pos();
   const bool click = mouse->drag_dist <= 9;
   Slice* panel = state.root ? LookupSlice(kBuyPanel, state.root) : nullptr;
   const bool in_list = list_state.has_rect && rect_contains_point(list_state.rect, at);
@@ -296,12 +296,13 @@ bool buystuff_choose_preview_hero(BuyStuffState& state, Node* ware) {
     }
     if (mouse_menus_setting()) {
       MouseInfo* mouse = readmousestate();
+      const XYPair at = menu_mouse_pos();
       Slice* panel = state.root ? LookupSlice(kBuyPanel, state.root) : nullptr;
       if (mouse && panel && (mouse->release & 1) && mouse->drag_dist <= 9 &&
-          SliceCollidePoint(panel, mouse->x, mouse->y)) {
+          SliceCollidePoint(panel, at.x, at.y)) {
         state.preview_hero = -1;
         for (int i = 0; i < 4; ++i)
-          if (can[i] && state.hero_boxes[i] && SliceCollidePoint(state.hero_boxes[i], mouse->x, mouse->y))
+          if (can[i] && state.hero_boxes[i] && SliceCollidePoint(state.hero_boxes[i], at.x, at.y))
             state.preview_hero = i;
       }
     }
@@ -590,6 +591,8 @@ void buystuff(int32_t shop, int32_t mode) {
   setrootnode(doc, state.stuff_root);
   load_shop_stuff(shop, state.stuff_root);
   const int32_t holdpage = duplicate_page(vpage);
+  // Drawn on the whole screen, also when the shop menu (on the view) opens it.
+  const MouseView mouse_view(XYPair{});
   buystuff_make_slices(state);
   MenuDef list;
   MenuState list_state;

@@ -257,6 +257,7 @@ void old_spells_menu(int32_t slot) {
   state.no_spells_caption = readglobalstring(133, "has no spells", 20);
   spells_menu_refresh_hero(state);
   state.page = compat_page_new();
+  const MouseView view(MouseView::centred());
   state.holdpage = duplicate_page(vpage);
   const int page = state.page, holdpage = state.holdpage;
   menu_sound(gen[173]);

@@ -320,6 +320,7 @@ int32_t pick_active_hero(const std::string& caption, bool skip_if_alone, bool al
   if (skip_if_alone && active_heroes() <= 1) return cursor;
   const int h = tallest_active();
   const int page = compat_page_new();
+  const MouseView view(MouseView::centred());
   const int holdpage = duplicate_page(vpage);
   menu_sound(gen[173]);
   if (io_show_virtual_gamepad) io_show_virtual_gamepad();
@@ -344,7 +345,7 @@ int32_t pick_active_hero(const std::string& caption, bool skip_if_alone, bool al
     bool cancel = game_cancel_key();
     if (mouse_menus_on()) {
       if (MouseInfo* mouse = readmousestate()) {
-        const XYPair at{mouse->x, mouse->y};
+        const XYPair at = menu_mouse_pos();
         const RectType box{90, static_cast<int>(std::nearbyint(84 - h / 2.0)), 140, h + 32};
         int cell = -1;
         for (int i = 0; i < 4; ++i)

@@ -196,6 +196,7 @@ bool menu_use_attack_target(int attack_id, int teach_spell, int caster, const st
                             int x_offset, bool apply) {
   int result = 0;
   const int view = compat_page_new();
+  const MouseView mouse_view(MouseView::centred());
   const int holdpage = allocatepage();
   copy_between_pages(vpage, holdpage);
   std::array<int32_t, 4> anim{};
@@ -243,9 +244,10 @@ bool menu_use_attack_target(int attack_id, int teach_spell, int caster, const st
     if (keyval(kF8) > 1) edit_slice_tree(root, 0, "", false, false, nullptr);
     if (mouse_menus_on()) {
       if (MouseInfo* mouse = readmousestate()) {
+        const XYPair at = menu_mouse_pos();
         int under = -1;
         for (int i = 0; i < 4; ++i)
-          if (Slice* row = row_of(root, i); row && SliceCollidePoint(row, mouse->x, mouse->y)) under = i;
+          if (Slice* row = row_of(root, i); row && SliceCollidePoint(row, at.x, at.y)) under = i;
         const int32_t was_cursor = cursor, was_spread = spread;
         const bool left = mouse->release & 1, right = mouse->release & 2;
         if (under < 0) {
