@@ -210,7 +210,9 @@ void sell_screen(int32_t shop, std::span<const int32_t> shop_record) {
         message_ticks = 10;
       }
     }
-    copy_between_pages(holdpage, page);
+    // The copy is of the whole screen: it goes back onto the screen, not
+    // into the view's corner.
+    copy_between_pages(holdpage, vpage);
     edgeboxstyle(boxrect, 0, page);
     bar.top = top / 3;
     draw_menu_scrollbar(bar, boxrect, 0, page, 2);
