@@ -19,6 +19,7 @@
 #include "gfx/gfxio.h"
 #include "gfx/primitives.h"
 #include "gfx/text.h"
+#include "gfx/vpages.h"
 #include "menus/box_styles.h"
 #include "menus/menu_activate.h"
 #include "menus/menu_state.h"
@@ -386,7 +387,9 @@ int32_t pick_active_hero(const std::string& caption, bool skip_if_alone, bool al
         drawsliceat(sprite, 100 + 30 * i, static_cast<int>(std::nearbyint(110 - h / 2.0)), 20, h, page, false);
     }
     edgeprint("\x19", 106 + 30 * cursor, static_cast<int>(std::nearbyint(100 - h / 2.0)), uilook[tog ? 4 : 3], page);
-    const int page_w = get_resolution().x;
+    // The caption wraps to the page it is drawn on, the 320-wide view.
+    const Frame* page_frame = vpage_frame(page);
+    const int page_w = page_frame ? page_frame->w : 320;
     const XYPair caption_size = textsize(caption, page_w);
     wrapped_text_draw(caption, 160 - caption_size.x / 2, static_cast<int>(std::nearbyint(90 - h / 2.0)), uilook[13],
                       page, page_w, false, 1);
