@@ -12,6 +12,7 @@
 #include "game/auto_tags.h"
 #include "game/elementals.h"
 #include "game/game_state.h"
+#include "game/main_loop_requests.h"
 #include "game/needs_menus.h"
 #include "gamedata/attack_fields.h"
 #include "gamedata/attack_records.h"
@@ -277,6 +278,9 @@ void old_spells_menu(int32_t slot) {
   setkeys();
   free_page(page);
   if (holdpage >= 0) free_page(holdpage);
+  // What was cast here may have left the whole party down; the main loop
+  // looks, as after any attack used outside battle.
+  death_check_request = true;
 }
 
 void spells_screen(int32_t slot) { old_spells_menu(slot); }
