@@ -327,7 +327,9 @@ void buystuff_make_slices(BuyStuffState& state) {
   Slice* inner = new_rect(panel, 0);
   inner->Fill = 1;
   inner->PaddingTop = inner->PaddingLeft = inner->PaddingRight = inner->PaddingBottom = 4;
-  const int inner_w = 168 - 8, inner_h = 176 - 25 - 8;
+  // The inner box fills the panel's padded area; the rows inside it are as
+  // wide as the box less its own padding of 4 on either side.
+  const int inner_w = panel->Width, inner_h = panel->Height - panel->PaddingTop;
   state.hero_row = NewSliceByType(slContainer, inner);
   state.hero_row->AlignVert = state.hero_row->AnchorVert = alignBottom;
   state.hero_row->Height = 44;
