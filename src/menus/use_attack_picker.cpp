@@ -111,8 +111,11 @@ void target_plank_look(Slice* slice, int32_t state) {
 }
 
 Slice* menu_use_attack_target_slices(int x_offset) {
+  // The picker is drawn on the centred 320x200 view: the parent its root
+  // fills is that view, not the screen.
   Slice* root = NewSliceByType(slSpecial, nullptr);
-  root->Fill = 1;
+  root->Width = 320;
+  root->Height = 200;
   int tallest = 20;
   for (int s = 0; s < 4; ++s)
     if (gam.hero[size_t(s)].id >= 0) tallest = std::max(tallest, walkabout_height(s));
@@ -140,6 +143,9 @@ Slice* menu_use_attack_target_slices(int x_offset) {
   for (int s = 0; s < 4; ++s) {
     Slice* row = NewSliceByType(slContainer, grid);
     row->Fill = 1;
+    // The highlight is the row's first child; the hero and the text stand
+    // beside it, not in it, so that hiding an unselected row's highlight
+    // leaves its hero shown.
     RectangleSliceData rect_dat;
     rect_dat.bgcol = -9;
     rect_dat.border = -2;
@@ -150,7 +156,7 @@ Slice* menu_use_attack_target_slices(int x_offset) {
     if (h.id < 0) continue;
     if (h.sl) {
       Slice* walk = CloneSliceTree(h.sl);
-      SetSliceParent(walk, rect);
+      SetSliceParent(walk, row);
       walk->Visible = true;
       walk->X = 5;
       walk->Y = 0;
@@ -162,7 +168,7 @@ Slice* menu_use_attack_target_slices(int x_offset) {
     text_dat.s = "placeholder";
     text_dat.col = -2;
     text_dat.outline = 1;
-    Slice* text = NewTextSlice(rect, text_dat);
+    Slice* text = NewTextSlice(row, text_dat);
     text->Lookup = SL_PLANK_MENU_SELECTABLE;
     text->AlignHoriz = text->AnchorHoriz = alignLeft;
     text->AlignVert = text->AnchorVert = alignCenter;
@@ -298,7 +304,8 @@ bool menu_use_attack_target(int attack_id, int teach_spell, int caster, const st
       }
     }
 
-    copy_between_pages(holdpage, view);
+    // The copy is of the whole screen: back onto the screen, under the view.
+    copy_between_pages(holdpage, vpage);
     for (int i = 0; i < 4; ++i) {
       Slice* row = row_of(root, i);
       if (!row) continue;
@@ -306,8 +313,7 @@ bool menu_use_attack_target(int attack_id, int teach_spell, int caster, const st
       set_plank_state(planks, row, selected ? plankSel : plankNormal);
       const HeroState& h = gam.hero[size_t(i)];
       if (h.id < 0) continue;
-      Slice* rect = row->FirstChild;
-      Slice* walk = rect ? rect->FirstChild : nullptr;
+      Slice* walk = row->FirstChild ? row->FirstChild->NextSibling : nullptr;
       if (walk && walk->SliceType != slText) {
         if (selected) {
           const int32_t n = special_slice_ticks(walk, 2);
@@ -317,7 +323,7 @@ bool menu_use_attack_target(int attack_id, int teach_spell, int caster, const st
         }
         set_walkabout_frame(walk, 2, wt_anim_ticks_divmod(anim[size_t(i)]).quot);
       }
-      if (Slice* text = rect ? LookupSlice(SL_PLANK_MENU_SELECTABLE, rect, slText) : nullptr)
+      if (Slice* text = LookupSlice(SL_PLANK_MENU_SELECTABLE, row, slText))
         if (TextSliceData* dat = GetTextSliceData(text))
           dat->s = row_text(i, attack_id >= 0 ? &attack : nullptr, teach_spell >= 0);
     }
