@@ -97,7 +97,7 @@ void show_learned(int slot, const AttackData& spell, int page) {
   centered_box(160, 100, width, 24, 1, page);
   edgeprint(text, 160 - int(text.size()) * 4, 95, uilook[13], page);
   if (atk::learn_sound(spell) > 0) menu_sound(atk::learn_sound(spell));
-  setvispage(page);
+  setvispage(vpage);   // the screen the view is part of
   // A new press: the use key that taught the spell is still down, and a
   // threshold of 0 would take "no key" for a key and never return.
   wait_for_any_key(false, 4, true);
@@ -330,7 +330,8 @@ bool menu_use_attack_target(int attack_id, int teach_spell, int caster, const st
     if (Slice* ctext = LookupSlice(SL_SINGLE_CAPTION_TEXT, root))
       if (TextSliceData* dat = GetTextSliceData(ctext)) dat->s = caption;
     DrawSlice(root, view);
-    party_screen_tick_end(view);
+    // The view is a window on the screen page: the screen is what is shown.
+    party_screen_tick_end(vpage);
   }
   setkeys();
   free_page(view);
