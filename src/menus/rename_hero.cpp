@@ -29,11 +29,10 @@
 namespace {
 constexpr int kSpace = 57;
 constexpr int kUIFadeoutNewGame = 43;
-constexpr int kNewPress = 4;   // key bit 2: went down this tick, not a repeat
 
 // A use key still held from the screen before, or held on, must not confirm
 // the name it was not meant for: only a new press counts here.
-bool newly_pressed(int control) { return (keyval(control) & kNewPress) != 0; }
+bool newly_pressed(int control) { return (keyval(control) & kKeyNewPress) != 0; }
 }
 
 RenameHeroState rename_hero_begin(int32_t slot, bool allow_cancel) {
