@@ -15,7 +15,6 @@
 #include "gfx/frame.h"
 #include "gfx/vpages.h"
 #include "menus/browse_listing.h"
-#include "support/backends_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/headless_screen.h"
 #include "support/menus_state_hooks.h"
@@ -52,10 +51,6 @@ TEST(BrowseScreen, DrawsIn32BitsAndGivesBackTheDepthAndPagesTwoAndThree) {
 // The drive is readable for the first listing only.
 int volume_asks = 0;
 bool readable_once(const std::string&) { return ++volume_asks == 1; }
-// A clock a tenth of a second on at every look, so that no frame is skipped.
-double clock_now = 0;
-double steady_clock() { return clock_now += 0.1; }
-void no_sleep(int) {}
 
 // The last page the browser presented, as colours.
 RgbPicture last_page() {
@@ -76,7 +71,7 @@ TEST(BrowseScreen, ARelistingOnAnUnreadableDriveKeepsItsAlert) {
   setpal(master_palette);   // the colours a 32-bit page is drawn in
   volume_asks = 0;
   set_browse_volume_test(readable_once);
-  set_pacing_clock(steady_clock, no_sleep);
+  const test_support::EveryFramePresented every_frame;
   headless_queue_idle(2);
   // Ctrl+H relists (showing hidden files): the drive is gone by then.
   headless_queue_step({{kCtrl, true}});
@@ -87,7 +82,6 @@ TEST(BrowseScreen, ARelistingOnAnUnreadableDriveKeepsItsAlert) {
   std::string where = dir.path() + "/";
   EXPECT_EQ(browse(browseAny, where, "*.txt", "", false, true), "");
   set_browse_volume_test(nullptr);
-  set_pacing_clock(nullptr, nullptr);
   EXPECT_GE(volume_asks, 2) << "listed again";
   EXPECT_FALSE(test_support::find_text(last_page(), "Disk not readable").empty()) << "the alert stays";
 }
