@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "backends/resolution.h"
 #include "core/bitarray.h"
 #include "core/needs_script.h"
 #include "core/needs_game.h"
@@ -186,6 +187,7 @@ TEST(PickActiveHero, ALongCaptionWrapsToTheViewOnALargerScreen) {
   reset_game_state_records();
   for (int slot : {0, 1}) gam.hero[size_t(slot)].id = slot;
   reset_vpages_for_tests();
+  resolution = XYPair{640, 400};
   Frame* big = frame_new(640, 400, 1, true);
   vpage = register_page(big);
   frame_unload(&big);
@@ -208,6 +210,7 @@ TEST(PickActiveHero, ALongCaptionWrapsToTheViewOnALargerScreen) {
     EXPECT_LE(line.end_x, 160 + 320);
   }
   reset_vpages_for_tests();
+  resolution = XYPair{320, 200};
   reset_game_state_records();
 }
 
