@@ -116,6 +116,21 @@ std::optional<TextAt> leftmost(const std::vector<TextAt>& at) {
   return *std::min_element(at.begin(), at.end(), [](const TextAt& a, const TextAt& b) { return a.x < b.x; });
 }
 
+// The first place text shows, if any.
+std::optional<TextAt> first(const std::vector<TextAt>& at) {
+  return at.empty() ? std::nullopt : std::optional<TextAt>(at[0]);
+}
+
+// A click on a list's row: the row still shows once, now in another colour,
+// as the cursor's row is drawn.
+void expect_cursor_follows_click(XvfbPlayer& player, const TextAt& row, const std::string& text) {
+  player.click(cx(row), cy(row));
+  ASSERT_TRUE(player.wait_for(text));
+  const std::vector<TextAt> after = find_text(player.seen(), text);
+  ASSERT_EQ(after.size(), 1u) << "the list stays up";
+  EXPECT_NE(after[0].colour, row.colour) << "the cursor went to " << text;
+}
+
 // The first place text shows inside the centred 320x200 view.
 std::optional<TextAt> in_view(const std::vector<TextAt>& at, Size size) {
   for (const TextAt& t : at)
@@ -189,18 +204,11 @@ TEST_P(ScreensAtSizesXvfb, ThePartyScreensListEveryHeroAndTakeClicksWhereTheyAre
   EXPECT_EQ(magic->x, ox + 16 + kEdge);
   player.key("Return");
   const std::optional<TextAt> fire = player.wait_for("Fire");
-  const std::optional<TextAt> heal = find_text(player.seen(), "Heal").empty()
-                                         ? std::nullopt
-                                         : std::optional<TextAt>(find_text(player.seen(), "Heal")[0]);
+  const std::optional<TextAt> heal = first(find_text(player.seen(), "Heal"));
   ASSERT_TRUE(fire && heal) << player.reports();
   EXPECT_EQ(heal->x, ox + 12 + kEdge);
   EXPECT_EQ(fire->x, ox + 12 + 104 + kEdge);
-  const uint32_t heal_colour = heal->colour;
-  player.click(cx(*fire), cy(*fire));
-  ASSERT_TRUE(player.wait_for("Fire"));
-  const std::vector<TextAt> heal_after = find_text(player.seen(), "Heal");
-  ASSERT_EQ(heal_after.size(), 1u) << "still on the spells screen";
-  EXPECT_NE(heal_after[0].colour, heal_colour) << "the cursor left Heal for Fire";
+  expect_cursor_follows_click(player, *fire, "Fire");
   player.click(cx(*heal), cy(*heal));
   player.click(cx(*heal), cy(*heal));
   const std::optional<TextAt> ann_spell = player.wait_for("5/20 HP");
@@ -369,9 +377,7 @@ TEST_P(ScreensAtSizesXvfb, TheBattleListsTakeClicksWhereTheyAreDrawn) {
 
   const std::optional<TextAt> item = player.wait_for("Item", 40);
   ASSERT_TRUE(item) << "Ann's battle menu\n" << player.reports();
-  const std::optional<TextAt> magic = find_text(player.seen(), "Magic").empty()
-                                          ? std::nullopt
-                                          : std::optional<TextAt>(find_text(player.seen(), "Magic")[0]);
+  const std::optional<TextAt> magic = first(find_text(player.seen(), "Magic"));
   ASSERT_TRUE(magic);
   player.click(cx(*item), cy(*item));
   const std::optional<TextAt> sword = player.wait_for("Sword");
@@ -379,12 +385,7 @@ TEST_P(ScreensAtSizesXvfb, TheBattleListsTakeClicksWhereTheyAreDrawn) {
   // Cells 96 wide from the view's x 20, 8 high from its y 8.
   EXPECT_EQ(sword->x, size.ox() + 20 + 96);
   EXPECT_EQ(sword->y, size.oy() + 8);
-  const uint32_t sword_colour = sword->colour;
-  player.click(cx(*sword), cy(*sword));
-  ASSERT_TRUE(player.wait_for("Sword"));
-  const std::vector<TextAt> sword_after = find_text(player.seen(), "Sword");
-  ASSERT_EQ(sword_after.size(), 1u) << "the item list stays";
-  EXPECT_NE(sword_after[0].colour, sword_colour) << "the cursor went to the Sword";
+  expect_cursor_follows_click(player, *sword, "Sword");
   player.click(cx(*sword), cy(*sword) + 100, 3);   // a right click closes the list
   ASSERT_TRUE(player.wait_gone("Sword"));
 
@@ -394,12 +395,7 @@ TEST_P(ScreensAtSizesXvfb, TheBattleListsTakeClicksWhereTheyAreDrawn) {
   // Cells 104 apart from the view's x 16, at its y 8.
   EXPECT_EQ(fire->x, size.ox() + 16 + 104);
   EXPECT_EQ(fire->y, size.oy() + 8);
-  const uint32_t fire_colour = fire->colour;
-  player.click(cx(*fire), cy(*fire));
-  ASSERT_TRUE(player.wait_for("Fire"));
-  const std::vector<TextAt> fire_after = find_text(player.seen(), "Fire");
-  ASSERT_EQ(fire_after.size(), 1u) << "the spell list stays";
-  EXPECT_NE(fire_after[0].colour, fire_colour) << "the cursor went to Fire";
+  expect_cursor_follows_click(player, *fire, "Fire");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreensAtSizesXvfb, testing::Values(Size{320, 200}, Size{640, 400}), size_name);
