@@ -1,7 +1,8 @@
-// The main menu's party screens in a replayed play of the demo game, read
-// back through the demo's report script and the run's screenshots: a setup
-// NPC wounds Ann or hands over Potions or a Sword, the menu's Items, Spells,
-// Equip or Status screen is used and the reporter traces the party.
+// The party screens in a replayed play of the demo game, read back through
+// the demo's report script and the run's screenshots: a setup NPC wounds Ann
+// or hands over Potions or a Sword, the menu's Items, Spells, Equip or
+// Status screen is used and the reporter traces the party; a setup script
+// opens the naming and spells screens itself.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
