@@ -67,7 +67,9 @@ void start_script(XvfbPlayer& player) {
   player.key("Return");
   XvfbPlayer::idle(2.5);   // the map fades in
   player.key("Right");
-  player.key("Up");
+  XvfbPlayer::idle(1);     // the step ends (a busy machine draws it slowly)
+  player.key("Up");        // blocked by the NPC: the party faces it
+  XvfbPlayer::idle(0.5);
   player.key("Return");
 }
 
