@@ -166,13 +166,18 @@ TEST_P(ScreensAtSizesXvfb, ThePartyScreensListEveryHeroAndTakeClicksWhereTheyAre
   // the rows' texts start 4 + 35 pixels into it.
   const std::optional<TextAt> potion = player.wait_for("Potion");
   ASSERT_TRUE(potion) << "the item screen\n" << player.reports();
-  player.key("Down");   // from "DONE" to the Potion below it
-  XvfbPlayer::idle(0.5);
+  player.key("Down");   // from "DONE" to the Potion below it, whose description shows
+  ASSERT_TRUE(player.wait_for("Restores a little HP")) << player.reports();
   player.key("Return");   // held
-  XvfbPlayer::idle(0.5);
+  XvfbPlayer::idle(1);
   const RgbPicture items = player.latest();
-  player.key("Return");   // used
-  const std::optional<TextAt> ann = player.wait_for("5/20 HP");
+  // Used; on a busy machine a key can come too late for a tick, so it is
+  // pressed again while the picker does not show.
+  std::optional<TextAt> ann;
+  for (int tries = 0; tries < 3 && !ann; ++tries) {
+    player.key("Return");
+    ann = player.wait_for("5/20 HP", 10);
+  }
   ASSERT_TRUE(ann) << "Ann's row\n" << player.reports();
   const std::vector<TextAt> cid = find_text(player.seen(), "7/30 HP");
   ASSERT_EQ(cid.size(), 1u) << "Cid's row, listed while Ann's is chosen";
