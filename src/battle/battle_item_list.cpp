@@ -120,7 +120,7 @@ void battle_item_menu_tick(BattleState& bat, BattleSlots& bslot) {
   bat.item_hover() = -1;
   if (battle_mouse_on()) {
     if (MouseInfo* mouse = readmousestate()) {
-      const XYPair at{mouse->x, mouse->y};
+      const XYPair at = menu_mouse_pos();
       const RectType box{8, 4, 304, list_box_height(last)};
       int cell = -1;
       for (int i = std::max(0, top); i <= std::min(last, top + 26) && cell < 0; ++i)

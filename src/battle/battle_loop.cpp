@@ -37,6 +37,7 @@
 #include "gfx/text.h"
 #include "gfx/vpages.h"
 #include "menus/box_styles.h"
+#include "menus/menu_state.h"
 #include "core/bitarray.h"
 #include "menus/needs_battle.h"
 #include "menus/needs_game.h"   // check_fade_in
@@ -300,6 +301,9 @@ bool battle_fight(int32_t formation) {
   if (battle_hooks && battle_hooks->after_setup) battle_hooks->after_setup(*bat, *bslot);
 
   BattleEnd end = BattleEnd::lost;
+  // The battle is drawn on the centred 320x200 view unless preference bit 56
+  // gives it the whole screen; its menus and targets take the pointer there.
+  const MouseView mouse_view(preference_bit(56) ? XYPair{} : MouseView::centred());
   while (true) {
     if (!headless) {
       setwait(kTickMs);

@@ -144,7 +144,7 @@ void battle_spell_menu_tick(BattleState& bat, const BattleHeroDefs* herodefs, Ba
   bat.spell_hover = -1;
   if (battle_mouse_on()) {
     if (MouseInfo* mouse = readmousestate()) {
-      const XYPair at{mouse->x, mouse->y};
+      const XYPair at = menu_mouse_pos();
       int cell = -1;
       if (rect_contains_point(kSpellBox, at)) {
         for (int i = 0; i < kSpellListSlots && cell < 0; ++i)

@@ -18,6 +18,7 @@
 #include "core/needs_gamedata.h"
 #include "core/needs_menus.h"   // menu_sound
 #include "core/random.h"
+#include "menus/menu_state.h"
 #include "game/needs_debug.h"   // write_checkpoint
 #include "gamedata/attack_fields.h"
 
@@ -66,8 +67,9 @@ void spend_turn_delays(const BattleState& bat, int attacker) {
   if (bat.turn.mode == 0) lose_turn_delay(attacker);
 }
 
-// The last shown combatant whose box holds the mouse, -1 none.
-int slot_under_mouse(const BattleSlots& bslot, const MouseInfo& m) {
+// The last shown combatant whose box holds the pointer (in the coordinates
+// of the battle's page, where they are drawn), -1 none.
+int slot_under_mouse(const BattleSlots& bslot, XYPair m) {
   int found = -1;
   for (int i = 0; i < kCombatants; ++i) {
     const BattleSlot& s = bslot[size_t(i)];
@@ -83,7 +85,7 @@ enum class MouseResult { none, cancel, confirm };
 MouseResult targeting_mouse(BattleState& bat, const BattleSlots& bslot) {
   HeroTargeting& t = bat.targ;
   const MouseInfo& m = *readmousestate();
-  t.hover = slot_under_mouse(bslot, m);
+  t.hover = slot_under_mouse(bslot, menu_mouse_pos());
   if (t.menu_drag) {
     // The attack was dragged out of the menu: dropped on a valid target it
     // aims there, anywhere else the choice is undone.

@@ -251,8 +251,8 @@ void turn_based_step(BattleState& bat, BattleSlots& bslot, Formation& form) {
       if (!e.used || e.turn_delay != 0 || e.attacker < 0 || e.attacker >= kCombatants) continue;
       e.delay = int32_t(std::min<int64_t>(INT32_MAX, int64_t(e.delay) + 1000LL * bslot[size_t(e.attacker)].turn_order));
     }
+    // Choosing is over: the round's first attack starts in this same tick.
     bat.turn.choosing = false;
-    return;
   }
   if (!any_attack_due(bat, bslot)) {
     start_new_round(bat, bslot, form);

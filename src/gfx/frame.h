@@ -126,6 +126,9 @@ int32_t register_page(Frame* f);
 void free_page(int32_t page);
 // A new 320 x 200 view centred on the current video page.
 Frame* compat_page_view();
+// Where that view's top-left pixel lies on the current video page ((0, 0)
+// when there is no page or it is no larger than the view).
+XYPair compat_page_origin();
 // The page number of a new page that is compat_page_view ().
 int32_t compat_page_new();
 // The page number of a new page holding a copy of page (flagged noconvert);

@@ -1,6 +1,7 @@
 // The video page table and the Frame operations that add and remove pages.
 #include "gfx/vpages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -53,11 +54,18 @@ int32_t centred_offset(int32_t page_size, int32_t view_size) {
 
 }  // namespace
 
+XYPair compat_page_origin() {
+  const Frame* page = vpage_frame(vpage);
+  if (!page) return {};
+  // A page smaller than the view is clipped to it, from its own origin.
+  return {std::max(0, centred_offset(page->w, 320)), std::max(0, centred_offset(page->h, 200))};
+}
+
 Frame* compat_page_view() {
   Frame* page = vpage_frame(vpage);
   if (!page) return nullptr;
-  return frame_new_view(page, centred_offset(page->w, 320), centred_offset(page->h, 200), 320,
-                        200);
+  const XYPair at = compat_page_origin();
+  return frame_new_view(page, at.x, at.y, 320, 200);
 }
 
 int32_t compat_page_new() {

@@ -27,6 +27,7 @@
 #include "gfx/text.h"
 #include "menus/box_styles.h"
 #include "menus/browse_listing.h"
+#include "menus/browse_state.h"
 #include "menus/file_previewers.h"
 #include "menus/menu_state.h"
 #include "menus/modal_keys.h"
@@ -217,7 +218,7 @@ std::string browse(int mode, std::string& default_path, const std::string& fmask
       const BrowseMenuEntry& e = entries[state.menu.pt];
       if (e.kind == bkDrive) {
         show_reading(state);
-        if (volume_present(e.filename)) {
+        if (browse_volume_present(e.filename)) {
           state.nowdir = e.filename;
           relist = true;
         } else {
@@ -267,22 +268,25 @@ std::string browse(int mode, std::string& default_path, const std::string& fmask
         }
       }
     }
+    // F5 and Backspace show the selected entry's info after relisting, even
+    // over an alert the listing left.
+    bool update = false;
     if (keyval(kF5) & 2) {
       state.refresh_drives = true;
       state.drive_count = 0;
       relist = true;
+      update = true;
     }
-    bool update = false;
     if (keyval(kBackspace) & 2 && !state.nowdir.empty()) {
       std::string up = trim_trailing_slashes(state.nowdir);
       state.nowdir = add_trailing_slash(trimfilename(up));
       relist = true;
       update = true;
     }
-    if (relist) {
-      build_listing(entries, state);
-      state.menu.need_update = -1;
-    }
+    // Relisting leaves the info to what asked for it (an activation, F5,
+    // Backspace), so that an alert the listing left, such as "Disk not
+    // readable", stays in the box.
+    if (relist) build_listing(entries, state);
     if (state.menu.need_update || update) {
       state.info.clear();
       state.menu.need_update = 0;

@@ -19,11 +19,14 @@
 #include "gfx/image_info.h"
 #include "gfx/primitives.h"
 #include "backends/music_files.h"
+#include "menus/browse_state.h"
 #include "menus/menu_state.h"
 #include "storage/fileprompt.h"
 #include "storage/folders.h"
 #include "storage/lumpfile.h"
 #include "storage/reload.h"
+
+bool (*browse_volume_present)(const std::string& root) = volume_present;
 
 namespace {
 
@@ -336,7 +339,7 @@ void build_listing(std::vector<BrowseMenuEntry>& entries, BrowserState& state) {
   if (!state.nowdir.empty()) {
     const size_t first_sep = state.nowdir.find('/');
     const std::string root = state.nowdir.substr(0, first_sep == std::string::npos ? 0 : first_sep + 1);
-    if (!volume_present(root)) {
+    if (!browse_volume_present(root)) {
       state.menu.need_update = 0;
       state.info = "Disk not readable";
       state.menu.pt = state.menu.top = 0;

@@ -152,7 +152,7 @@ BuyMouse buy_screen_mouse(BuyStuffState& state, MenuState& list_state) {
   if (!mouse_menus_setting()) return BuyMouse::none;
   MouseInfo* mouse = readmousestate();
   if (!mouse) return BuyMouse::none;
-  const XYPair at{mouse->x, mouse->y};
+  const XYPair at = menu_mouse_pos();
   const bool click = mouse->drag_dist <= 9;
   Slice* panel = state.root ? LookupSlice(kBuyPanel, state.root) : nullptr;
   const bool in_list = list_state.has_rect && rect_contains_point(list_state.rect, at);
@@ -320,12 +320,13 @@ bool buystuff_choose_preview_hero(BuyStuffState& state, Node* ware) {
     }
     if (mouse_menus_setting()) {
       MouseInfo* mouse = readmousestate();
+      const XYPair at = menu_mouse_pos();
       Slice* panel = state.root ? LookupSlice(kBuyPanel, state.root) : nullptr;
       if (mouse && panel && (mouse->release & 1) && mouse->drag_dist <= 9 &&
-          SliceCollidePoint(panel, mouse->x, mouse->y)) {
+          SliceCollidePoint(panel, at.x, at.y)) {
         state.preview_hero = -1;
         for (int i = 0; i < 4; ++i)
-          if (can[i] && state.hero_boxes[i] && SliceCollidePoint(state.hero_boxes[i], mouse->x, mouse->y))
+          if (can[i] && state.hero_boxes[i] && SliceCollidePoint(state.hero_boxes[i], at.x, at.y))
             state.preview_hero = i;
       }
     }
@@ -350,7 +351,9 @@ void buystuff_make_slices(BuyStuffState& state) {
   Slice* inner = new_rect(panel, 0);
   inner->Fill = 1;
   inner->PaddingTop = inner->PaddingLeft = inner->PaddingRight = inner->PaddingBottom = 4;
-  const int inner_w = 168 - 8, inner_h = 176 - 25 - 8;
+  // The inner box fills the panel's padded area; the rows inside it are as
+  // wide as the box less its own padding of 4 on either side.
+  const int inner_w = panel->Width, inner_h = panel->Height - panel->PaddingTop;
   state.hero_row = NewSliceByType(slContainer, inner);
   state.hero_row->AlignVert = state.hero_row->AnchorVert = alignBottom;
   state.hero_row->Height = 44;
@@ -616,6 +619,8 @@ void buystuff(int32_t shop, int32_t mode) {
   setrootnode(doc, state.stuff_root);
   load_shop_stuff(shop, state.stuff_root);
   const int32_t holdpage = duplicate_page(vpage);
+  // Drawn on the whole screen, also when the shop menu (on the view) opens it.
+  const MouseView mouse_view(XYPair{});
   buystuff_make_slices(state);
   MenuDef list;
   MenuState list_state;

@@ -49,7 +49,7 @@ void equip_slot_list_controls(EquipScreenState& state) {
   bool use = game_use_key();
   if (mouse_menus_on()) {
     const MouseInfo& mouse = *readmousestate();
-    const XYPair at{mouse.x, mouse.y};
+    const XYPair at = menu_mouse_pos();
     const int before = state.slot_cursor;
     int row = -1;
     if (rect_contains_point(kSlotBox, at))
@@ -92,7 +92,7 @@ void equip_item_list_controls(EquipScreenState& state) {
   bool use = game_use_key();
   if (mouse_menus_on()) {
     const MouseInfo& mouse = *readmousestate();
-    const XYPair at{mouse.x, mouse.y};
+    const XYPair at = menu_mouse_pos();
     const bool click = mouse.drag_dist < 10;
     int row = -1;
     if (rect_contains_point(kItemBox, at))

@@ -256,6 +256,7 @@ void equip_screen(int32_t slot, bool allow_switch) {
   state.hero = slot;
   state.allow_switch = allow_switch ? -1 : 0;
   const int page = compat_page_new();
+  const MouseView view(MouseView::centred());
   const int holdpage = duplicate_page(vpage);
   equip_screen_refresh(state);
   state.description = equip_slot_description(state);

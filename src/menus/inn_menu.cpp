@@ -40,6 +40,7 @@ void after_inn_prompt() {
 
 bool inn_menu(int32_t price, int32_t background) {
   const int page = compat_page_new();
+  const MouseView view(MouseView::centred());
   const std::string options[2] = {readglobalstring(49, "Pay", 10), readglobalstring(50, "Cancel", 10)};
   const std::string costs = readglobalstring(143, "THE INN COSTS", 20);
   const std::string have = readglobalstring(145, "You have", 20);
@@ -65,12 +66,13 @@ bool inn_menu(int32_t price, int32_t background) {
     if (mouse_menus_on()) {
       MouseInfo* mouse = readmousestate();
       if (mouse) {
-        const bool inside = rect_contains_point({60, 60, 200, 60}, {mouse->x, mouse->y});
+        const XYPair at = menu_mouse_pos();
+        const bool inside = rect_contains_point({60, 60, 200, 60}, at);
         const bool click = mouse->drag_dist <= 9;
         if (click && (mouse->release & 2)) cancel = true;
         if (click && (mouse->release & 1) && !inside) cancel = true;
         for (int i = 0; i < 2 && inside; ++i) {
-          if (!rect_contains_point({130, 94 + 8 * i, 60, 8}, {mouse->x, mouse->y})) continue;
+          if (!rect_contains_point({130, 94 + 8 * i, 60, 8}, at)) continue;
           if (mouse->buttons & 1) state.pt = i;
           if (mouse->release & 1) {
             state.pt = i;

@@ -58,7 +58,7 @@ bool adjust_settings(const MenuDefItem& item) {
       if (left) margin = std::max(0, margin - 1);
       if (right) margin = std::min(10, margin + 1);
       set_safe_zone_margin(margin);
-      WRITE_GAME_CONFIG("gfx.margin", margin);
+      WRITE_GAME_CONFIG("game.gfx.margin", margin);
       return true;
     }
     default: return false;

@@ -18,10 +18,23 @@ constexpr int kLeft = 1;
 constexpr int kRight = 2;
 constexpr int kClickDrag = 9;   // a click may wander this far
 
+// The innermost MouseView's origin on the screen.
+XYPair view_origin;
+
 bool mouse_setting_on() {
   return engine_screen_count > 0 || get_general_reld_bool("/mouse/mouse_menus");
 }
 }  // namespace
+
+MouseView::MouseView(XYPair origin) : saved_(view_origin) { view_origin = origin; }
+MouseView::~MouseView() { view_origin = saved_; }
+XYPair MouseView::centred() { return compat_page_origin(); }
+
+XYPair menu_mouse_pos() {
+  const MouseInfo* mouse = readmousestate();
+  if (!mouse) return {};
+  return {mouse->x - view_origin.x, mouse->y - view_origin.y};
+}
 
 bool mouse_menus_setting() { return get_general_reld_bool("/mouse/mouse_menus"); }
 
@@ -42,9 +55,8 @@ int rect_row_at_point(const RectType& rect, XYPair point, int row_height) {
 bool find_menu_hover(MenuState& state) {
   state.hover = state.first - 1;
   if (!state.has_rect) return false;
-  const MouseInfo* mouse = readmousestate();
-  if (!mouse) return false;
-  const XYPair point{mouse->x, mouse->y};
+  if (!readmousestate()) return false;
+  const XYPair point = menu_mouse_pos();
   const int row = rect_row_at_point(state.rect, point, state.spacing);
   if (row < 0) return false;
   const int32_t i = row + state.top;

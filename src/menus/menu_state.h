@@ -54,6 +54,31 @@ void setup_menustate_for_list(MenuState& state, const std::vector<BasicMenuItem>
 void menustate_size_for_menudef(MenuState& state, const MenuDef& menu, int page);
 
 // ---- Mouse ------------------------------------------------------------------------
+
+// Many screens draw on the 320x200 view centred in a larger screen
+// (compat_page_new), and their rows and boxes are in that view's
+// coordinates. Such a screen keeps a MouseView alive while it runs; every hit
+// test of the menus then takes the pointer from menu_mouse_pos, converted
+// into the view once here. A screen drawn on the whole screen opens one at
+// (0, 0) so that it reads the pointer as it is, even when it opens from a
+// screen on the view.
+class MouseView {
+ public:
+  // The screen's pixel where the page drawn on has its (0, 0).
+  explicit MouseView(XYPair origin);
+  ~MouseView();
+  MouseView(const MouseView&) = delete;
+  MouseView& operator=(const MouseView&) = delete;
+  // The origin of compat_page_new's page on the current screen.
+  static XYPair centred();
+
+ private:
+  XYPair saved_;
+};
+// The pointer in the innermost MouseView's coordinates (the screen's without
+// one); (0, 0) with no mouse.
+XYPair menu_mouse_pos();
+
 bool find_menu_hover(MenuState& state);
 bool update_menu_hover(MenuState& state);
 void menu_mouse_select(MenuState& state);

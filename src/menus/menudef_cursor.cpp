@@ -24,7 +24,7 @@ bool released_outside(const MenuDef& menu, int button) {
   if (!mouse_setting_on()) return false;
   const MouseInfo* mouse = readmousestate();
   if (!mouse || !(mouse->release & button) || mouse->drag_dist >= kClickDrag) return false;
-  return !rect_contains_point(menu.rect, XYPair{mouse->x, mouse->y});
+  return !rect_contains_point(menu.rect, menu_mouse_pos());
 }
 }  // namespace
 

@@ -22,7 +22,7 @@ bool enter_space_use_or_click(MenuState& state) {
 int32_t default_modal_keys(MenuState& state, int32_t cancel_value) {
   const MouseInfo* mouse = readmousestate();
   const bool click_outside = mouse && (mouse->release & kLeftAndRight) &&
-                             !rect_contains_point(state.rect, XYPair{mouse->x, mouse->y});
+                             !rect_contains_point(state.rect, menu_mouse_pos());
   if (keyval(kCancelKey) > 1 || click_outside) {
     state.active = 0;
     return cancel_value;

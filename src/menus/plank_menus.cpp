@@ -11,6 +11,7 @@
 #include "core/needs_backends.h"
 #include "core/numformat.h"
 #include "gfx/gfxio.h"
+#include "menus/menu_state.h"
 #include "slices/slice.h"
 #include "slices/slice_layout.h"
 #include "slices/slice_lookup_codes.h"
@@ -75,8 +76,9 @@ bool pressed(int code) { return keyval(code) > 1; }
 int scroll_by(PlankMenuState& state, int32_t dy) {
   Slice* scroll = find_plank_scroll(state.m);
   if (!scroll) return 0;
-  MouseInfo* mouse = readmousestate();
-  if (!mouse || !SliceCollidePoint(scroll, mouse->x, mouse->y)) return 0;
+  if (!readmousestate()) return 0;
+  const XYPair at = menu_mouse_pos();
+  if (!SliceCollidePoint(scroll, at.x, at.y)) return 0;
   XYPair lo, hi;
   CalcScrollMinMax(scroll, lo, hi, 0, 0);
   const int32_t top = scroll->ScreenY, bottom = scroll->ScreenY + scroll->Height;
@@ -307,8 +309,8 @@ int plank_select_by_string(PlankMenuState& state, const std::string& text) {
 
 int plank_menu_update_hover(PlankMenuState& state) {
   Slice* before = state.hover;
-  MouseInfo* mouse = readmousestate();
-  state.hover = mouse ? find_screen_plank(state, mouse->x, mouse->y) : nullptr;
+  const XYPair at = menu_mouse_pos();
+  state.hover = readmousestate() ? find_screen_plank(state, at.x, at.y) : nullptr;
   return state.hover != before ? -1 : 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "backends/events.h"
+#include "backends/input_state.h"
 #include "backends/keyqueries.h"
 #include "backends/pacing.h"
 #include "core/needs_backends.h"
@@ -27,6 +29,10 @@
 namespace {
 constexpr int kSpace = 57;
 constexpr int kUIFadeoutNewGame = 43;
+
+// A use key still held from the screen before, or held on, must not confirm
+// the name it was not meant for: only a new press counts here.
+bool newly_pressed(int control) { return (keyval(control) & kKeyNewPress) != 0; }
 }
 
 RenameHeroState rename_hero_begin(int32_t slot, bool allow_cancel) {
@@ -45,11 +51,11 @@ RenameHeroState rename_hero_begin(int32_t slot, bool allow_cancel) {
 
 int rename_hero_tick(RenameHeroState& state) {
   std::string& name = gam.hero[state.slot].name;
-  if (game_use_key() && !(keyval(kSpace) & 1)) {
+  if (newly_pressed(ccUse) && !(keyval(kSpace) & 1)) {
     if (!name.empty()) return 1;
     menu_sound(gen[174]);
   }
-  if (game_cancel_key()) {
+  if (newly_pressed(ccCancel)) {
     name = state.old_name;
     menu_sound(gen[174]);
     if (state.allow_cancel) return -1;
@@ -80,7 +86,7 @@ bool rename_hero_screen(int32_t slot, int32_t allow_cancel) {
   } else {
     const std::string title = readglobalstring(137, "Name the Hero", 20);
     const int32_t holdpage = duplicate_page(vpage);
-    if (io_show_virtual_keyboard) io_show_virtual_keyboard();
+    show_virtual_keyboard();
     int result = 0;
     while (result == 0) {
       setwait(speedcontrol);
@@ -104,7 +110,7 @@ bool rename_hero_screen(int32_t slot, int32_t allow_cancel) {
       setvispage(vpage);
       dowait();
     }
-    if (io_hide_virtual_keyboard) io_hide_virtual_keyboard();
+    hide_virtual_keyboard();
     if (holdpage >= 0) free_page(holdpage);
     confirmed = result == 1;
   }

@@ -140,6 +140,7 @@ void sell_screen(int32_t shop, std::span<const int32_t> shop_record) {
     shop_stock_sync(shop, word(records, record_length, i, kStockIndex) - 1, word(records, record_length, i, kKind),
                     word(records, record_length, i, kId), word(records, record_length, i, kStock));
   const int page = compat_page_new();
+  const MouseView view(MouseView::centred());
   const int holdpage = allocatepage();
   copy_between_pages(vpage, holdpage);
   const int last = last_slot();
@@ -177,13 +178,14 @@ void sell_screen(int32_t shop, std::span<const int32_t> shop_record) {
     bool mouse_leave = false;
     if (mouse_menus_setting()) {
       MouseInfo* mouse = readmousestate();
-      const bool inside = mouse && rect_contains_point(boxrect, {mouse->x, mouse->y});
+      const XYPair at = menu_mouse_pos();
+      const bool inside = mouse && rect_contains_point(boxrect, at);
       if (inside) scroll_sell_grid(*mouse, top, drag_top);
       if (mouse && mouse->drag_dist <= 9) {
         if ((mouse->release & 2) || ((mouse->release & 1) && !inside)) mouse_leave = true;
         if ((mouse->release & 1) && inside) {
-          const int col = (mouse->x - 20) / 96, row = (mouse->y - 12) / 8;
-          if (mouse->x >= 20 && mouse->y >= 12 && col < 3 && row < shown / 3) {
+          const int col = (at.x - 20) / 96, row = (at.y - 12) / 8;
+          if (at.x >= 20 && at.y >= 12 && col < 3 && row < shown / 3) {
             const int cell = top + row * 3 + col;
             if (cell <= last) {
               if (cell == cursor) choose = true;
@@ -208,7 +210,9 @@ void sell_screen(int32_t shop, std::span<const int32_t> shop_record) {
         message_ticks = 10;
       }
     }
-    copy_between_pages(holdpage, page);
+    // The copy is of the whole screen: it goes back onto the screen, not
+    // into the view's corner.
+    copy_between_pages(holdpage, vpage);
     edgeboxstyle(boxrect, 0, page);
     bar.top = top / 3;
     draw_menu_scrollbar(bar, boxrect, 0, page, 2);

@@ -105,6 +105,7 @@ void shop_menu(int32_t shop) {
   menu_sound(gen[173]);
   const int32_t background = duplicate_page(vpage);
   const int32_t page = compat_page_new();
+  const MouseView view(MouseView::centred());
   if (io_show_virtual_gamepad) io_show_virtual_gamepad();
   setkeys();
   bool first_tick = true;
@@ -123,7 +124,7 @@ void shop_menu(int32_t shop) {
     if (mouse_menus_setting() && !single) {
       MouseInfo* mouse = readmousestate();
       if (mouse && mouse->drag_dist <= 9) {
-        if (rect_contains_point(state.rect, {mouse->x, mouse->y})) {
+        if (rect_contains_point(state.rect, menu_mouse_pos())) {
           if (mouse->release & 1) choose = true;
           if (mouse->release & 2) leave = true;
         } else if (mouse->release & 3) {
@@ -140,11 +141,13 @@ void shop_menu(int32_t shop) {
       bool end_now = false;
       switch (code) {
         case 0:
+        case 2:
+          // Buying and hiring are one screen, and neither shows this menu
+          // behind its panel.
           if (background >= 0) copy_between_pages(background, vpage);
-          buystuff(shop, 0);
+          buystuff(shop, code == 0 ? 0 : 1);
           break;
         case 1: sell_screen(shop, rec); break;
-        case 2: buystuff(shop, 1); break;
         case 3:
           if (inn_menu(rec[18], background)) {
             innrestore(-2);

@@ -47,9 +47,8 @@ void list_use(SpellsMenuState& state) {
 }  // namespace
 
 int32_t spells_menu_cell_at_mouse() {
-  const MouseInfo* mouse = readmousestate();
-  if (!mouse) return -1;
-  const XYPair at{mouse->x, mouse->y};
+  if (!readmousestate()) return -1;
+  const XYPair at = menu_mouse_pos();
   for (int i = 0; i < 24; ++i)
     if (rect_contains_point(RectType{12 + 104 * (i % 3), 90 + 8 * (i / 3), 96, 8}, at)) return i;
   if (rect_contains_point(RectType{9, 171, 96, 8}, at)) return 24;
@@ -71,7 +70,7 @@ void spells_menu_list_controls(SpellsMenuState& state) {
   bool use = game_use_key();
   if (mouse_menus_on()) {
     const MouseInfo& mouse = *readmousestate();
-    const XYPair at{mouse.x, mouse.y};
+    const XYPair at = menu_mouse_pos();
     if ((mouse.release & (kLeft | kRight)) && rect_contains_point(kSpellBox, at)) {
       const int32_t cell = spells_menu_cell_at_mouse();
       state.focus = 1;
@@ -127,7 +126,7 @@ void spells_menu_controls(SpellsMenuState& state) {
     if (game_use_key()) use = true;
     if (mouse_menus_on()) {
       const MouseInfo& mouse = *readmousestate();
-      const XYPair at{mouse.x, mouse.y};
+      const XYPair at = menu_mouse_pos();
       const int mouse_before = c;
       const int32_t cell = spells_menu_cell_at_mouse();
       if (mouse.release & kLeft) {

@@ -12,6 +12,7 @@
 #include "game/auto_tags.h"
 #include "game/elementals.h"
 #include "game/game_state.h"
+#include "game/main_loop_requests.h"
 #include "game/needs_menus.h"
 #include "gamedata/attack_fields.h"
 #include "gamedata/attack_records.h"
@@ -257,6 +258,7 @@ void old_spells_menu(int32_t slot) {
   state.no_spells_caption = readglobalstring(133, "has no spells", 20);
   spells_menu_refresh_hero(state);
   state.page = compat_page_new();
+  const MouseView view(MouseView::centred());
   state.holdpage = duplicate_page(vpage);
   const int page = state.page, holdpage = state.holdpage;
   menu_sound(gen[173]);
@@ -276,6 +278,9 @@ void old_spells_menu(int32_t slot) {
   setkeys();
   free_page(page);
   if (holdpage >= 0) free_page(holdpage);
+  // What was cast here may have left the whole party down; the main loop
+  // looks, as after any attack used outside battle.
+  death_check_request = true;
 }
 
 void spells_screen(int32_t slot) { old_spells_menu(slot); }

@@ -19,6 +19,7 @@
 #include "gfx/gfxio.h"
 #include "gfx/primitives.h"
 #include "gfx/text.h"
+#include "gfx/vpages.h"
 #include "menus/box_styles.h"
 #include "menus/menu_activate.h"
 #include "menus/menu_state.h"
@@ -320,6 +321,7 @@ int32_t pick_active_hero(const std::string& caption, bool skip_if_alone, bool al
   if (skip_if_alone && active_heroes() <= 1) return cursor;
   const int h = tallest_active();
   const int page = compat_page_new();
+  const MouseView view(MouseView::centred());
   const int holdpage = duplicate_page(vpage);
   menu_sound(gen[173]);
   if (io_show_virtual_gamepad) io_show_virtual_gamepad();
@@ -344,7 +346,7 @@ int32_t pick_active_hero(const std::string& caption, bool skip_if_alone, bool al
     bool cancel = game_cancel_key();
     if (mouse_menus_on()) {
       if (MouseInfo* mouse = readmousestate()) {
-        const XYPair at{mouse->x, mouse->y};
+        const XYPair at = menu_mouse_pos();
         const RectType box{90, static_cast<int>(std::nearbyint(84 - h / 2.0)), 140, h + 32};
         int cell = -1;
         for (int i = 0; i < 4; ++i)
@@ -385,7 +387,9 @@ int32_t pick_active_hero(const std::string& caption, bool skip_if_alone, bool al
         drawsliceat(sprite, 100 + 30 * i, static_cast<int>(std::nearbyint(110 - h / 2.0)), 20, h, page, false);
     }
     edgeprint("\x19", 106 + 30 * cursor, static_cast<int>(std::nearbyint(100 - h / 2.0)), uilook[tog ? 4 : 3], page);
-    const int page_w = get_resolution().x;
+    // The caption wraps to the page it is drawn on, the 320-wide view.
+    const Frame* page_frame = vpage_frame(page);
+    const int page_w = page_frame ? page_frame->w : 320;
     const XYPair caption_size = textsize(caption, page_w);
     wrapped_text_draw(caption, 160 - caption_size.x / 2, static_cast<int>(std::nearbyint(90 - h / 2.0)), uilook[13],
                       page, page_w, false, 1);

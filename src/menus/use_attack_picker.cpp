@@ -97,7 +97,7 @@ void show_learned(int slot, const AttackData& spell, int page) {
   centered_box(160, 100, width, 24, 1, page);
   edgeprint(text, 160 - int(text.size()) * 4, 95, uilook[13], page);
   if (atk::learn_sound(spell) > 0) menu_sound(atk::learn_sound(spell));
-  setvispage(page);
+  setvispage(vpage);   // the screen the view is part of
   // A new press: the use key that taught the spell is still down, and a
   // threshold of 0 would take "no key" for a key and never return.
   wait_for_any_key(false, 4, true);
@@ -111,8 +111,11 @@ void target_plank_look(Slice* slice, int32_t state) {
 }
 
 Slice* menu_use_attack_target_slices(int x_offset) {
+  // The picker is drawn on the centred 320x200 view: the parent its root
+  // fills is that view, not the screen.
   Slice* root = NewSliceByType(slSpecial, nullptr);
-  root->Fill = 1;
+  root->Width = 320;
+  root->Height = 200;
   int tallest = 20;
   for (int s = 0; s < 4; ++s)
     if (gam.hero[size_t(s)].id >= 0) tallest = std::max(tallest, walkabout_height(s));
@@ -140,6 +143,9 @@ Slice* menu_use_attack_target_slices(int x_offset) {
   for (int s = 0; s < 4; ++s) {
     Slice* row = NewSliceByType(slContainer, grid);
     row->Fill = 1;
+    // The highlight is the row's first child; the hero and the text stand
+    // beside it, not in it, so that hiding an unselected row's highlight
+    // leaves its hero shown.
     RectangleSliceData rect_dat;
     rect_dat.bgcol = -9;
     rect_dat.border = -2;
@@ -150,7 +156,7 @@ Slice* menu_use_attack_target_slices(int x_offset) {
     if (h.id < 0) continue;
     if (h.sl) {
       Slice* walk = CloneSliceTree(h.sl);
-      SetSliceParent(walk, rect);
+      SetSliceParent(walk, row);
       walk->Visible = true;
       walk->X = 5;
       walk->Y = 0;
@@ -162,7 +168,7 @@ Slice* menu_use_attack_target_slices(int x_offset) {
     text_dat.s = "placeholder";
     text_dat.col = -2;
     text_dat.outline = 1;
-    Slice* text = NewTextSlice(rect, text_dat);
+    Slice* text = NewTextSlice(row, text_dat);
     text->Lookup = SL_PLANK_MENU_SELECTABLE;
     text->AlignHoriz = text->AnchorHoriz = alignLeft;
     text->AlignVert = text->AnchorVert = alignCenter;
@@ -196,6 +202,7 @@ bool menu_use_attack_target(int attack_id, int teach_spell, int caster, const st
                             int x_offset, bool apply) {
   int result = 0;
   const int view = compat_page_new();
+  const MouseView mouse_view(MouseView::centred());
   const int holdpage = allocatepage();
   copy_between_pages(vpage, holdpage);
   std::array<int32_t, 4> anim{};
@@ -243,9 +250,10 @@ bool menu_use_attack_target(int attack_id, int teach_spell, int caster, const st
     if (keyval(kF8) > 1) edit_slice_tree(root, 0, "", false, false, nullptr);
     if (mouse_menus_on()) {
       if (MouseInfo* mouse = readmousestate()) {
+        const XYPair at = menu_mouse_pos();
         int under = -1;
         for (int i = 0; i < 4; ++i)
-          if (Slice* row = row_of(root, i); row && SliceCollidePoint(row, mouse->x, mouse->y)) under = i;
+          if (Slice* row = row_of(root, i); row && SliceCollidePoint(row, at.x, at.y)) under = i;
         const int32_t was_cursor = cursor, was_spread = spread;
         const bool left = mouse->release & 1, right = mouse->release & 2;
         if (under < 0) {
@@ -296,7 +304,8 @@ bool menu_use_attack_target(int attack_id, int teach_spell, int caster, const st
       }
     }
 
-    copy_between_pages(holdpage, view);
+    // The copy is of the whole screen: back onto the screen, under the view.
+    copy_between_pages(holdpage, vpage);
     for (int i = 0; i < 4; ++i) {
       Slice* row = row_of(root, i);
       if (!row) continue;
@@ -304,8 +313,7 @@ bool menu_use_attack_target(int attack_id, int teach_spell, int caster, const st
       set_plank_state(planks, row, selected ? plankSel : plankNormal);
       const HeroState& h = gam.hero[size_t(i)];
       if (h.id < 0) continue;
-      Slice* rect = row->FirstChild;
-      Slice* walk = rect ? rect->FirstChild : nullptr;
+      Slice* walk = row->FirstChild ? row->FirstChild->NextSibling : nullptr;
       if (walk && walk->SliceType != slText) {
         if (selected) {
           const int32_t n = special_slice_ticks(walk, 2);
@@ -315,14 +323,15 @@ bool menu_use_attack_target(int attack_id, int teach_spell, int caster, const st
         }
         set_walkabout_frame(walk, 2, wt_anim_ticks_divmod(anim[size_t(i)]).quot);
       }
-      if (Slice* text = rect ? LookupSlice(SL_PLANK_MENU_SELECTABLE, rect, slText) : nullptr)
+      if (Slice* text = LookupSlice(SL_PLANK_MENU_SELECTABLE, row, slText))
         if (TextSliceData* dat = GetTextSliceData(text))
           dat->s = row_text(i, attack_id >= 0 ? &attack : nullptr, teach_spell >= 0);
     }
     if (Slice* ctext = LookupSlice(SL_SINGLE_CAPTION_TEXT, root))
       if (TextSliceData* dat = GetTextSliceData(ctext)) dat->s = caption;
     DrawSlice(root, view);
-    party_screen_tick_end(view);
+    // The view is a window on the screen page: the screen is what is shown.
+    party_screen_tick_end(vpage);
   }
   setkeys();
   free_page(view);

@@ -98,6 +98,28 @@ TEST_F(DemoBattles, TurnBasedRoundsGoFastestFirstAndEqualSpeedsHigherSlotFirst) 
   EXPECT_EQ(turns[3].substr(turns[3].find("slot=")), "slot=0");
 }
 
+// In a turn-based round the attacks start as soon as the last combatant has
+// chosen: the tick after that choice ends the choosing and queues the first
+// attack, which is resolved at the start of the next, in every round.
+TEST_F(DemoBattles, TurnBasedTheRoundsFirstAttackFollowsTheLastChoiceAtOnce) {
+  set_gen(192, 1);
+  set_option(51);
+  CommandRun r = run("battle-sim demo.rpgdir 2 1 9 0");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  auto tick = [](const std::string& line) { return std::stoi(line.substr(line.find("tick=") + 5)); };
+  int last_choice = -1, rounds = 0;
+  for (const std::string& line : lines_starting(r, "")) {
+    if (line.rfind("turn ", 0) == 0) {
+      last_choice = tick(line);
+    } else if (line.rfind("action ", 0) == 0 && last_choice >= 0) {
+      EXPECT_EQ(tick(line), last_choice + 2) << line << "\n" << r.out;
+      last_choice = -1;
+      ++rounds;
+    }
+  }
+  EXPECT_GE(rounds, 2) << r.out;
+}
+
 TEST_F(DemoBattles, AnEnemyWithoutHitPointsFadesAndTheBattleIsWonWithItsRewards) {
   CommandRun r = run("battle-sim demo.rpgdir 1 3 10 0 1");
   ASSERT_EQ(r.exit_code, 0) << r.out;

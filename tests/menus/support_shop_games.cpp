@@ -1,11 +1,16 @@
 #include "menus/support_shop_games.h"
 
+#include <filesystem>
+
 #include "fixtures/battle_lumps.h"
 #include "fixtures/demo_game.h"
+#include "fixtures/documents.h"
 #include "fixtures/npc_lumps.h"
 #include "fixtures/records.h"
 #include "fixtures/textbox_lumps.h"
 #include "menus/support_demo_replay.h"
+#include "storage/reload.h"
+#include "support/test_files.h"
 
 namespace demo_replay {
 
@@ -47,8 +52,9 @@ std::vector<fixtures::Lump> shop_game() {
   return lumps;
 }
 
-std::vector<fixtures::Lump> wider_shop_game() {
-  std::vector<fixtures::Lump> lumps = shop_game();
+std::vector<fixtures::Lump> wider_shop_game() { return with_wider_market(shop_game()); }
+
+std::vector<fixtures::Lump> with_wider_market(std::vector<fixtures::Lump> lumps) {
   std::vector<std::vector<int16_t>> stuff;
   const fixtures::StoredStuff wares[] = {
       {.name = "Potion", .type = 0, .id = 0, .stock = 2, .price = 10},
@@ -61,6 +67,26 @@ std::vector<fixtures::Lump> wider_shop_game() {
     if (l.name == "demo.sho") put_word(l.data, 2 * 16, 3);   // shop 0's last ware
   }
   return lumps;
+}
+
+std::vector<fixtures::Lump> at_resolution(std::vector<fixtures::Lump> lumps, int w, int h) {
+  fixtures::set_demo_gen_words(lumps, {{194, int16_t(w)}, {195, int16_t(h)}});
+  return lumps;
+}
+
+std::string mouse_menus_settings(const fixtures::TempDir& dir, const std::string& title, bool battles) {
+  Reload::Doc* doc = fixtures::new_document("general_data");
+  Reload::Node* root = Reload::DocumentRoot(doc);
+  Reload::appendchildnode(Reload::appendchildnode(root, "title_options"), "titletext", title.c_str());
+  Reload::Node* mouse = Reload::appendchildnode(root, "mouse");
+  Reload::appendchildnode(mouse, "mouse_menus", 1);
+  if (battles) Reload::appendchildnode(mouse, "mouse_battles", 1);
+  const std::string path = dir.at("general.reld");
+  fixtures::write_document(path, doc);
+  Reload::FreeDocument(doc);
+  std::string bytes = read_file(path);
+  std::filesystem::remove(path);
+  return bytes;
 }
 
 }  // namespace demo_replay

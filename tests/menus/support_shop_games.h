@@ -15,5 +15,15 @@ std::vector<fixtures::Lump> shop_game();
 // The same with more wares in shop 0: Potions (two, $10), a Sword ($50, more
 // than the gift), Cid ($0) and Bo ($20) for hire.
 std::vector<fixtures::Lump> wider_shop_game();
+// Any demo game's lumps with shop 0's wares widened so.
+std::vector<fixtures::Lump> with_wider_market(std::vector<fixtures::Lump> lumps);
+
+// A game's lumps shown at another screen size: the general data's width and
+// height words set to w and h.
+std::vector<fixtures::Lump> at_resolution(std::vector<fixtures::Lump> lumps, int w, int h);
+// The game's settings document ("general.reld") with mouse menus on (and
+// in battles too when battles is set) and title as the title screen's text;
+// dir is a scratch folder to write it in.
+std::string mouse_menus_settings(const fixtures::TempDir& dir, const std::string& title, bool battles = false);
 
 }  // namespace demo_replay

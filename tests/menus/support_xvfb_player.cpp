@@ -43,8 +43,9 @@ bool eventually(const std::function<bool()>& done, double seconds) {
   return done();
 }
 
-XvfbPlayer::XvfbPlayer(const fixtures::TempDir& folder, const std::string& args, const std::string& screen)
-    : folder_(folder), xvfb_(screen, folder.path()), shots_folder_(folder.path()) {
+XvfbPlayer::XvfbPlayer(const fixtures::TempDir& folder, const std::string& args, XYPair page,
+                       const std::string& screen)
+    : folder_(folder), xvfb_(screen, folder.path()), page_(page), shots_folder_(folder.path()) {
   if (!xvfb_.ok()) return;
   std::filesystem::create_directories(folder_.at("cfg"));
   const std::string cfg = folder_.at("cfg");
@@ -58,7 +59,7 @@ XvfbPlayer::XvfbPlayer(const fixtures::TempDir& folder, const std::string& args,
   }
 }
 
-// The player's window: the one whose size is the 320 x 200 page scaled. A
+// The player's window: the one whose size is the game's page scaled. A
 // game may change the scale when it starts, so it is looked up every time.
 bool XvfbPlayer::locate() {
   const CommandRun ids = run_command("DISPLAY=" + xvfb_.display() + " xdotool search --onlyvisible --name '' 2>/dev/null");
@@ -68,10 +69,10 @@ bool XvfbPlayer::locate() {
     const CommandRun g =
         run_command("DISPLAY=" + xvfb_.display() + " xdotool getwindowgeometry --shell " + id + " 2>/dev/null");
     const int w = shell_value(g.out, "WIDTH"), h = shell_value(g.out, "HEIGHT");
-    if (w < 320 || w * 200 != h * 320) continue;
+    if (w < page_.w || w % page_.w != 0 || w * page_.h != h * page_.w) continue;
     win_x_ = shell_value(g.out, "X");
     win_y_ = shell_value(g.out, "Y");
-    scale_ = w / 320;
+    scale_ = w / page_.w;
     win_w_ = w;
     win_h_ = h;
     win_id_ = id;

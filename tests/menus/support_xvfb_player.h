@@ -11,6 +11,7 @@
 #include <string>
 
 #include "backends/xvfb_support.h"
+#include "core/xypair.h"
 #include "fixtures/lumps.h"
 #include "support/checkpoints.h"
 #include "support/screen_text.h"
@@ -19,8 +20,9 @@ class XvfbPlayer {
  public:
   // Starts a server (of the screen given, Xvfb's WxHxD) and the player in
   // folder (its working folder, HOME in "cfg"), with args after the window
-  // options; ready() tells whether the window came up.
-  XvfbPlayer(const fixtures::TempDir& folder, const std::string& args,
+  // options; ready() tells whether the window came up. page is the game's
+  // screen size, which the window shows scaled by a whole number.
+  XvfbPlayer(const fixtures::TempDir& folder, const std::string& args, XYPair page = {320, 200},
              const std::string& screen = "1024x768x24");
   ~XvfbPlayer();
   XvfbPlayer(const XvfbPlayer&) = delete;
@@ -83,6 +85,7 @@ class XvfbPlayer {
   bool ready_ = false;
   int win_x_ = 0, win_y_ = 0, scale_ = 1, win_w_ = 0, win_h_ = 0;
   std::string win_id_;
+  XYPair page_;
   RgbPicture seen_;
   std::string shots_folder_;
 };

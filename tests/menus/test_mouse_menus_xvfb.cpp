@@ -15,11 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/documents.h"
 #include "fixtures/lumps.h"
 #include "menus/support_shop_games.h"
 #include "menus/support_xvfb_player.h"
-#include "storage/reload.h"
 #include "support/test_files.h"
 
 namespace {
@@ -27,24 +25,10 @@ namespace {
 using test_support::find_text;
 using test_support::TextAt;
 
-// The game's settings with mouse menus on and a title text to wait for.
-std::string mouse_settings(const fixtures::TempDir& dir) {
-  Reload::Doc* doc = fixtures::new_document("general_data");
-  Reload::Node* root = Reload::DocumentRoot(doc);
-  Reload::appendchildnode(Reload::appendchildnode(root, "title_options"), "titletext", "Mouse demo title");
-  Reload::appendchildnode(Reload::appendchildnode(root, "mouse"), "mouse_menus", 1);
-  const std::string path = dir.at("general.reld");
-  fixtures::write_document(path, doc);
-  Reload::FreeDocument(doc);
-  std::string bytes = read_file(path);
-  std::filesystem::remove(path);
-  return bytes;
-}
-
 std::vector<fixtures::Lump> mouse_shop_game(const fixtures::TempDir& dir) {
   std::vector<fixtures::Lump> lumps = demo_replay::wider_shop_game();
   for (fixtures::Lump& l : lumps)
-    if (l.name == "general.reld") l.data = mouse_settings(dir);
+    if (l.name == "general.reld") l.data = demo_replay::mouse_menus_settings(dir, "Mouse demo title");
   return lumps;
 }
 

@@ -1,13 +1,15 @@
-// The main menu's party screens in a replayed play of the demo game, read
-// back through the demo's report script and the run's screenshots: a setup
-// NPC wounds Ann or hands over Potions or a Sword, the menu's Items, Spells,
-// Equip or Status screen is used and the reporter traces the party.
+// The party screens in a replayed play of the demo game, read back through
+// the demo's report script and the run's screenshots: a setup NPC wounds Ann
+// or hands over Potions or a Sword, the menu's Items, Spells, Equip or
+// Status screen is used and the reporter traces the party; a setup script
+// opens the naming and spells screens itself.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fixtures/demo_game.h"
 #include "fixtures/lumps.h"
 #include "menus/support_demo_replay.h"
 #include "support/screen_text.h"
@@ -145,6 +147,63 @@ TEST(PartyMenuReplay, ARenameFromTheStatusScreenSticksAnEmptyOneDoesNot) {
     ASSERT_GE(status, 0) << "the status screen";
     EXPECT_GT(first_showing(shots, "Name the Hero", status), status);
   }
+}
+
+// The naming screen opened by a script while the use key that talked to
+// the NPC is still held: the key's repeats do not confirm the old name, so
+// "Zed", typed after it is let go, and Enter rename Ann (the script then
+// runs the report). The screen shows and hides the virtual keyboard, and the
+// log says so.
+TEST(PartyMenuReplay, AUseKeyHeldIntoTheNamingScreenDoesNotConfirmTheOldName) {
+  fixtures::TempDir dir{"qnd_rename_held"};
+  ASSERT_TRUE(fixtures::write_lumped_file(
+      dir.at("name.rpg"), demo_with_npcs(0, {cmd(146, {n(0)}), call(fixtures::demo_report_script)})));
+  test_support::KeyRecording keys;
+  keys.presses({{20, kEnter}, {80, kRight}, {110, kUp}})   // facing the setup NPC
+      .hold(140, 240, kEnter)                             // the script opens the naming screen; Enter repeats
+      .presses({{260, kBackspace}, {270, kBackspace}, {280, kBackspace}})
+      .text(300, "Zed")
+      .press(330, kEnter);
+  const test_support::PlayerRun run = play_until_reports(dir, dir.at("name.rpg"), keys.bytes(), 1, snaps());
+  const std::vector<std::string> party = lines_starting(run.out, "party: ");
+  ASSERT_GE(party.size(), 1u) << run.out << read_file(dir.at("g_debug.txt"));
+  EXPECT_EQ(party[0], "party: Zed,,,,");
+  const std::vector<Picture> shots = run.frames();
+  const int naming = first_showing(shots, "Name the Hero");
+  ASSERT_GE(naming, 0);
+  // Enter is held for 100 ticks: the screen is still open well after its
+  // repeats began (a shot every 5 ticks), and still shows the old name.
+  ASSERT_GT(shots.size(), size_t(naming + 12));
+  EXPECT_FALSE(find_text(shots[size_t(naming + 12)], "Name the Hero").empty()) << "not confirmed by repeats";
+  EXPECT_FALSE(find_text(shots[size_t(naming + 12)], "Ann").empty());
+  const std::string log = read_file(dir.at("g_debug.txt"));
+  const size_t shown = log.find("show_virtual_keyboard"), hidden = log.find("hide_virtual_keyboard");
+  ASSERT_NE(shown, std::string::npos) << log;
+  ASSERT_NE(hidden, std::string::npos) << log;
+  EXPECT_LT(shown, hidden);
+}
+
+// A party that is down when the spells screen closes is found so by the main
+// loop: the game is over and the title comes back. (A script put Ann, the
+// only hero, at 0 HP, which asks for no such check by itself.)
+TEST(PartyMenuReplay, LeavingTheSpellsScreenWithThePartyDownEndsTheGame) {
+  fixtures::TempDir dir{"qnd_spells_down"};
+  ASSERT_TRUE(fixtures::write_lumped_file(
+      dir.at("down.rpg"), demo_with_npcs(0, {cmd(83, {n(0), n(0), n(0), n(0)}), cmd(152, {n(0)})})));
+  const test_support::PlayerRun run(
+      dir, {.game = dir.at("down.rpg"),
+            .keys = test_support::KeyRecording()
+                        .presses({{20, kEnter}, {80, kRight}, {110, kUp}, {140, kEnter},   // the setup NPC
+                                  {200, kEsc}})                                          // out of the spells
+                        .mark(400)
+                        .bytes(),
+            .autosnap = 5,
+            .user_folders = true,
+            .until_checkpoints = 80});
+  const std::vector<Picture> shots = run.frames();
+  const int spells = first_showing(shots, "Magic");
+  ASSERT_GE(spells, 0) << "the spells screen\n" << run.reports();
+  EXPECT_GT(first_showing(shots, "press a key", spells), spells) << "back at the title\n" << run.reports();
 }
 
 }  // namespace

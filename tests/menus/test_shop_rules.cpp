@@ -206,6 +206,22 @@ TEST_F(ShopRules, APriceLineTooWideForTheScreenWrapsInAScreenWideBox) {
   EXPECT_EQ(state.price_text->Fill, 0);
 }
 
+// The info panel at 320x200: the inner box fills the panel under its top
+// padding (168 x 151) and keeps 4 pixels of its own on each side, so the
+// hero row and the info area are 160 wide and the area 151 - 44 - 8 = 99
+// high; the info lines are 12 rows of 20 characters.
+TEST_F(ShopRules, TheInfoPanelsRowsAreTheInnerBoxLessItsPadding) {
+  Node* sword = ware("item", kSword, -1, 50, 0);
+  buystuff_update_info(state, sword);
+  EXPECT_EQ(state.hero_row->Width, 160);
+  EXPECT_EQ(state.hero_row->Height, 44);
+  EXPECT_EQ(state.info_sl->Width, 160);
+  EXPECT_EQ(state.info_sl->Height, 99);
+  EXPECT_EQ(state.info_menu.max_rows, 12);
+  EXPECT_EQ(state.info_menu.min_chars, 20);
+  EXPECT_EQ(state.info_menu.max_chars, 20);
+}
+
 TEST_F(ShopRules, RefusalsForAFullInventoryAndAFullParty) {
   Node* potion = ware("item", kPotion, -1, 0, 0);
   for (int i = 0; i <= 5; ++i) getitem(kSword, 99);

@@ -1,13 +1,16 @@
 // The team screen's choices: swaps between the active party and the
-// reserve, the "REMOVE" row, locked heroes, and a full reserve.
+// reserve, the "REMOVE" row, locked heroes, and a full reserve; and the
+// hero picker's caption on a screen larger than its 320x200 page.
 #include "menus/team_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "backends/resolution.h"
 #include "core/bitarray.h"
 #include "core/needs_script.h"
+#include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "fixtures/lumps.h"
 #include "game/game_state.h"
@@ -15,7 +18,14 @@
 #include "menus/support_input.h"
 #include "slices/slice.h"
 #include "support/game_folder.h"
+#include "gfx/frame.h"
+#include "gfx/gfxio.h"
+#include "gfx/vpages.h"
 #include "support/game_state_hooks.h"
+#include "support/gfx_state_hooks.h"
+#include "support/headless_backend.h"
+#include "support/headless_screen.h"
+#include "support/screen_text.h"
 #include "support/test_files.h"
 
 namespace {
@@ -164,6 +174,44 @@ TEST_F(TeamScreen, TheMouseMovesChoosesAndLeaves) {
   EXPECT_EQ(gam.hero[1].name, "Cid");
   EXPECT_EQ(gam.hero[5].name, "Bo");
   input_reset();
+}
+
+int32_t variable_resolution() { return -1; }
+
+// On a 640x400 screen the picker's page is the 320x200 view in its middle,
+// and a caption too long for one line wraps to that page's width, not the
+// screen's: each line shows whole inside the view.
+TEST(PickActiveHero, ALongCaptionWrapsToTheViewOnALargerScreen) {
+  test_support::HeadlessScreen screen;
+  gfx_supports_variable_resolution = variable_resolution;   // a back end that shows 640x400 pages
+  reset_game_state_records();
+  for (int slot : {0, 1}) gam.hero[size_t(slot)].id = slot;
+  reset_vpages_for_tests();
+  resolution = XYPair{640, 400};
+  Frame* big = frame_new(640, 400, 1, true);
+  vpage = register_page(big);
+  frame_unload(&big);
+  const test_support::EveryFramePresented every_frame;
+  headless_queue_idle(2);
+  headless_queue_press(1);   // Esc: nobody picked
+  EXPECT_EQ(pick_active_hero("Which of you will carry the lantern into the cellar?", false), -1);
+  Picture shown;
+  shown.w = headless_last_page().width;
+  shown.h = headless_last_page().height;
+  shown.px = headless_last_page().pixels8;
+  ASSERT_EQ(shown.w, 640);
+  const std::vector<test_support::TextAt> first = test_support::find_text(shown, "Which of you will carry the");
+  const std::vector<test_support::TextAt> second = test_support::find_text(shown, "cellar?");
+  ASSERT_EQ(first.size(), 1u) << "the first line";
+  ASSERT_EQ(second.size(), 1u) << "the rest on the next";
+  EXPECT_GT(second[0].y, first[0].y);
+  for (const test_support::TextAt& line : {first[0], second[0]}) {
+    EXPECT_GE(line.x, 160);
+    EXPECT_LE(line.end_x, 160 + 320);
+  }
+  reset_vpages_for_tests();
+  resolution = XYPair{320, 200};
+  reset_game_state_records();
 }
 
 }  // namespace

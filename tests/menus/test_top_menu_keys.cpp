@@ -14,8 +14,11 @@
 #include "fixtures/lumps.h"
 #include "fixtures/menu_lumps.h"
 #include "gamedata/record_sizes.h"
+#include "gfx/gfxio.h"
+#include "menus/display_settings.h"
 #include "menus/menu_stack.h"
 #include "menus/support_input.h"
+#include "storage/settings.h"
 #include "support/game_folder.h"
 #include "support/test_files.h"
 
@@ -40,6 +43,7 @@ class TopMenuKeys : public ::testing::Test {
     main.items.push_back({.caption = "Tag", .set_tag = 5});
     main.items.push_back({.caption = "Locked", .enable_tag1 = 7, .set_tag = 6});
     main.items.push_back({.caption = "", .type = 1, .subtype = 18});
+    main.items.push_back({.caption = "", .type = 1, .subtype = 14});
     sub.items.push_back({.caption = "One"});
     MenuRecord stuck{.name = "Stuck", .bits = kNoClose}, frozen{.name = "Frozen", .bits = kNoControls};
     stuck.items.push_back({.caption = "Stay"});
@@ -54,8 +58,10 @@ class TopMenuKeys : public ::testing::Test {
     input_reset();
     for (int t : {5, 6, 8}) set_tag(t, 0);
     saved_volume = get_music_volume();
+    saved_config = game_config_file;
   }
   void TearDown() override {
+    game_config_file = saved_config;
     set_music_volume(saved_volume);
     reset_menu_stack();
     game.reset();
@@ -75,6 +81,7 @@ class TopMenuKeys : public ::testing::Test {
   std::unique_ptr<GameInFolder> game;
   std::vector<int32_t> saved_gen;
   float saved_volume = 0;
+  std::string saved_config;
 };
 
 TEST_F(TopMenuKeys, NothingOpenNothingHappens) {
@@ -127,6 +134,40 @@ TEST_F(TopMenuKeys, LeftAndRightStepTheVolume) {
   EXPECT_NEAR(get_music_volume(), 0.0, 1e-6) << "not below 0";
   tick({kRight});
   EXPECT_NEAR(get_music_volume(), 0.0625, 1e-6);
+}
+
+// The margin row's setting goes to the game's settings file under the key
+// that a game's own settings use, and the start-up's read of "gfx.margin"
+// finds it there.
+// A back end that can set a margin (without one the row is disabled),
+// holding it as a fraction; the slots are put back when it goes.
+float margin_fraction = 0;
+struct MarginBackEnd {
+  MarginBackEnd() {
+    gfx_supports_safe_zone_margin = [] { return int32_t{-1}; };
+    gfx_set_safe_zone_margin = [](float f) { margin_fraction = f; };
+    gfx_get_safe_zone_margin = [] { return margin_fraction; };
+    margin_fraction = 0;
+  }
+  ~MarginBackEnd() {
+    gfx_supports_safe_zone_margin = supports;
+    gfx_set_safe_zone_margin = set;
+    gfx_get_safe_zone_margin = get;
+  }
+  decltype(gfx_supports_safe_zone_margin) supports = gfx_supports_safe_zone_margin;
+  decltype(gfx_set_safe_zone_margin) set = gfx_set_safe_zone_margin;
+  decltype(gfx_get_safe_zone_margin) get = gfx_get_safe_zone_margin;
+};
+
+TEST_F(TopMenuKeys, TheMarginRowWritesTheGamesOwnMarginSetting) {
+  const MarginBackEnd back_end;
+  game_config_file = dir.at("game.ini");
+  add_open_menu(0);
+  for (int i = 0; i < 4; ++i) tick({kDown});
+  ASSERT_EQ(mstates[0].pt, 4);
+  tick({kRight});
+  EXPECT_EQ(read_file(game_config_file), "game.gfx.margin = 1\r\n");
+  EXPECT_EQ(read_config_int("gfx.margin", -1), 1);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST(WindowChordsXvfb, AFullScreenThatCannotBeHadBringsTheWindowBackWithANotice)
   if (!xvfb_player_available()) GTEST_SKIP() << "Xvfb or xdotool missing";
   fixtures::TempDir dir{"qnd_chords_refused"};
   ASSERT_TRUE(fixtures::write_lumped_file(dir.at("demo.rpg"), fixtures::demo_game_lumps()));
-  XvfbPlayer player(dir, "demo.rpg", "320x199x24");
+  XvfbPlayer player(dir, "demo.rpg", {320, 200}, "320x199x24");
   ASSERT_TRUE(player.ready()) << player.reports();
   start_new_game(player);
 

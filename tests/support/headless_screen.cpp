@@ -25,7 +25,13 @@ namespace {
 int32_t saved_speed = 0;
 UIColors saved_uilook{};
 BoxStyles saved_boxlook{};
+double stepping_now = 0;
+double stepping_clock() { return stepping_now += 0.1; }
+void no_sleep(int) {}
 }  // namespace
+
+EveryFramePresented::EveryFramePresented() { set_pacing_clock(stepping_clock, no_sleep); }
+EveryFramePresented::~EveryFramePresented() { set_pacing_clock(nullptr, nullptr); }
 
 HeadlessScreen::HeadlessScreen() {
   headless_backend_install();

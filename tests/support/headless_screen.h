@@ -19,4 +19,16 @@ class HeadlessScreen {
   HeadlessScreen& operator=(const HeadlessScreen&) = delete;
 };
 
+// While one lives, pacing reads a clock that moves on a tenth of a second at
+// every look and never sleeps, so that every page a screen shows reaches the
+// back end (none is dropped as too soon after the one before); the real
+// clock is back when it goes.
+class EveryFramePresented {
+ public:
+  EveryFramePresented();
+  ~EveryFramePresented();
+  EveryFramePresented(const EveryFramePresented&) = delete;
+  EveryFramePresented& operator=(const EveryFramePresented&) = delete;
+};
+
 }  // namespace test_support
