@@ -10,6 +10,8 @@
 //     gifsicle's (goal <= 1.1).
 //   PngExport320x200: an 8-bit page as PNG vs ImageMagick's convert of the
 //     same page; speed_vs_convert (goal > 1).
+//   JpegTruncatedClaims/8192 and /128: the 731 bytes of a 17 x 9 file under a
+//     frame that claims a larger size; it must fail in well under 50 ms.
 // A missing program leaves its ratio out (the counter reads 0).
 #include <benchmark/benchmark.h>
 
@@ -31,6 +33,7 @@
 #include "gfx/jpeg_encoder.h"
 #include "gfx/png.h"
 #include "gfx/surface.h"
+#include "fixtures/image_files.h"
 
 namespace fs = std::filesystem;
 
@@ -129,6 +132,21 @@ void JpegDecode1080p(benchmark::State& state) {
   }
 }
 BENCHMARK(JpegDecode1080p)->Arg(444)->Arg(420)->Unit(benchmark::kMillisecond);
+
+// A file whose frame claims far more than its data codes: the work must follow
+// the bytes there are, not the size the header names.
+static void JpegTruncatedClaims(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  const std::string file = fixtures::jpeg_claiming_size(side, side);
+  for (auto _ : state) {
+    JpegDecoder* ctx = ujNew();
+    ujDecodeBuffer(ctx, reinterpret_cast<const uint8_t*>(file.data()), file.size());
+    benchmark::DoNotOptimize(ujHasImage(ctx));
+    ujRelease(ctx);
+  }
+  state.counters["bytes"] = static_cast<double>(file.size());
+}
+BENCHMARK(JpegTruncatedClaims)->Arg(8192)->Arg(128)->Unit(benchmark::kMillisecond);
 
 // 60 pages of 320 x 200: a scrolling landscape with a figure walking over it.
 std::vector<std::vector<uint8_t>> recording_pages() {
