@@ -122,6 +122,31 @@ TEST(SliceGeometryCommands, FillCoverOpacityTicksAndTheWait) {
     EXPECT_TRUE(has(r.log, message)) << message << "\n" << r.log;
 }
 
+TEST(SliceGeometryCommands, TheSliceWaitEndsOnASliceThatIsGoneWithOneReport) {
+  // The command reports a freed slice or a non-handle as any slice argument
+  // is reported; the wait then ends at its first check, and its own look-up
+  // warns below the level shown by default, so the report is not repeated.
+  ScriptSet set = one_script(do_({
+      set_l(0, cmd(370, {n(5), n(5), n(-1)})),
+      cmd(361, {l(0)}),
+      cmd(508, {l(0)}),
+      wg(1, n(1)),
+      cmd(508, {n(12345)}),
+      wg(2, n(2)),
+  }));
+  const ScriptRun r = run(set);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(global_of(r, 1), 1) << r.out;
+  EXPECT_EQ(global_of(r, 2), 2) << r.out;
+  auto count = [&](const std::string& part) {
+    int found = 0;
+    for (size_t at = r.log.find(part); at != std::string::npos; at = r.log.find(part, at + 1)) ++found;
+    return found;
+  };
+  EXPECT_EQ(count("has been deleted"), 1) << r.log;
+  EXPECT_EQ(count("12345 is not a slice handle"), 1) << r.log;
+}
+
 TEST(SliceContentCommands, RectanglesGridsPanelsScrollsAndSprites) {
   ScriptSet set = one_script(do_({
       set_l(0, cmd(370, {n(50), n(20), n(-1)})),
