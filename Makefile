@@ -1,7 +1,7 @@
 # Set-up, build and test on a Debian machine. `make run` and `make test`
 # install whatever Debian packages are missing first.
 
-DEB_PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev imagemagick curl libsdl1.2-dev xvfb xauth liblodepng-dev xdotool libsdl-mixer1.2-dev libjpeg-turbo-progs lua5.4 gifsicle
+DEB_PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev imagemagick curl libsdl1.2-dev xvfb xauth liblodepng-dev xdotool libsdl-mixer1.2-dev libjpeg-turbo-progs lua5.4 gifsicle libxfixes-dev
 JOBS ?= $(shell nproc)
 ARGS ?=
 # `make fuzz`: clang's libFuzzer, and how long each harness runs. Debian's

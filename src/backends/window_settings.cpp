@@ -22,6 +22,7 @@
 #include "core/needs_gamedata.h"
 #include "core/os.h"
 #include "core/numformat.h"
+#include "core/rounding.h"
 #include "core/strutil.h"
 #include "gfx/frame.h"
 #include "gfx/gfxio.h"
@@ -228,8 +229,11 @@ int automatic_scale_factor(double fraction) {
 // ---- Safe-zone margin ----------------------------------------------------------------------
 
 int get_safe_zone_margin() {
-  const double percent = std::floor(double(gfx_get_safe_zone_margin()) * 100);
-  return std::clamp(static_cast<int>(std::lround(percent)), 0, kMaxSafeZoneMargin);
+  // The back end holds the step as a float fraction, and most steps over 100
+  // are a little below it there (0.03f is 0.0299999...): taking the floor
+  // would read back one step less than was set, and a step up would stick.
+  const double percent = double(gfx_get_safe_zone_margin()) * 100;
+  return std::clamp(round_half_even_int32(percent), 0, kMaxSafeZoneMargin);
 }
 
 void set_safe_zone_margin(int step) {

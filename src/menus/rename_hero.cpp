@@ -114,6 +114,10 @@ bool rename_hero_screen(int32_t slot, int32_t allow_cancel) {
     if (holdpage >= 0) free_page(holdpage);
     confirmed = result == 1;
   }
+  // The key that closed the screen is used up here: the caller goes on in
+  // the same tick, and the main loop would take a confirming use key for a
+  // word to the NPC in front, whose script opened the screen again.
+  clear_key_presses();
   if (confirmed) menu_sound(gen[173]);
   if (faded_in) fadeout_to_master_colour(uilook[kUIFadeoutNewGame], 500);
   return confirmed;

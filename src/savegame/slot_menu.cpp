@@ -87,7 +87,7 @@ void keep_cursor_visible(SlotMenu& m) {
 void slot_menu_mouse(SlotMenu& m) {
   MouseInfo* mouse = readmousestate();
   if (!mouse) return;
-  m.hover = target_at(m, XYPair{mouse->x, mouse->y});
+  m.hover = target_at(m, menu_mouse_pos());
   const bool left = mouse->buttons & 1, right = mouse->buttons & 2;
   if (mouse->clicks & 1) m.drag_top = m.state.top;
   if (left && !right && m.hover != kNoHover && mouse->drag_dist <= 10) m.state.pt = m.hover;
@@ -157,9 +157,9 @@ void slot_menu_draw(SlotMenu& m) {
 }
 
 void draw_frame(SlotMenu& m) {
-  Frame* dest = vpage_frame(m.page);
-  Frame* bg = vpage_frame(m.background);
-  if (dest && bg) frame_draw(bg, nullptr, 0, 0, false, dest);
+  // The background is a copy of the whole screen: it goes back onto the
+  // screen, of which the menu's page is only the centred view.
+  if (m.background >= 0) copy_between_pages(m.background, vpage);
   slot_menu_draw(m);
 }
 
@@ -192,8 +192,9 @@ bool slot_menu_confirm_replace(SlotMenu& m) {
     int option_hover = -1;
     if (mouse_menus_on()) {
       MouseInfo* mouse = readmousestate();
+      const XYPair at = menu_mouse_pos();
       for (int o = 0; mouse && o < 2; ++o)
-        if (rect_contains_point(RectType{208, r + 5 + 9 * o, 40, 9}, XYPair{mouse->x, mouse->y})) option_hover = o;
+        if (rect_contains_point(RectType{208, r + 5 + 9 * o, 40, 9}, at)) option_hover = o;
       if (mouse && option_hover >= 0 && (mouse->buttons & 1)) cursor = option_hover;
       if (mouse && option_hover >= 0 && (mouse->release & 1)) {
         answer = option_hover == 0;
@@ -209,7 +210,7 @@ bool slot_menu_confirm_replace(SlotMenu& m) {
                          : o == option_hover ? uilook[kUiHover] : uilook[kUiMenuItem];
       edgeprint(options[o], 216, r + 5 + 9 * o, colour, m.page);
     }
-    setvispage(m.page);
+    setvispage(vpage);
     dowait();
   }
   return answer;
@@ -292,7 +293,7 @@ int run_slot_menu(SlotMenu& m) {
       }
     }
     draw_frame(m);
-    setvispage(m.page);
+    setvispage(vpage);
     check_fade_in();
     dowait();
   }
@@ -342,6 +343,8 @@ int slot_menu(bool loading, bool at_title, bool refuse_sound) {
   m.state.top = std::clamp(m.state.pt - 3, -1, std::max(-1, m.setup.last - 3));
   if (m.state.pt < m.state.top) m.state.top = m.state.pt;
   m.page = compat_page_new();
+  // The rows and buttons are hit-tested where they are drawn, on that view.
+  const MouseView view(MouseView::centred());
   m.background = duplicate_page(vpage);
   for (SlotMenuRow& row : m.setup.rows) {
     if (!row.preview.used) continue;

@@ -98,6 +98,35 @@ TEST_F(WindowSettings, ZoomIsClampedAndOnlyRememberedBeforeTheDisplayIsUp) {
   EXPECT_EQ(gfx_zoom, 3);
 }
 
+// The back end's fraction, as a float as the slots pass it.
+float held_margin = 0;
+
+// The margin is a whole step 0 to 10 held by the back end as a float
+// fraction: each step set reads back as itself, and a fraction some other
+// back end holds reads as its nearest step, kept within 0 to 10.
+TEST_F(WindowSettings, TheSafeZoneMarginReadsBackTheStepThatWasSet) {
+  gfx_set_safe_zone_margin = [](float f) { held_margin = f; };
+  gfx_get_safe_zone_margin = [] { return held_margin; };
+  for (int step = 0; step <= 10; ++step) {
+    set_safe_zone_margin(step);
+    EXPECT_FLOAT_EQ(held_margin, float(step) / 100.0f);
+    EXPECT_EQ(get_safe_zone_margin(), step) << "step " << step;
+  }
+  set_safe_zone_margin(11);
+  EXPECT_EQ(get_safe_zone_margin(), 10);
+  set_safe_zone_margin(-3);
+  EXPECT_EQ(get_safe_zone_margin(), 0);
+  const struct {
+    float fraction;
+    int step;
+  } held[] = {{0.0299f, 3}, {0.034f, 3}, {0.036f, 4}, {0.004f, 0}, {0.104f, 10},
+              {0.25f, 10}, {1.0f, 10}, {-0.02f, 0}};
+  for (const auto& c : held) {
+    held_margin = c.fraction;
+    EXPECT_EQ(get_safe_zone_margin(), c.step) << c.fraction;
+  }
+}
+
 TEST_F(WindowSettings, UnlockedResolutionHasAMinimumAndLockingFreesIt) {
   variable_resolution_backend();
   unlock_resolution(320, 200);

@@ -183,6 +183,32 @@ TEST(PartyMenuReplay, AUseKeyHeldIntoTheNamingScreenDoesNotConfirmTheOldName) {
   EXPECT_LT(shown, hidden);
 }
 
+// The naming screen opened by the setup NPC's script: the Enter that
+// confirms "Zed" is used up by the screen, so the party, still facing the
+// NPC, does not talk to it again in the same tick (its script would open
+// the naming screen once more). The reporter, faced next, reports the name.
+TEST(PartyMenuReplay, TheEnterThatConfirmsAScriptsNamingScreenDoesNotTalkToTheNPCAgain) {
+  fixtures::TempDir dir{"qnd_rename_once"};
+  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("name.rpg"), demo_with_npcs(0, {cmd(146, {n(0)})})));
+  test_support::KeyRecording keys;
+  keys.presses({{20, kEnter}, {80, kRight}, {110, kUp}, {140, kEnter},          // the setup NPC
+                {170, kBackspace}, {180, kBackspace}, {190, kBackspace}})
+      .text(210, "Zed")
+      .presses({{240, kEnter},                                                  // confirmed
+                {300, kDown}, {330, kEnter}});                                  // the reporter
+  const test_support::PlayerRun run = play_until_reports(dir, dir.at("name.rpg"), keys.bytes(), 1, snaps());
+  const std::vector<std::string> party = lines_starting(run.out, "party: ");
+  ASSERT_EQ(party.size(), 1u) << run.out << run.reports();
+  EXPECT_EQ(party[0], "party: Zed,,,,");
+  const std::vector<Picture> shots = run.frames();
+  const int naming = first_showing(shots, "Name the Hero");
+  ASSERT_GE(naming, 0) << "the naming screen";
+  int closed = naming;
+  while (closed < int(shots.size()) && !find_text(shots[size_t(closed)], "Name the Hero").empty()) ++closed;
+  ASSERT_LT(closed, int(shots.size())) << "the naming screen closed";
+  EXPECT_EQ(first_showing(shots, "Name the Hero", closed), -1) << "and did not open again";
+}
+
 // A party that is down when the spells screen closes is found so by the main
 // loop: the game is over and the title comes back. (A script put Ann, the
 // only hero, at 0 HP, which asks for no such check by itself.)

@@ -2,8 +2,9 @@
 // 320x200 and 640x400: the screens drawn on the centred 320x200 view sit in
 // the middle of a larger screen with the screen's own picture behind them,
 // the hero pickers list every hero, and a click on a spell, a ware, an equip
-// slot, an inn choice or a hero picks what is drawn under the pointer. The
-// party walks to an NPC whose script opens the screens one after another.
+// slot, an inn choice, a hero or a save slot picks what is drawn under the
+// pointer. The party walks to an NPC whose script opens the screens one
+// after another.
 // Skipped when Xvfb or xdotool are missing.
 #include <gtest/gtest.h>
 
@@ -403,6 +404,66 @@ TEST_P(ScreensAtSizesXvfb, TheBattleListsTakeClicksWhereTheyAreDrawn) {
   EXPECT_EQ(fire->x, size.ox() + 16 + 104);
   EXPECT_EQ(fire->y, size.oy() + 8);
   expect_cursor_follows_click(player, *fire, "Fire");
+}
+
+// The save menu, opened by the setup NPC's script, on the view: its caption
+// sits at the view's top left, the map stays behind it, and a click on
+// slot 3's row (the third) saves there; the menu opened again shows Ann's
+// save in that row.
+TEST_P(ScreensAtSizesXvfb, TheSaveMenuSitsOnTheViewAndSavesIntoTheSlotClicked) {
+  if (!xvfb_player_available()) GTEST_SKIP() << "Xvfb or xdotool missing";
+  const Size size = GetParam();
+  const int ox = size.ox(), oy = size.oy();
+  fixtures::TempDir dir{"qnd_save_sizes"};
+  // Saved into the slot chosen; then the menu once more, only to look.
+  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("save.rpg"),
+                                          sized_game(dir, size, {cmd(170, {n(1)}), cmd(170, {n(0)})})));
+  XvfbPlayer player(dir, "'" + dir.at("save.rpg") + "'", {size.w, size.h});
+  ASSERT_TRUE(player.ready()) << player.reports();
+  ASSERT_TRUE(player.wait_for(kTitle)) << player.reports();
+  player.key("Return");
+  XvfbPlayer::idle(2.5);   // the map fades in
+  player.key("Right");
+  XvfbPlayer::idle(1);
+  player.key("Up");        // facing the setup NPC
+  // The map's still parts: what three looks a moment apart agree on (the
+  // walkabouts step through their frames).
+  std::vector<RgbPicture> looks;
+  for (int i = 0; i < 3; ++i) {
+    XvfbPlayer::idle(0.4);
+    looks.push_back(player.latest());
+  }
+  const RgbPicture& map = looks[0];
+  auto still = [&](int x, int y) { return looks[1].at(x, y) == map.at(x, y) && looks[2].at(x, y) == map.at(x, y); };
+  player.key("Return");
+
+  // "CANCEL" centred on the view's x 50 at its y 6. Right of the button,
+  // above the rows, the view shows the map that was there (its still parts:
+  // the map's walkabouts may have moved on).
+  const std::optional<TextAt> cancel = player.wait_for("CANCEL");
+  ASSERT_TRUE(cancel) << "the save menu\n" << player.reports();
+  EXPECT_EQ(cancel->x, ox + 50 - 6 * 8 / 2 + kEdge);
+  EXPECT_EQ(cancel->y, oy + 6 + kEdge);
+  const RgbPicture menu = player.seen();
+  const Area strip{ox + 92, oy, 228, 18};
+  int compared = 0, differ = 0;
+  for (int y = strip.y; y < strip.y + strip.h; ++y)
+    for (int x = strip.x; x < strip.x + strip.w; ++x) {
+      if (!still(x, y)) continue;
+      ++compared;
+      differ += menu.at(x, y) != map.at(x, y);
+    }
+  EXPECT_GT(compared, strip.w * strip.h / 2) << "the map there mostly still";
+  EXPECT_EQ(differ, 0) << "the map behind the menu, where it was";
+  EXPECT_GT(changes_in(map, menu, Area{ox, oy + 20, 320, 180}), 0) << "the rows show";
+
+  // Slot 3's row: 42 high from the view's y 111.
+  player.click(ox + 160, oy + 111 + 21);
+  const std::optional<TextAt> ann = player.wait_for("Ann");
+  ASSERT_TRUE(ann) << "the menu again, Ann's save listed\n" << player.reports();
+  EXPECT_EQ(ann->x, ox + 14 + kEdge);
+  EXPECT_EQ(ann->y, oy + 25 + 2 * 44 + kEdge) << "in the third row";
+  player.key("Escape");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreensAtSizesXvfb, testing::Values(Size{320, 200}, Size{640, 400}), size_name);

@@ -4,6 +4,7 @@
 // and right step the volume rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "backends/audio.h"
@@ -168,6 +169,28 @@ TEST_F(TopMenuKeys, TheMarginRowWritesTheGamesOwnMarginSetting) {
   tick({kRight});
   EXPECT_EQ(read_file(game_config_file), "game.gfx.margin = 1\r\n");
   EXPECT_EQ(read_config_int("gfx.margin", -1), 1);
+}
+
+// Right steps the margin up one at a time to 10 and no further, left back
+// down to 0: each step is read back as it was set, though the back end
+// keeps it as a fraction a little off the step.
+TEST_F(TopMenuKeys, TheMarginRowStepsThroughEveryMarginAndBack) {
+  const MarginBackEnd back_end;
+  game_config_file = dir.at("game.ini");
+  add_open_menu(0);
+  for (int i = 0; i < 4; ++i) tick({kDown});
+  ASSERT_EQ(mstates[0].pt, 4);
+  for (int step = 1; step <= 11; ++step) {
+    tick({kRight});
+    const int expected = std::min(step, 10);
+    EXPECT_EQ(get_safe_zone_margin(), expected) << "right " << step;
+    EXPECT_EQ(read_config_int("gfx.margin", -1), expected) << "right " << step;
+  }
+  for (int step = 9; step >= -1; --step) {
+    tick({kLeft});
+    EXPECT_EQ(get_safe_zone_margin(), std::max(step, 0)) << "left to " << step;
+  }
+  EXPECT_EQ(read_config_int("gfx.margin", -1), 0);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The slot menu driven by keys and the mouse on the headless back end:
 // loading picks a used slot and refuses an empty one, saving over a used
 // slot asks first, the title's menu starts a new game or quits, the wheel
-// and a drag scroll a long list, and a text box's save and load actions
-// ask through the menus.
+// and a drag scroll a long list, the menu sits on the centred 320x200 view
+// of a larger screen, and a text box's save and load actions ask through
+// the menus.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,18 +12,25 @@
 #include <vector>
 
 #include "backends/quit_request.h"
+#include "backends/resolution.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
+#include "gfx/frame.h"
+#include "gfx/gfxio.h"
 #include "gfx/palette.h"
+#include "gfx/text.h"
+#include "gfx/vpages.h"
 #include "game/main_loop_requests.h"
 #include "menus/menu_state.h"
 #include "menus/needs_savegame.h"
 #include "support/test_files.h"
 #include "savegame/save_slots.h"
 #include "savegame/slot_menu.h"
+#include "support/gfx_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/headless_screen.h"
+#include "support/screen_text.h"
 #include "support_save_game.h"
 #include "support_slot_files.h"
 
@@ -122,6 +130,64 @@ TEST_F(SlotMenuMouse, ADragScrollsARowPer44PixelsAndItsReleasePicksNothing) {
   mouse(160, 150, 1);
   mouse(160, 150, 0);
   EXPECT_EQ(save_menu(), 2);
+}
+
+int32_t variable_resolution() { return -1; }
+
+// A picture that differs from place to place, so that a copy of it put back
+// at another place shows.
+int backdrop(int x, int y) { return 16 + (x + 3 * y) % 200; }
+
+// At 320x200 and at 640x400 the menu is drawn on the 320x200 view in the
+// screen's middle: its caption and rows sit there, the screen's own picture
+// stays around them (beside the rows too, inside the view), and a click on
+// a slot as it is drawn picks that slot.
+TEST_F(SlotMenuMouse, TheMenuSitsOnTheCentredViewAndTakesClicksWhereItIsDrawn) {
+  for (const XYPair size : {XYPair{320, 200}, XYPair{640, 400}}) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    const int ox = (size.w - 320) / 2, oy = (size.h - 200) / 2;
+    gfx_supports_variable_resolution = variable_resolution;
+    reset_vpages_for_tests();
+    resolution = size;
+    Frame* screen = frame_new(size.w, size.h, 1, true);
+    for (int y = 0; y < size.h; ++y)
+      for (int x = 0; x < size.w; ++x) screen->image[size_t(y * screen->pitch + x)] = uint8_t(backdrop(x, y));
+    vpage = register_page(screen);
+    frame_unload(&screen);
+    const test_support::EveryFramePresented every_frame;
+    // Slot 2's row, the third shown, is 310 x 42 from the view's (5, 111).
+    const XYPair slot2{ox + 160, oy + 23 + 44 * 2 + 20};
+    mouse(ox + 160, oy + 5, 0, 0);    // over the caption's row, between the buttons
+    mouse(ox + 160, oy + 5, 0);
+    mouse(slot2.x, slot2.y, 1);       // press on slot 2
+    mouse(slot2.x, slot2.y, 0);       // and let go: a click
+    headless_queue_press(kEsc);       // not reached when the click was taken
+    EXPECT_EQ(save_menu(), 2) << "the click picked the slot drawn under it";
+
+    const HeadlessPage& shown_page = headless_last_page();
+    ASSERT_EQ(shown_page.width, size.w) << "the whole screen is shown";
+    ASSERT_EQ(shown_page.height, size.h);
+    Picture shown;
+    shown.w = shown_page.width;
+    shown.h = shown_page.height;
+    shown.px = shown_page.pixels8;
+    const std::vector<test_support::TextAt> cancel = test_support::find_text(shown, "CANCEL");
+    ASSERT_EQ(cancel.size(), 1u);
+    EXPECT_EQ(cancel[0].x, ox + 50 - textwidth("CANCEL", 1) / 2 + 1) << "centred on the view's x 50";
+    EXPECT_EQ(cancel[0].y, oy + 6 + 1);
+    const std::vector<test_support::TextAt> ann = test_support::find_text(shown, "Ann");
+    ASSERT_EQ(ann.size(), 1u) << "slot 1's leader";
+    EXPECT_EQ(ann[0].x, ox + 14 + 1);
+    EXPECT_EQ(ann[0].y, oy + 25 + 44 + 1);
+    // The screen's picture where the menu draws nothing: the screen's
+    // corners, and inside the view beside the buttons and the rows.
+    for (const XYPair at : {XYPair{0, 0}, XYPair{size.w - 1, size.h - 1}, XYPair{ox + 200, oy + 8},
+                            XYPair{ox, oy + 100}, XYPair{ox + 318, oy + 150}})
+      EXPECT_EQ(headless_pixel_index(at.x, at.y), backdrop(at.x, at.y)) << "at " << at.x << "," << at.y;
+    headless_backend_reset();   // the Esc left over
+  }
+  reset_vpages_for_tests();
+  resolution = XYPair{320, 200};
 }
 
 TEST_F(SlotMenuKeys, TextBoxActionsThatAskThroughTheMenus) {
