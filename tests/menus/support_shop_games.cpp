@@ -55,16 +55,21 @@ std::vector<fixtures::Lump> shop_game() {
 std::vector<fixtures::Lump> wider_shop_game() { return with_wider_market(shop_game()); }
 
 std::vector<fixtures::Lump> with_wider_market(std::vector<fixtures::Lump> lumps) {
+  return with_market_wares(
+      std::move(lumps),
+      {{.name = "Potion", .type = 0, .id = 0, .stock = 2, .price = 10},
+       {.name = "Sword", .type = 0, .id = 1, .stock = -1, .price = 50},
+       {.name = "Cid", .type = 1, .id = 2, .stock = -1, .price = 0, .level_or_sell_type = -1},
+       {.name = "Bo", .type = 1, .id = 1, .stock = -1, .price = 20, .level_or_sell_type = -1}});
+}
+
+std::vector<fixtures::Lump> with_market_wares(std::vector<fixtures::Lump> lumps,
+                                              const std::vector<fixtures::StoredStuff>& wares) {
   std::vector<std::vector<int16_t>> stuff;
-  const fixtures::StoredStuff wares[] = {
-      {.name = "Potion", .type = 0, .id = 0, .stock = 2, .price = 10},
-      {.name = "Sword", .type = 0, .id = 1, .stock = -1, .price = 50},
-      {.name = "Cid", .type = 1, .id = 2, .stock = -1, .price = 0, .level_or_sell_type = -1},
-      {.name = "Bo", .type = 1, .id = 1, .stock = -1, .price = 20, .level_or_sell_type = -1}};
   for (const fixtures::StoredStuff& w : wares) stuff.push_back(fixtures::stuff_words(w));
   for (fixtures::Lump& l : lumps) {
     if (l.name == "demo.stf") l.data = fixtures::record_bytes(42, stuff);
-    if (l.name == "demo.sho") put_word(l.data, 2 * 16, 3);   // shop 0's last ware
+    if (l.name == "demo.sho") put_word(l.data, 2 * 16, int16_t(wares.size() - 1));   // shop 0's last ware
   }
   return lumps;
 }

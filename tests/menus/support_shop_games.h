@@ -4,6 +4,7 @@
 #pragma once
 #include <vector>
 
+#include "fixtures/battle_lumps.h"
 #include "fixtures/lumps.h"
 
 namespace demo_replay {
@@ -17,6 +18,9 @@ std::vector<fixtures::Lump> shop_game();
 std::vector<fixtures::Lump> wider_shop_game();
 // Any demo game's lumps with shop 0's wares widened so.
 std::vector<fixtures::Lump> with_wider_market(std::vector<fixtures::Lump> lumps);
+// Any demo game's lumps with shop 0 offering these wares, in this order.
+std::vector<fixtures::Lump> with_market_wares(std::vector<fixtures::Lump> lumps,
+                                              const std::vector<fixtures::StoredStuff>& wares);
 
 // A game's lumps shown at another screen size: the general data's width and
 // height words set to w and h.

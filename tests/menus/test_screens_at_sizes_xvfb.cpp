@@ -323,7 +323,8 @@ TEST_P(ScreensAtSizesXvfb, TheShopScreensSitWhereThePartsPutThemAndTakeClicks) {
   player.click(size.w - 84, size.h / 2, 3);   // a right click on the panel leaves
   ASSERT_TRUE(player.wait_gone("You have $40"));
 
-  // Hire: Cid under the cursor; a click hires him, and the screen says so.
+  // Hire: Cid under the cursor; a click hires him, the screen says so and,
+  // as the market has any number of him, lists him still.
   player.click(cx(hire), cy(hire));
   ASSERT_TRUE(player.wait_for("39 HP")) << "the hire screen on Cid\n" << player.reports();
   const std::optional<TextAt> cid = leftmost(find_text(player.seen(), "Cid"));
@@ -332,6 +333,8 @@ TEST_P(ScreensAtSizesXvfb, TheShopScreensSitWhereThePartsPutThemAndTakeClicks) {
   EXPECT_TRUE(find_text(player.seen(), "Market").empty()) << "nor its title";
   player.click(cx(*cid), cy(*cid));
   ASSERT_TRUE(player.wait_for("Cid Joined!")) << player.reports();
+  const std::optional<TextAt> still = leftmost(find_text(player.seen(), "Cid"));
+  EXPECT_TRUE(still && still->x == cid->x && still->y == cid->y) << "any number of Cids: he is still offered";
   player.click(size.w - 84, size.h / 2, 3);
   ASSERT_TRUE(player.wait_for("Equip"));
 
@@ -347,6 +350,7 @@ TEST_P(ScreensAtSizesXvfb, TheShopScreensSitWhereThePartsPutThemAndTakeClicks) {
   const std::vector<TextAt> money = find_text(player.seen(), "$40");
   ASSERT_FALSE(money.empty());
   EXPECT_NEAR(money[0].end_x, ox + 310, 1);
+  EXPECT_EQ(money[0].y, oy + 1 + kEdge) << "at the view's y 1, over the box's top edge";
   const Change beside = changes(menu, player.seen(), {Area{ox + 4, 0, size.w, size.h}});
   EXPECT_EQ(beside.pixels, 0) << "left of the box, the shop's background: " << beside;
   player.click(ox + 20 + 96 + 8, oy + 16);
