@@ -40,9 +40,11 @@ run: build
 	  ./build/src/quendaro-game $(ARGS); \
 	fi
 
-# The test build runs with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The test build runs with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and a compiler warning fails it.
 test: deps
-	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQUENDARO_SANITIZE=ON -DQUENDARO_SHARED_LIBS=ON -DQUENDARO_BENCH=ON
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQUENDARO_SANITIZE=ON -DQUENDARO_SHARED_LIBS=ON -DQUENDARO_BENCH=ON \
+	  -DQUENDARO_WERROR=ON
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 

@@ -42,9 +42,10 @@ namespace {
 
 // Compares a fixed 8-byte name field with a name, as the fields are stored.
 bool name_field_equals(const char (&field)[8], const std::string& name) {
+  if (name.size() > sizeof field) return false;
   char padded[8] = {};
-  std::strncpy(padded, name.c_str(), sizeof padded);
-  return name.size() <= sizeof padded && std::memcmp(field, padded, sizeof padded) == 0;
+  std::memcpy(padded, name.data(), name.size());
+  return std::memcmp(field, padded, sizeof padded) == 0;
 }
 
 void backend_debug_hook(int level, const char* text) { debug_at_level(level, text ? text : ""); }

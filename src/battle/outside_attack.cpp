@@ -19,8 +19,6 @@
 
 namespace {
 
-
-
 bool holds_hero(int slot) {
   return slot >= 0 && slot <= kLastPartySlot && size_t(slot) < gam.hero.size() && gam.hero[size_t(slot)].id >= 0;
 }
@@ -64,8 +62,6 @@ int32_t capped(int32_t value, int stat) {
   const int32_t cap = word < gen.size() ? gen[word] : 0;
   return cap > 0 && value > cap ? cap : value;
 }
-
-int32_t gen_word(size_t word) { return word < gen.size() ? gen[word] : 0; }
 
 }  // namespace
 

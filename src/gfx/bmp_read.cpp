@@ -94,7 +94,7 @@ void load_rle(int fnum, Frame* f, bool four_bit) {
   if (!f || !f->image) return;
   RleBytes in(fnum);
   RlePen pen(f);
-  uint8_t n, v;
+  uint8_t n = 0, v = 0;
   while (in.next(n)) {
     if (n > 0) {
       if (!in.next(v)) return;

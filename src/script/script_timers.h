@@ -11,7 +11,7 @@ struct ScriptTimer {
   int32_t speed = 0;         // ticks per count; runs while above 0
   int32_t ticks = 0;
   int32_t trigger = 0;       // > 0 script, -2 game over
-  std::optional<std::vector<int32_t>> arguments;
+  std::optional<std::vector<int32_t>> arguments{};   // none: the script gets the timer's id
   int32_t flags = 0;         // 1: running out ends a battle; 2: counts in
                              // battles; 4: counts while a menu pauses play
   int32_t string = 0;        // string slot + 1, 0 none

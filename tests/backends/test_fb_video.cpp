@@ -170,7 +170,9 @@ TEST_F(FbVideo, EightBitPagesEqualTheBlittersOutput) {
       SCOPED_TRACE("zoom " + std::to_string(zoom) + " smooth " + std::to_string(smooth));
       gfx_setoption("zoom", std::to_string(zoom).c_str());
       gfx_setoption("smooth", std::to_string(smooth).c_str());
-      if (!gfx_fb.fb_initialised) ASSERT_TRUE(init());
+      if (!gfx_fb.fb_initialised) {
+        ASSERT_TRUE(init());
+      }
       PatternPage page(320, 200, false);
       ASSERT_EQ(page.present(), 0);
       std::vector<uint8_t> want(320u * zoom * 200 * zoom);

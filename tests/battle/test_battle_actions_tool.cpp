@@ -85,8 +85,11 @@ TEST_F(BattleActions, TheSlimeBitesAnnAndThePartyBeatsIt) {
   }
   EXPECT_GE(bites, 1) << r.out;
   EXPECT_GE(hero_actions, 3) << r.out;
-  for (const std::string& s : lines_starting(r, "struck "))
-    if (field(s, "slot") == "0") EXPECT_EQ(field(s, "text"), "\"6\"") << s;
+  for (const std::string& s : lines_starting(r, "struck ")) {
+    if (field(s, "slot") == "0") {
+      EXPECT_EQ(field(s, "text"), "\"6\"") << s;
+    }
+  }
   const std::vector<std::string> dead = lines_starting(r, "dead ");
   ASSERT_EQ(dead.size(), 1u) << r.out;
   EXPECT_NE(dead[0].find("slot=4"), std::string::npos);

@@ -487,7 +487,9 @@ TEST_F(BattleItemList, UsingAnItemByKeyAndMouse) {
     battle_item_menu_tick(*bat, *bslot);
     EXPECT_EQ(bat->menu_mode == 2, c.open) << c.x << "," << c.y;
     EXPECT_EQ(bat->item_cursor(), c.cursor) << c.x << "," << c.y;
-    if (!c.open) EXPECT_EQ(ann().item_slot, -1);
+    if (!c.open) {
+      EXPECT_EQ(ann().item_slot, -1);
+    }
   }
 }
 

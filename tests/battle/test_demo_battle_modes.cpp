@@ -37,7 +37,6 @@ constexpr int kPauseBit = 1 << 13;
 enum class Start { tester, script };
 enum class Keys { strike, fire_then_strike };
 
-const char* name_of(Start s) { return s == Start::tester ? "tester" : "script"; }
 const char* name_of(Keys k) { return k == Keys::strike ? "Strike" : "Fire and Strike"; }
 
 // The demo, with bit 13 as asked; with `script`, a new-game script that

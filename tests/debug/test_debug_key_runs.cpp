@@ -338,7 +338,9 @@ TEST_F(DebugKeyRun, MouseOptionsFlipMovingTheHeroWithoutWritingTheSettingsFile) 
   EXPECT_EQ(std::abs(after_flip - before_flip), 5 * 10) << before_flip << " " << after_flip;
   EXPECT_TRUE(frames.back().bits == 8) << "back on the map";
   EXPECT_EQ(fs::exists(settings), had_settings);
-  if (had_settings) EXPECT_EQ(file_hash_of(settings), before);
+  if (had_settings) {
+    EXPECT_EQ(file_hash_of(settings), before);
+  }
 }
 
 TEST_F(DebugKeyRun, F1ShowsTheMapOverviewCentredAndThenTheTextBoxInfoAtTheBottom) {

@@ -128,7 +128,7 @@ TEST_F(EditorLink, TheGuardLetsGameFilesBeReadButNotWrittenOrDeleted) {
 
 TEST_F(EditorLink, ScreenForwardingTakesOnlyImagesInsideTheFolder) {
   LogCapture log;
-  for (const std::string& bad : {"../x.bmp", "/tmp/x.bmp", "a.txt", "sub/../../x.png", ""}) {
+  for (const char* bad : {"../x.bmp", "/tmp/x.bmp", "a.txt", "sub/../../x.png", ""}) {
     start_screen_forwarding(bad);
     EXPECT_TRUE(editor_link.forward_target.empty()) << bad;
   }

@@ -151,8 +151,11 @@ TEST(DemoTourReplay, MarketHarmTileAndInnWithoutErrors) {
   ASSERT_NE(to, std::string::npos) << run.log;
   const std::string play = run.log.substr(from, to - from);
   std::istringstream lines(play);
-  for (std::string line; std::getline(lines, line);)
-    if (line.find(" ! ") != std::string::npos) EXPECT_NE(line.find("! TRACE: "), std::string::npos) << line;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" ! ") != std::string::npos) {
+      EXPECT_NE(line.find("! TRACE: "), std::string::npos) << line;
+    }
+  }
 }
 
 }  // namespace

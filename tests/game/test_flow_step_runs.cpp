@@ -165,7 +165,7 @@ TEST_F(TimerRun, ATimerFlaggedToEndBattlesEndsTheBattleNotWon) {
 // comes with getitem, Bo's with addhero: the tag tables are filled when the
 // game is loaded, not only by a live reload.
 TEST_F(TimerRun, TheAutomaticTagsOfHeroesAndItemsFollowTheNewGameGetitemAndAPartyChange) {
-  auto tags = [](const std::string& when) {
+  auto tags = [] {
     return std::vector<ScriptNode>{cmd(12, {n(fixtures::demo_ann_leader_tag)}),
                                    cmd(12, {n(fixtures::demo_herb_have_tag)}),
                                    cmd(12, {n(fixtures::demo_bo_have_tag)})};
@@ -177,7 +177,7 @@ TEST_F(TimerRun, TheAutomaticTagsOfHeroesAndItemsFollowTheNewGameGetitemAndAPart
   s.strings = names;
   const std::vector<int32_t> at = fixtures::script_string_offsets(names);
   auto trace = [&](int step) {
-    const std::vector<ScriptNode> v = tags("");
+    const std::vector<ScriptNode> v = tags();
     return cmd(466, {n(at[3]), n(step), n(at[0]), v[0], n(at[1]), v[1], n(at[2]), v[2]});
   };
   s.root = do_({wait(1), trace(0), cmd(17, {n(5), n(1)}), wait(1), trace(1), cmd(66, {n(1)}), wait(1), trace(2)});

@@ -89,8 +89,9 @@ bool same_formation(const Formation& a, const Formation& b) {
 // past the end (and a record cut short) included.
 TEST_F(FormationRecords, AllAtOnceReadLikeOneByOne) {
   std::vector<std::vector<int16_t>> records;
-  for (int n = 0; n < 5; ++n) {
-    fixtures::FormationSpec f{{{n, 10 * n, -20 * n}, {-1, 0, 0}, {n + 2, 1, 2}}, n % 3};
+  for (int16_t n = 0; n < 5; ++n) {
+    fixtures::FormationSpec f{{{n, int16_t(10 * n), int16_t(-20 * n)}, {-1, 0, 0}, {int16_t(n + 2), 1, 2}},
+                              int16_t(n % 3)};
     f.music = n - 1;
     f.frames = n;
     f.victory_tag = -n;

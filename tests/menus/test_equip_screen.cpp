@@ -232,7 +232,9 @@ TEST_F(EquipScreen, TheMouseInTheItemList) {
   engine_screen_count = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (gam.hero[0].equip[0] != kDagger) ASSERT_TRUE(doequip(kDagger, 0, 0));
+    if (gam.hero[0].equip[0] != kDagger) {
+      ASSERT_TRUE(doequip(kDagger, 0, 0));
+    }
     equip_screen_refresh(state);
     input_reset();
     state.mode = 0;

@@ -1,6 +1,7 @@
 // Items and spells used on the party through the target picker, driven by
 // keys queued on the headless back end: a Potion heals and is used up, a
-// spell costs its MP, a wasted cure is refused and the picker stays open,
+// spell costs its MP, a wasted cure is refused and the picker stays open
+// where the game forbids wasting cures (and used up where it allows them),
 // cancelling or having no one to pick uses nothing.
 #include "menus/use_attack_picker.h"
 
@@ -167,16 +168,29 @@ TEST_F(UseAttackPicker, HealCastFromTheSpellsScreenCostsItsMp) {
   EXPECT_EQ(state.use_again, -1);
 }
 
-TEST_F(UseAttackPicker, AWastedCureIsRefusedAndThePickerStaysOpen) {
-  set_preference_bit(62, 1);
-  gam.hero[0].cur[0] = 20;
-  keys({kEnter, kEsc});
-  int32_t textbox = 0;
-  bool consumed = false;
-  EXPECT_EQ(use_item_in_slot(0, textbox, consumed), 0);
-  EXPECT_EQ(headless_queued_steps(), 0) << "the Enter did not close it; Esc did";
-  EXPECT_EQ(inventory[0].num, 3);
-  EXPECT_FALSE(consumed);
+// A Potion on a hero at full HP: where the game forbids wasting cures it
+// is refused (the cancel sound, no message) and kept; where it allows them
+// it is used up, no message either, and the HP stays at the maximum.
+TEST_F(UseAttackPicker, APotionOnAFullHeroIsKeptOnlyWhereTheGameForbidsWastingCures) {
+  struct Case {
+    int bit62;
+    int32_t used, left;
+  };
+  for (const Case& c : {Case{1, 0, 3}, Case{0, -1, 2}}) {
+    SCOPED_TRACE(c.bit62 ? "wasting forbidden" : "wasting allowed");
+    set_preference_bit(62, c.bit62);
+    gam.hero[0].cur[0] = 20;
+    inventory[0].num = 3;
+    keys({kEnter, kEsc});
+    int32_t textbox = 0;
+    bool consumed = false;
+    EXPECT_EQ(use_item_in_slot(0, textbox, consumed), c.used);
+    EXPECT_EQ(headless_queued_steps(), 0);
+    EXPECT_EQ(inventory[0].num, c.left);
+    EXPECT_FALSE(consumed);
+    EXPECT_EQ(gam.hero[0].cur[0], 20);
+    EXPECT_EQ(textbox, 0);
+  }
 }
 
 TEST_F(UseAttackPicker, CancelOrNobodyToPickUsesNothing) {

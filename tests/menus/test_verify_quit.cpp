@@ -80,6 +80,7 @@ TEST_F(VerifyQuit, WalkingAndConfirmingDecide) {
       {"12 steps stop at -48, inside the limit", kLeft, 4, 12, kEsc, false},
       {"Use at -24, past the threshold", kLeft, 4, 6, kEnter, true},
       {"Use at -20 is not past the threshold", kLeft, 4, 5, kEnter, false},
+      {"a tap of Left is one step: Use at -4 does not quit", kLeft, 4, 1, kEnter, false},
       {"walking out on the No side", kRight, 4, 13, kEnter, false},
       {"speed 1 walks 2 a tick: -50 after 25 ticks is inside", kLeft, 1, 25, kEsc, false},
       {"speed 1: -52 after 26 ticks", kLeft, 1, 26, kEsc, true},

@@ -154,7 +154,7 @@ struct BadCase {
   const char* what;
   std::function<void(Node* root)> damage;
   std::vector<std::string> reports;
-  std::function<void()> check;
+  std::function<void()> check{};   // most cases check only the reports
 };
 
 TEST_F(SaveDocument, DamagedDocumentsAreReportedAndTheRestLoads) {

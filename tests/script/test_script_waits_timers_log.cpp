@@ -165,7 +165,9 @@ TEST(ScriptTimers, CountingExpiryStringsAndMenus) {
     dotimers(0);
     env.tick();
     ticks++;
-    if (ticks == 3 * 18 + 1) EXPECT_EQ(plotstrings[7].text, seconds2str(0, " %m: %S"));
+    if (ticks == 3 * 18 + 1) {
+      EXPECT_EQ(plotstrings[7].text, seconds2str(0, " %m: %S"));
+    }
   }
   EXPECT_EQ(ticks, 4 * 18);
   EXPECT_EQ(global_variables[1], 40);   // the stored argument

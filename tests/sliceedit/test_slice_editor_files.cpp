@@ -141,7 +141,9 @@ TEST_F(EditorFiles, ExportRefusesOnlyNamesWithADotDotPart) {
     prompts->file_names = {c.name};
     EXPECT_EQ(slice_editor_export(state, root), c.written);
     EXPECT_EQ(std::filesystem::exists(dir.at(c.name + ".slice")), c.written);
-    if (!c.written) EXPECT_EQ(prompts->notifications, std::vector<std::string>{"Not a valid file name: " + c.name});
+    if (!c.written) {
+      EXPECT_EQ(prompts->notifications, std::vector<std::string>{"Not a valid file name: " + c.name});
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../x.slice"));
   prompts->file_names = {""};

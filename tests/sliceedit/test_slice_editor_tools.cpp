@@ -42,7 +42,9 @@ TEST(SliceEditFixup, WidthAndHeightEditsAdjustFillCoverAndSign) {
     EXPECT_EQ(s->FillMode, c.want_mode);
     EXPECT_EQ(size, c.want_size);
     EXPECT_EQ(s->CoverChildren, c.field == editedWidth ? coverVert : coverHoriz);
-    if (c.fill) EXPECT_EQ(c.field == editedWidth ? s->X : s->Y, 0);
+    if (c.fill) {
+      EXPECT_EQ(c.field == editedWidth ? s->X : s->Y, 0);
+    }
     DeleteSlice(&s, 0);
   }
 }

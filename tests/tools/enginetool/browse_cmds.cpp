@@ -22,10 +22,10 @@ int browse_list(const EngineArgs& args) {
   BrowserState state;
   state.mode = mode;
   state.is_game_browser = mode == browseGames;
-  state.fmask = args.size() > 2 ? args[2] : "";
   // Every caller of the browser's mode 0 gives it a mask; so does the tool,
   // every file, when none is named.
-  if (state.mode == browseAny && state.fmask.empty()) state.fmask = "*";
+  const bool any_mask = args.size() > 2 && !args[2].empty();
+  state.fmask = any_mask ? args[2] : state.mode == browseAny ? std::string("*") : std::string();
   state.nowdir = add_trailing_slash(simplify_path(absolute_path(args[1])));
   std::vector<BrowseMenuEntry> entries;
   build_listing(entries, state);

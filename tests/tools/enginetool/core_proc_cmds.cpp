@@ -28,7 +28,10 @@ int cmd_crash(const EngineArgs& args) {
   }
   if (kind == "segv") {
     // An address no program may touch: a real fault, not a raised signal.
-    volatile int* bad = reinterpret_cast<volatile int*>(static_cast<uintptr_t>(16));
+    // Read through a volatile, the address is not a constant the compiler
+    // could check the store against.
+    volatile uintptr_t address = 16;
+    volatile int* bad = reinterpret_cast<volatile int*>(static_cast<uintptr_t>(address));
     *bad = 1;
   } else if (kind == "abort") {
     std::abort();
