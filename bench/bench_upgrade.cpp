@@ -2,6 +2,11 @@
 // game's folder into the working folder, which every opening of a game
 // does first. Goal: the upgrade of a current game costs less than that copy
 // (counter upgrade_vs_copy below 1).
+//
+// BM_upgrade_hero_portraits/N: the same game with N heroes stored as ".dt0"
+// records and the fix bit of hero portraits clear, so that the upgrade reads
+// and writes every hero once, into "heroes.reld" too. Goal: the time a hero
+// (ms_per_hero) stays flat from 250 to 2000 heroes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -39,8 +44,8 @@ void put(const fs::path& path, const std::string& bytes) {
 
 // A current game of 20 maps: every lump the upgrader looks at, each fix bit
 // set, and tile layers and sprite-sized lumps for the copy to carry.
-fs::path make_game() {
-  const fs::path dir = fs::temp_directory_path() / "qnd_bench_upgrade" / "game.rpgdir";
+fs::path make_game(const std::string& folder = "qnd_bench_upgrade") {
+  const fs::path dir = fs::temp_directory_path() / folder / "game.rpgdir";
   fs::remove_all(dir.parent_path());
   fs::create_directories(dir);
   std::vector<int16_t> g(500, 0);
@@ -129,5 +134,39 @@ void BM_upgrade_current_game(benchmark::State& state) {
   state.counters["upgrade_vs_copy"] = copy_seconds > 0 ? upgrade_seconds / copy_seconds : 0;
 }
 BENCHMARK(BM_upgrade_current_game)->Unit(benchmark::kMillisecond);
+
+void BM_upgrade_hero_portraits(benchmark::State& state) {
+  const int heroes = int(state.range(0));
+  const fs::path source = make_game("qnd_bench_hero_pass");
+  put(source / "game.dt0", std::string(size_t(858) * size_t(heroes), '\0'));
+  put(source / "fixbits.bin", std::string("\xFF\xFB\xFF\xFF\x03", 5));   // bit 10 clear
+  const fs::path work = source.parent_path() / "playing.tmp";
+  fs::create_directories(source.parent_path() / "tmp");
+  tmpdir = (source.parent_path() / "tmp").string() + "/";
+  log_dir = tmpdir;
+  workingdir = work.string() + "/";
+  game_lump_prefix = workingdir + "game";
+  double seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(work);
+    fs::create_directories(work);
+    copyfiles(source.string(), work.string());
+    gen.assign(500, 0);
+    clear_record_sizes_cache();
+    clear_stored_fixbits();
+    close_general_reld();
+    bload_array(game_lump_prefix + ".gen", gen, "no general data");
+    gen[35] = heroes - 1;
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    upgrade(false);
+    close_general_reld();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["ms_per_hero"] = 1000 * seconds / double(state.iterations()) / heroes;
+  state.counters["heroes_reld_kb"] = double(fs::file_size(work / "heroes.reld")) / 1024;
+}
+BENCHMARK(BM_upgrade_hero_portraits)->Arg(250)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

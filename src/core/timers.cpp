@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <utility>
 
 #include "core/debuglog.h"
 #include "core/numformat.h"
 #include "core/strutil.h"
+#include "core/typetable.h"
 
 double timer_seconds() {
   using namespace std::chrono;
@@ -19,6 +21,29 @@ double timer_seconds() {
 }
 
 // ---- Stopwatch ----
+
+Stopwatch::Stopwatch(const Stopwatch& other)
+    : accum(other.accum), smoothed(other.smoothed), touched(other.touched),
+      smoothed_updated(other.smoothed_updated) {
+  if (other.samples) array_assign(&samples, const_cast<TypedArray*>(&other.samples));
+}
+
+Stopwatch::Stopwatch(Stopwatch&& other) noexcept
+    : accum(other.accum), samples(other.samples), smoothed(other.smoothed), touched(other.touched),
+      smoothed_updated(other.smoothed_updated) {
+  other.samples = nullptr;
+}
+
+Stopwatch& Stopwatch::operator=(Stopwatch other) noexcept {
+  std::swap(accum, other.accum);
+  std::swap(samples, other.samples);
+  std::swap(smoothed, other.smoothed);
+  std::swap(touched, other.touched);
+  std::swap(smoothed_updated, other.smoothed_updated);
+  return *this;
+}
+
+Stopwatch::~Stopwatch() { array_free(&samples); }
 
 void stopwatch_start(Stopwatch& sw) { sw.accum = 0 - timer_seconds(); }
 
@@ -29,22 +54,23 @@ bool stopwatch_stop(Stopwatch& sw) {
 
 bool stopwatch_add_sample(Stopwatch& sw, double duration) {
   sw.touched = -1;
-  if (sw.samples.capacity() == 0) sw.samples.reserve(2);
-  sw.samples.push_back(duration);
-  if (sw.samples.size() < 9) {
+  if (!sw.samples) array_new(&sw.samples, 0, 2, &type_table_double);
+  array_append(&sw.samples, &duration);
+  if (array_length(sw.samples) < 9) {
     sw.smoothed_updated = 0;
     return false;
   }
   // The median of nine ignores the odd slow frame; the blend keeps the shown
   // figure steady while it stays near the median, and jumps when it does not.
-  std::sort(sw.samples.begin(), sw.samples.end());
-  double median = sw.samples[4];
+  array_sort(sw.samples, nullptr);
+  double median = static_cast<const double*>(sw.samples)[4];
   if (sw.smoothed >= median * 3 / 4 && sw.smoothed <= median * 4 / 3) {
     sw.smoothed = 0.4 * median + 0.6 * sw.smoothed;
   } else {
     sw.smoothed = median;
   }
-  sw.samples.clear();
+  array_free(&sw.samples);
+  array_new(&sw.samples, 0, 2, &type_table_double);
   sw.smoothed_updated = -1;
   return true;
 }

@@ -3,19 +3,27 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "core/typedarray.h"
 
 // Seconds since an arbitrary start, double precision, never going back. The
 // debug log's clock reads the same steady clock.
 double timer_seconds();
 
 // Measures durations and keeps a smoothed figure over groups of nine samples.
+// It owns its samples array; a copy holds a copy of it.
 struct Stopwatch {
   double accum = 0;                 // running: minus the start time; stopped: the duration
-  std::vector<double> samples;      // durations since the last smoothed update
+  TypedArray samples = nullptr;     // of doubles: durations since the last smoothed update
   double smoothed = 0;              // seconds
   int32_t touched = 0;              // boolean, set by every stop or sample
   int32_t smoothed_updated = 0;     // boolean: the last sample published a new `smoothed`
+
+  Stopwatch() = default;
+  Stopwatch(const Stopwatch& other);
+  Stopwatch(Stopwatch&& other) noexcept;
+  Stopwatch& operator=(Stopwatch other) noexcept;
+  ~Stopwatch();
 };
 
 void stopwatch_start(Stopwatch& sw);

@@ -5,6 +5,7 @@
 
 #include "core/array_convert.h"
 #include "core/needs_gamedata.h"
+#include "core/strutil.h"   // onoff_caption
 #include "core/textcodes.h"
 #include "core/typedarray.h"
 #include "core/xypair.h"
@@ -65,7 +66,7 @@ std::string describe_npc_def(int32_t definition, int32_t pool) {
   std::string appear;
   for (int field : {int(npcd_tag1), int(npcd_tag2)}) {
     const int32_t tag = GetNPCD(d, field);
-    if (tag != 0) appear += " tag " + q(std::to_string(std::abs(int64_t{tag})) + "=" + (tag > 0 ? "ON" : "OFF"));
+    if (tag != 0) appear += " tag " + q(std::to_string(std::abs(int64_t{tag})) + "=" + onoff_caption(tag));
   }
   const int32_t onetime = GetNPCD(d, npcd_usetag);
   if (onetime != 0) appear += " Onetime-use flag " + q(onetime);

@@ -4,6 +4,7 @@
 
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
+#include "core/strutil.h"   // onoff_caption
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/names.h"
 #include "gamedata/needs_game.h"
@@ -16,7 +17,6 @@
 namespace {
 constexpr int kUIText = 13;
 int ui_colour(int k) { return k >= 0 && size_t(k) < uilook.size() ? uilook[size_t(k)] : 0; }
-std::string on_off(int32_t tag) { return tag > 0 ? "ON" : "OFF"; }
 }  // namespace
 
 std::string tag_condition_text(int32_t tag, const std::string& text_for_zero, int32_t max_width) {
@@ -24,14 +24,14 @@ std::string tag_condition_text(int32_t tag, const std::string& text_for_zero, in
   if (tag == 1) return "NEVER";
   if (tag == -1) return "ALWAYS";
   const int32_t number = int32_t(std::abs(int64_t{tag}));
-  const std::string text = "IF TAG " + std::to_string(number) + "=" + on_off(tag) + " (" + load_tag_name(number);
+  const std::string text = "IF TAG " + std::to_string(number) + "=" + onoff_caption(tag) + " (" + load_tag_name(number);
   return text_truncate(text, max_width - textwidth(")")) + ")";
 }
 
 std::string conditional_tag_caption(int32_t tag, const std::string& caption) {
   if (tag == 0 || tag == 1) return "";
   if (tag == -1) return "[" + caption + "] ";
-  return "[" + caption + ":tag" + std::to_string(std::abs(int64_t{tag})) + " " + on_off(tag) + "] ";
+  return "[" + caption + ":tag" + std::to_string(std::abs(int64_t{tag})) + " " + onoff_caption(tag) + "] ";
 }
 
 std::string textbox_debug_info_text(const TextBox& box, int32_t number, int32_t speaker,

@@ -2,6 +2,7 @@
 // tie-break, sifted exactly as array_heappush and array_heappop sift, so that
 // tiles equal on both come out in the order those give. Internal to
 // astar.cpp.
+// Kept beside array_heappush/array_heappop for speed: bench_astar_open_list measures them 5 to 6 times slower.
 #pragma once
 #include <bit>
 #include <cstddef>

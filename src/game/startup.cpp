@@ -71,7 +71,7 @@ void start_up_sequence(int argc, char* argv[]) {
   start_debug_log("Starting QUENDARO Game");
   debugline(start_date_text());
   debugline(long_version() + build_options_text());
-  debugline("sysinfo: " + system_info_text());
+  debugline("sysinfo: " + get_system_info());
   debugline("exepath: " + exepath + ", exe: " + std::string(argc > 0 && argv[0] ? argv[0] : ""));
   debugline("orig_dir: " + orig_dir);
   debugline("curdir: " + os_get_cwd());

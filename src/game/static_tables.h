@@ -14,6 +14,12 @@ struct CaptionTable {
     const int i = value - first;
     return i >= 0 && i < count ? captions[i] : "";
   }
+  // The caption, or the value in digits outside the table: the editors show
+  // a value they have no word for as its number.
+  std::string at_or_number(int value) const {
+    const int i = value - first;
+    return i >= 0 && i < count ? captions[i] : std::to_string(value);
+  }
 };
 
 extern const CaptionTable HorizCaptions;      // alignment, horizontal

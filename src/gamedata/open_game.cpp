@@ -1,8 +1,6 @@
 // The steps of opening a game's data up to the upgrader: which game, its
 // prefix and general data, the working folder's lumps, the title and font.
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <string>
 #include <vector>
 
@@ -10,7 +8,6 @@
 #include "backends/display_startup.h"  // setwindowtitle
 #include "backends/window_settings.h"   // check_game_resolution
 #include "core/debuglog.h"
-#include "core/os.h"
 #include "core/needs_game.h"  // game_path, game_lump_prefix, fatal_error
 #include "core/needs_gamedata.h"
 #include "core/paths.h"
@@ -20,8 +17,6 @@
 #include "storage/folders.h"
 #include "storage/lumpfile.h"
 #include "storage/records.h"  // bload_array
-
-namespace fs = std::filesystem;
 
 std::vector<int32_t> game_font_bits(1024, 0);
 
@@ -44,26 +39,6 @@ void copy_general_data_files(const std::string& folder) {
   findfiles(folder, "*.gen", findKindFiles, false, gens);
   for (const std::string& name : gens) {
     copyfile(add_trailing_slash(folder) + name, tmpdir + lower_case_ascii(name));
-  }
-}
-
-// The game folder's plain files (not hidden ones), each under its own name.
-// Links, folders and special files are left where they are: a link would
-// bring a file from elsewhere into the game, and a pipe or device would be
-// read for ever.
-void copy_regular_files(const std::string& folder, const std::string& dest) {
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.empty() || name[0] == '.') continue;
-    const fs::file_status status = fs::symlink_status(it->path(), ec);
-    if (ec || !fs::is_regular_file(status)) {
-      debugline("Not copying " + name + ": not a plain file");
-      ec.clear();
-      continue;
-    }
-    // The copy is the game's to change, even when the original is read-only.
-    if (copyfile(add_trailing_slash(folder) + name, dest + name)) change_file_attributes(dest + name, 1);
   }
 }
 
@@ -111,7 +86,7 @@ void make_game_lumps_available() {
   workingdir = tmpdir + "playing.tmp/";
   makedir(workingdir);
   if (folder)
-    copy_regular_files(game_path, workingdir);
+    copyfiles(game_path, workingdir, false, true);
   else
     unlump(game_path, workingdir, true);
 }

@@ -212,6 +212,7 @@ void hero_fixes() {
   std::vector<int32_t> record(size_t(words), 0);
   const int elements = std::clamp(gen[89], 0, int(max_elements));
   write_lumps_aside({game_lump_prefix + ".dt0"}, [&] {
+    // One document for the pass, not saveherodata per hero: BM_upgrade_hero_portraits measures 50 to 70 x.
     HeroesDocument heroes(true);
     for (int32_t hero = 0; hero <= gen[35]; ++hero) {
       // Only stored heroes are fixed. One that the count names beyond the

@@ -16,6 +16,7 @@
 #include "core/textcodes.h"
 #include "gamedata/game_title.h"
 #include "gamedata/maps/tilemap.h"
+#include "gamedata/shop_stock.h"   // load_game_about_line
 #include "gfx/image_info.h"
 #include "gfx/primitives.h"
 #include "backends/music_files.h"
@@ -104,7 +105,7 @@ void read_game_title(BrowseMenuEntry& entry, const std::string& path) {
     entry.about = "Not a valid game file";
   } else if (isfile(copy)) {
     entry.caption = read_browse_record(copy, 0);
-    entry.about = read_browse_record(copy, 1);
+    entry.about = load_game_about_line(dir);
   }
   safe_unlink(copy);
   killdir(dir, true);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "backends/events.h"
 #include "backends/sfx.h"
 #include "menus/display_settings.h"
 #include "core/bitarray.h"
@@ -18,6 +17,7 @@
 #include "menus/needs_game.h"
 #include "menus/needs_savegame.h"
 #include "menus/textbox.h"
+#include "script/command_support.h"   // platform_capability
 
 namespace {
 bool actionable(const MenuDefItem& item) {
@@ -106,7 +106,7 @@ bool activate_menu_item(MenuDefItem& item, int32_t slot) {
         }
         case 16:
         case 17:
-          if (supports_fullscreen_toggle() && gfx_setwindowed) {
+          if (platform_capability() && gfx_setwindowed) {
             gfx_setwindowed(item.subtype == 16 ? 1 : 0);
             user_toggled_fullscreen = -1;
           }

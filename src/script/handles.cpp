@@ -2,10 +2,12 @@
 // running command's name and goes to the script error reporter.
 #include "script/handles.h"
 
+#include <iterator>
 #include <string>
 
 #include "core/errors.h"
 #include "core/needs_gamedata.h"
+#include "game/static_tables.h"
 #include "gamedata/maps/npc_defs.h"
 #include "gamedata/maps/npc_instances.h"
 #include "gamedata/needs_game.h"
@@ -28,16 +30,12 @@ void report(const std::string& message, int level) {
 }  // namespace
 
 std::string handle_kind_name(int32_t kind) {
-  switch (kind) {
-    case hkZone: return "zone";
-    case hkNPC: return "NPC";
-    case hkNumber: return "unrecognised";
-    case hkMenu: return "menu";
-    case hkMenuItem: return "menu item";
-    case hkSlice: return "slice";
-    case hkInvalid: return "ERROR";
-    default: return "";
-  }
+  // The order of the program's table of kind names.
+  static constexpr int32_t kinds[] = {hkZone, hkNPC, hkNumber, hkMenu, hkMenuItem, hkSlice, hkInvalid};
+  static_assert(std::size(kinds) == handle_kind_names.size());
+  for (size_t i = 0; i < std::size(kinds); ++i)
+    if (kinds[i] == kind) return handle_kind_names[i];
+  return "";
 }
 
 // ---- Slices -----------------------------------------------------------------------------

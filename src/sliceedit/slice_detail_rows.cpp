@@ -11,6 +11,7 @@
 #include "gfx/animation.h"
 #include "gfx/colormatch.h"
 #include "debug/script_profiling_report.h"
+#include "game/static_tables.h"
 #include "sliceedit/extra_data_edit.h"
 #include "sliceedit/slice_detail.h"
 #include "sliceedit/slice_editor.h"
@@ -24,15 +25,6 @@
 #include "slices/slice_lookup_codes.h"
 
 namespace {
-
-const char* const horiz_sides[4] = {"Left", "Center", "Right", "Both"};
-const char* const vert_sides[4] = {"Top", "Center", "Bottom", "Both"};
-
-template <size_t N>
-std::string listed(const char* const (&names)[N], int index) {
-  if (index >= 0 && index < static_cast<int>(N)) return names[index];
-  return std::to_string(index);
-}
 
 std::string yes_no(int flag) { return yes_or_no_text(flag, "YES", "NO"); }
 
@@ -86,15 +78,15 @@ void position_rows(SliceDetailRows& rows, Slice* slice) {
   rows.add(" Height: " + std::to_string(slice->Height), "size", erInt, &slice->Height, lower, 9999,
            actResize);
   if (SliceLegalCoverModes(slice)) {
-    std::string text = " Cover children: " + listed(cover_mode_names, slice->CoverChildren);
+    std::string text = " Cover children: " + CoverCaptions.at_or_number(slice->CoverChildren);
     const int effective = slice_editor_flag_bits(slice);
     if (effective != slice->CoverChildren)
-      text += " (effectively " + listed(cover_mode_names, effective) + ")";
+      text += " (effectively " + CoverCaptions.at_or_number(effective) + ")";
     rows.add(text, "cover", erByte, &slice->CoverChildren, 0, 3);
   }
   rows.add(" Fill parent: " + yes_no(slice->Fill), "fill", erByteBool, &slice->Fill, -1, 0);
   if (slice->Fill)
-    rows.add("  Fill type: " + listed(fill_mode_names, slice->FillMode), "fill", erByte,
+    rows.add("  Fill type: " + FillModeCaptions.at_or_number(slice->FillMode), "fill", erByte,
              &slice->FillMode, 0, 2);
 }
 
@@ -113,16 +105,16 @@ void alignment_rows(SliceDetailRows& rows, Slice* slice) {
     return;
   }
   if (!horiz)
-    rows.add(" Align horiz. to: " + listed(horiz_sides, slice->AlignHoriz), "align", erByte,
+    rows.add(" Align horiz. to: " + HorizCaptions.at_or_number(slice->AlignHoriz), "align", erByte,
              &slice->AlignHoriz, 0, 2);
   if (!vert)
-    rows.add(" Align vert.  to: " + listed(vert_sides, slice->AlignVert), "align", erByte,
+    rows.add(" Align vert.  to: " + VertCaptions.at_or_number(slice->AlignVert), "align", erByte,
              &slice->AlignVert, 0, 2);
   if (!horiz)
-    rows.add(" Anchor horiz. at: " + listed(horiz_sides, slice->AnchorHoriz), "anchor", erByte,
+    rows.add(" Anchor horiz. at: " + HorizCaptions.at_or_number(slice->AnchorHoriz), "anchor", erByte,
              &slice->AnchorHoriz, 0, 2);
   if (!vert)
-    rows.add(" Anchor vert.  at: " + listed(vert_sides, slice->AnchorVert), "anchor", erByte,
+    rows.add(" Anchor vert.  at: " + VertCaptions.at_or_number(slice->AnchorVert), "anchor", erByte,
              &slice->AnchorVert, 0, 2);
   bool clamped = false;
   if (!horiz) {
@@ -150,7 +142,7 @@ void padding_rows(SliceDetailRows& rows, Slice* slice) {
 }
 
 void sorting_rows(SliceDetailRows& rows, Slice* slice) {
-  rows.add(" Auto-sort children: " + listed(autosort_mode_names, slice->AutoSort), "autosort",
+  rows.add(" Auto-sort children: " + AutoSortCaptions.at_or_number(slice->AutoSort), "autosort",
            erByte, &slice->AutoSort, 0, 6);
   const bool applies = slice->Parent && (slice->Parent->AutoSort == 1 || slice->Parent->AutoSort == 6);
   rows.add(std::string(" Custom sort order") + (applies ? "" : " (N/A)") + ": " +
@@ -235,12 +227,12 @@ std::string lookup_code_caption(int code, const std::vector<std::string>& lookup
 
 std::string clamp_caption(int value, bool vertical) {
   if (value == 1) return "NO";
-  return "to " + (vertical ? listed(vert_sides, value) : listed(horiz_sides, value));
+  return "to " + (vertical ? VertCaptions.at_or_number(value) : HorizCaptions.at_or_number(value));
 }
 
 std::string layout_alignment_caption(int direction, int value) {
-  if (direction == 0 || direction == 2) return listed(vert_sides, value);
-  return listed(horiz_sides, value);
+  if (direction == 0 || direction == 2) return VertCaptions.at_or_number(value);
+  return HorizCaptions.at_or_number(value);
 }
 
 void slice_edit_detail_rows(SliceDetailRows& rows, SliceEditState& editor, Slice* slice) {

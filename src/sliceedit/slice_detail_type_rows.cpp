@@ -7,6 +7,7 @@
 #include "core/numformat.h"
 #include "core/shared_misc.h"
 #include "core/textcodes.h"
+#include "game/static_tables.h"
 #include "gfx/colormatch.h"
 #include "gfx/drawopts.h"
 #include "gfx/frame.h"
@@ -36,21 +37,11 @@ bool slice_detail_frame_id_editing = false;
 
 namespace {
 
-const char* const translucency_names[4] = {"Solid", "Fuzzy", "Hollow", "Blend (transparent)"};
-const char* const direction_names[4] = {"Up", "Right", "Down", "Left"};
-const char* const blend_algo_names[3] = {"Dither", "Less dither", "No dithering"};
 const char* const smoothing_names[3] = {"None", "Smooth", "Smoother (scale_surface)"};
-const char* const horiz_sides[4] = {"Left", "Center", "Right", "Both"};
 const char* const dissolve_names[18] = {
     "Random scatter", "Crossfade", "Diagonal Vanish", "Sink into Ground", "Squash", "Melt",
     "Vaporize", "Phase out", "Squeeze", "Shrink", "Flicker", "Shrink to Center", "Fade",
     "Ghostly fade", "Fade to white", "Puff", "Fade up", "Blip"};
-
-template <size_t N>
-std::string listed(const char* const (&names)[N], int index) {
-  if (index >= 0 && index < static_cast<int>(N)) return names[index];
-  return std::to_string(index);
-}
 
 std::string yes_no(int flag) { return yes_or_no_text(flag, "YES", "NO"); }
 
@@ -72,11 +63,11 @@ void rectangle_rows(SliceDetailRows& rows, Slice* slice) {
     rows.add("   Raw spriteset: " + std::to_string(d->raw_box_border), "rect_raw_box_border", erInt,
              &d->raw_box_border, 0, gen_word(83), actBorderBrowser);
   } else {
-    const std::string border = d->border == -2 ? "None" : d->border == -1 ? "Line" : std::to_string(d->border);
+    const std::string border = BorderCaptions.at_or_number(d->border);
     rows.add("   Border style: " + border, "rect_border", erInt, &d->border, -2, 14, actCustomStyle)
         .reset = -1;
   }
-  rows.add(" Translucency: " + listed(translucency_names, d->translucent), "rect_trans", erInt,
+  rows.add(" Translucency: " + TransCaptions.at_or_number(d->translucent), "rect_trans", erInt,
            &d->translucent, 0, 3);
   if (d->translucent == transFuzzy) {
     rows.add("  Fuzziness: " + std::to_string(d->fuzzfactor) + "%", "rect_fuzzfact", erInt,
@@ -181,7 +172,7 @@ void text_rows(SliceDetailRows& rows, Slice* slice) {
   rows.add(" Outline: " + yes_no(d->outline), "text_outline", erBool, &d->outline, -1, 0);
   rows.add(" Wrap: " + yes_no(d->wrap), "text_wrap", erBool, &d->wrap, -1, 0);
   if (d->wrap)
-    rows.add(" Text alignment: " + listed(horiz_sides, d->row_align), "text_row_alignment", erByte,
+    rows.add(" Text alignment: " + HorizCaptions.at_or_number(d->row_align), "text_row_alignment", erByte,
              &d->row_align, 0, 2);
 }
 
@@ -207,9 +198,9 @@ void panel_rows(SliceDetailRows& rows, Slice* slice) {
 void layout_rows(SliceDetailRows& rows, Slice* slice) {
   LayoutSliceData* d = GetLayoutSliceData(slice);
   if (!d) return;
-  rows.add(" Row grow direction: " + listed(direction_names, d->dir0), "layout_primary_dir", erInt,
+  rows.add(" Row grow direction: " + DirectionCaptions.at_or_number(d->dir0), "layout_primary_dir", erInt,
            &d->dir0, 0, 3);
-  rows.add(" Row-stacking direction: " + listed(direction_names, d->dir1), "layout_secondary_dir",
+  rows.add(" Row-stacking direction: " + DirectionCaptions.at_or_number(d->dir1), "layout_secondary_dir",
            erNone, nullptr, 0, 0, actFlipStacking);
   rows.add(" Justified: " + yes_no(d->justified), "layout_justified", erBool, &d->justified, -1, 0);
   if (d->justified)
@@ -254,13 +245,13 @@ void slice_edit_drawopts_rows(SliceDetailRows& rows, SliceEditState& editor, Dra
   if (!opts.with_blending) return;
   rows.add("  Opacity: " + slice_detail_percent_caption(&opts.opacity), "opacity", erSinglePercent,
            &opts.opacity, 0, 100);
-  rows.add("  Blend mode: " + listed(blend_mode_names, opts.blend_mode), "blend_mode", erInt,
+  rows.add("  Blend mode: " + BlendModeCaptions.at_or_number(opts.blend_mode), "blend_mode", erInt,
            &opts.blend_mode, 0, 2);
   if (!with_32bit_vpages() && gen.size() > 233) {
     const size_t header = rows.captions.size();
     rows.add("  [Global]", "");
     rows.colours[header] = nearest_master_color(232, 232, 232);
-    rows.add("   Algorithm: " + listed(blend_algo_names, gen[233]), "blend_algo", erInt, &gen[233], 0, 2);
+    rows.add("   Algorithm: " + DitherCaptions.at_or_number(gen[233]), "blend_algo", erInt, &gen[233], 0, 2);
   }
   if (editor.privileged) {
     // The tint is a packed colour: blue, green, red, alpha in memory.

@@ -56,8 +56,6 @@ bool held(int sc) { return keyval(sc) & 1; }
 bool pressed(int sc) { return keyval(sc) > 1; }
 bool new_press(int sc) { return keyval(sc) & 4; }
 
-const char* const blend_algo_names[3] = {"Dither", "Less dither", "No dithering"};
-
 // The arrow keys (by step) and a drag with one of buttons change the two
 // fields as one pair; true when they changed.
 bool xy_keys_and_drag(int32_t& x, int32_t& y, int step, int buttons) {
@@ -263,7 +261,7 @@ void slice_editor_common_keys(SliceEditState& state, Slice*& root, MenuState& me
     if (pressed(kF5) && !with_32bit_vpages() && gen.size() > 233) {
       gen[233] = (gen[233] + 1) % 3;
       if (gen[233] < 0) gen[233] = 0;
-      sliceedit_prompts.overlay_message(std::string("Blending with ") + blend_algo_names[gen[233]], 1.2);
+      sliceedit_prompts.overlay_message("Blending with " + DitherCaptions.at(gen[233]), 1.2);
       menu.need_update = -1;
     }
   }

@@ -4,6 +4,7 @@
 #include "core/needs_gamedata.h"
 #include "core/needs_menus.h"
 #include "core/shared_misc.h"
+#include "game/static_tables.h"
 #include "sliceedit/lookup_browser.h"
 #include "sliceedit/modular_menu.h"
 #include "sliceedit/slice_detail.h"
@@ -19,7 +20,6 @@ namespace {
 
 const char* const hide_mode_names[4] = {"Show menu and slices", "Hide menu background", "Hide slices",
                                         "Hide menu"};
-const char* const blend_algo_names[3] = {"Dither", "Less dither", "No dithering"};
 
 std::string yn(int flag) { return yes_or_no_text(flag, "YES", "NO"); }
 
@@ -65,8 +65,8 @@ void SliceEditSettingsMenu::update() {
   if (!deep) {
     const int32_t algo = blend_algorithm();
     add_item(18, 0, "Blend algorithm: " +
-                        std::string(algo >= 0 && algo <= 2 ? blend_algo_names[algo]
-                                                           : "Invalid value " + std::to_string(algo)) +
+                        (algo >= 0 && algo <= 2 ? DitherCaptions.at(algo)
+                                                : "Invalid value " + std::to_string(algo)) +
                         " (Shft/Ctrl-F5)");
   }
 }

@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "core/textcodes.h"
 #include "core/typedarray.h"
+#include "game/static_tables.h"
 #include "gfx/blit.h"
 #include "gfx/colormatch.h"
 #include "gfx/drawopts.h"
@@ -28,13 +29,6 @@
 #include "slices/types/panel_slice.h"
 #include "storage/folders.h"
 
-const char* const fill_mode_names[3] = {"Full", "Horizontal", "Vertical"};
-const char* const cover_mode_names[4] = {"NO", "Horizontal", "Vertical", "Full"};
-const char* const autosort_mode_names[7] = {"None",          "by custom order", "by Y",
-                                            "by top edge",   "by center Y",     "by bottom edge",
-                                            "by custom then Y"};
-const char* const blend_mode_names[3] = {"Normal", "Add", "Multiply"};
-
 namespace {
 
 constexpr int kUiText = 13;
@@ -49,12 +43,6 @@ const char* const icon_files[5] = {
     "icons/slice_cover_modes_8x8.bmp", "icons/slice_blend_modes_8x8.bmp",
     "icons/slice_other_8x8.bmp"};
 const int icon_cells[5] = {14, 3, 4, 3, 6};
-
-template <size_t N>
-std::string name_of(const char* const (&names)[N], int index) {
-  if (index >= 0 && index < static_cast<int>(N)) return names[index];
-  return std::to_string(index);
-}
 
 std::string colour_code(int colour) { return "${K" + std::to_string(colour) + "}"; }
 
@@ -198,20 +186,20 @@ std::vector<SliceRowIcon> slice_row_icons(Slice* slice) {
   std::vector<SliceRowIcon> icons;
   icons.push_back({iconsSliceTypes, slice->SliceType, SliceTypeName(slice)});
   if (slice->Fill)
-    icons.push_back({iconsFillModes, slice->FillMode, "Fill " + name_of(fill_mode_names, slice->FillMode)});
+    icons.push_back({iconsFillModes, slice->FillMode, "Fill " + FillModeCaptions.at_or_number(slice->FillMode)});
   if (slice->CoverChildren) {
     const int bits = slice_editor_flag_bits(slice);
-    icons.push_back({iconsCoverModes, bits, "Cover " + name_of(cover_mode_names, bits)});
+    icons.push_back({iconsCoverModes, bits, "Cover " + CoverCaptions.at_or_number(bits)});
   }
   if (slice->Clip) icons.push_back({iconsOther, 0, "Clip children"});
   if (slice->AutoSort)
-    icons.push_back({iconsOther, 1, "Autosort " + name_of(autosort_mode_names, slice->AutoSort)});
+    icons.push_back({iconsOther, 1, "Autosort " + AutoSortCaptions.at_or_number(slice->AutoSort)});
   if (slice->Protect) icons.push_back({iconsOther, 5, "Protected"});
   if (has_extra(slice)) icons.push_back({iconsOther, 2, extra_tooltip(slice)});
   if (blending_on(slice)) {
     const DrawOptions* opts = slicedrawopts(slice, false);
     icons.push_back({iconsBlendModes, opts->blend_mode,
-                     name_of(blend_mode_names, opts->blend_mode) + " blend " +
+                     BlendModeCaptions.at_or_number(opts->blend_mode) + " blend " +
                          std::to_string(static_cast<int>(std::lround(opts->opacity * 100.0))) + "%"});
   }
   return icons;

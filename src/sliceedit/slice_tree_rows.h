@@ -37,9 +37,3 @@ struct SliceRowIcon {
 std::vector<SliceRowIcon> slice_row_icons(Slice* slice);
 // Draws the visible rows of the tree menu with their colours and icons.
 void slice_editor_draw_rows(SliceEditState& state, int page, bool backdrop);
-
-// Name lists of the tooltips.
-extern const char* const fill_mode_names[3];
-extern const char* const cover_mode_names[4];
-extern const char* const autosort_mode_names[7];
-extern const char* const blend_mode_names[3];

@@ -173,12 +173,10 @@ void ClampSliceToRect(Slice* slice, const RectType& support) {
 
 void PositionSliceInRect(Slice* slice, const RectType& support) {
   if (!slice) return;
-  slice->ScreenX = clamp_to_int32(int64_t{support.x} + slice->X +
-                                  align_offset(slice->AlignHoriz, support.wide) -
-                                  anchor_offset(slice->AnchorHoriz, slice->Width));
-  slice->ScreenY = clamp_to_int32(int64_t{support.y} + slice->Y +
-                                  align_offset(slice->AlignVert, support.high) -
-                                  anchor_offset(slice->AnchorVert, slice->Height));
+  slice->ScreenX = clamp_to_int32(int64_t{support.x} + slice->X + SliceXAlign(slice, support.wide) -
+                                  SliceXAnchor(slice));
+  slice->ScreenY = clamp_to_int32(int64_t{support.y} + slice->Y + SliceYAlign(slice, support.high) -
+                                  SliceYAnchor(slice));
 
   if (slice->ClampHoriz != clampNone || slice->ClampVert != clampNone) {
     // A parentless slice sits in the support rectangle of the screen itself.

@@ -245,6 +245,13 @@ void copyfiles(const std::string& srcdir, const std::string& destdir, bool findh
   std::vector<std::string> names;
   findfiles(srcdir, "*.*", findKindFiles, findhidden, names);
   for (const std::string& name : names) {
+    // The listing counts a link as what it points at; copying one would
+    // bring a file from outside the folder into the copy.
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(folders_detail::native(join_path(srcdir, name)), ec))) {
+      debugline("Not copying " + name + ": not a plain file");
+      continue;
+    }
     std::string target = lowercase ? lowercase_ascii(name) : name;
     std::string dest = join_path(destdir, target);
     if (copyfile(join_path(srcdir, name), dest)) change_file_attributes(dest, 1);

@@ -50,7 +50,7 @@ bool mask_match(const std::string& name, const std::string& mask);
 void copylump(const std::string& game, const std::string& lumpname, std::string& destdir,
               bool ignore_missing = false);
 
-// Copies every file (no folders) of srcdir into destdir; hidden files only
-// with findhidden; lowercase gives each copy the lower-cased name.
+// Copies every file (no folders, no links) of srcdir into destdir; hidden
+// files only with findhidden; lowercase gives each copy the lower-cased name.
 void copyfiles(const std::string& srcdir, const std::string& destdir, bool findhidden = false,
                bool lowercase = false);

@@ -105,7 +105,7 @@ TEST(Stopwatch, SmoothsOverNineSamples) {
   EXPECT_TRUE(stopwatch_add_sample(sw, 0.014));   // samples 6..14 ms: median 10
   EXPECT_TRUE(sw.smoothed_updated);
   EXPECT_NEAR(sw.smoothed, 0.0112, 1e-12);
-  EXPECT_TRUE(sw.samples.empty());
+  EXPECT_EQ(array_length(sw.samples), 0);
   EXPECT_FALSE(stopwatch_add_sample(sw, 1));
   EXPECT_FALSE(sw.smoothed_updated);
 
@@ -124,8 +124,8 @@ TEST(Stopwatch, StopMeasuresElapsedTime) {
   EXPECT_GE(sw.accum, 0.0);
   EXPECT_LE(sw.accum, timer_seconds() - t0);
   EXPECT_TRUE(sw.touched);
-  ASSERT_EQ(sw.samples.size(), 1u);
-  EXPECT_EQ(sw.samples[0], sw.accum);
+  ASSERT_EQ(array_length(sw.samples), 1);
+  EXPECT_EQ(static_cast<const double*>(sw.samples)[0], sw.accum);
 }
 
 // ---- Dates ----

@@ -608,6 +608,20 @@ TEST_F(GameFolders, AGameFolderIsCopiedAsPlainFilesOnly) {
   EXPECT_FALSE(fs::exists(workingdir + "sub"));
 }
 
+// The copy has the names unlumping would give, so that a folder and a lumped
+// file of the same game leave the same working folder.
+TEST_F(GameFolders, AGameFolderIsCopiedUnderLowerCasedNames) {
+  const std::string folder = dir.at("cased.rpgdir");
+  fs::create_directories(folder);
+  ASSERT_TRUE(fixtures::write_file_bytes(folder + "/Game.GEN", "gen"));
+  ASSERT_TRUE(fixtures::write_file_bytes(folder + "/ARCHINYM.LMP", "game\n"));
+  game_path = folder;
+  make_game_lumps_available();
+  EXPECT_EQ(fixtures::read_file_bytes(workingdir + "game.gen"), "gen");
+  EXPECT_EQ(fixtures::read_file_bytes(workingdir + "archinym.lmp"), "game\n");
+  EXPECT_FALSE(fs::exists(workingdir + "Game.GEN"));
+}
+
 }  // namespace
 
 // enginetool's doors are not interactive: run from a terminal (`script`

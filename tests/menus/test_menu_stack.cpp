@@ -12,7 +12,9 @@
 #include "fixtures/menu_lumps.h"
 #include "gamedata/record_sizes.h"
 #include "gfx/frame.h"
+#include "gfx/gfxio.h"
 #include "gfx/vpages.h"
+#include "menus/display_settings.h"
 #include "menus/menu_activate.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_stack.h"
@@ -133,6 +135,27 @@ TEST_F(MenuStack, ActivationTagsAndClosing) {
   // The item closes its own menu before the target opens.
   EXPECT_TRUE(activate_menu_item(*a.items[0], topmenu));
   EXPECT_EQ(records(), (std::vector<int32_t>{1}));
+}
+
+// The window-mode items switch the display and mark the choice as the
+// player's, so that it is stored with the game's settings.
+TEST_F(MenuStack, WindowModeItemsSwitchTheDisplayAsThePlayerChose) {
+  static std::vector<int32_t> switched;
+  switched.clear();
+  void (*const saved)(int32_t) = gfx_setwindowed;
+  const int32_t saved_toggled = user_toggled_fullscreen;
+  gfx_setwindowed = [](int32_t windowed) { switched.push_back(windowed); };
+  user_toggled_fullscreen = 0;
+  MenuDefItem windowed, fullscreen;
+  windowed.type = fullscreen.type = 1;
+  windowed.subtype = 16;
+  fullscreen.subtype = 17;
+  activate_menu_item(windowed, -1);
+  EXPECT_EQ(user_toggled_fullscreen, -1);
+  activate_menu_item(fullscreen, -1);
+  gfx_setwindowed = saved;
+  user_toggled_fullscreen = saved_toggled;
+  EXPECT_EQ(switched, (std::vector<int32_t>{1, 0}));
 }
 
 TEST_F(MenuStack, Layout) {

@@ -274,6 +274,23 @@ TEST_F(MapCommands, PathsIntoExtraRefuseStartsOffTheMap) {
   EXPECT_FALSE(log.contains("AStarPathfinder: not available"));
 }
 
+// Positions off the map are clamped to its edge before the byte is stored,
+// so the store never meets a position outside the grid.
+TEST_F(MapCommands, TileAndWallWritesLandClampedOnTheMap) {
+  LogCapture log;
+  run_body({cmd(98, {n(-5), n(99), n(42), n(1)}), keep(1, cmd(97, {n(-5), n(99), n(1)})),
+            cmd(100, {n(99), n(-3), n(300)}), keep(2, cmd(99, {n(99), n(-3)}))});
+  EXPECT_EQ(maptiles[1].data[size_t(7 * 10 + 0)], 42);
+  EXPECT_EQ(maptiles[0].data[size_t(7 * 10 + 0)], 70) << "the other layer is untouched";
+  EXPECT_EQ(global(1), 42);
+  EXPECT_TRUE(lump_reloading.maptiles.dirty);
+  EXPECT_EQ(passmap.data[9], 255);
+  EXPECT_EQ(global(2), 255);
+  EXPECT_TRUE(lump_reloading.passmap.dirty);
+  EXPECT_FALSE(log.contains("illegal writeblock call")) << log.text();
+  EXPECT_FALSE(log.contains("illegal readblock call")) << log.text();
+}
+
 TEST_F(MapCommands, CallingScriptIdFollowsTheCallers) {
   fixtures::ScriptSet set;
   fixtures::ScriptSource a, b;

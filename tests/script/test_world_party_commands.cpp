@@ -11,6 +11,8 @@
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "core/needs_script.h"
+#include "fixtures/documents.h"
+#include "fixtures/hero_lumps.h"
 #include "fixtures/script_assembler.h"
 #include "game/caterpillar.h"
 #include "game/game_state.h"
@@ -20,6 +22,7 @@
 #include "script/needs_battle.h"
 #include "script/script_timers.h"
 #include "script/support_scripts.h"
+#include "storage/reload.h"
 #include "support/game_state_hooks.h"
 #include "support/log_capture.h"
 
@@ -62,6 +65,33 @@ class WorldCommands : public ::testing::Test {
 };
 
 }  // namespace
+
+// The default hand positions are read from the hero's definition in the
+// game, not from the party slot, whose positions a script may have moved.
+TEST_F(WorldCommands, DefaultHandPositionsComeFromTheHeroDefinition) {
+  fixtures::ScriptSet set;
+  fixtures::ScriptSource s;
+  s.id = 1;
+  s.root = do_({keep(1, cmd(538, {n(1), n(0)})), keep(2, cmd(539, {n(1), n(0)})),
+                keep(3, cmd(538, {n(1), n(1)})), keep(4, cmd(539, {n(1), n(1)}))});
+  set.scripts.push_back(s);
+  ScriptEnv env(set);
+  const HeroDef hero = fixtures::sample_hero(2);
+  Reload::Doc* doc = fixtures::new_document("heroes");
+  fixtures::append_hero_node(Reload::DocumentRoot(doc), 2, hero);
+  ASSERT_TRUE(fixtures::write_document(workingdir + "heroes.reld", doc));
+  Reload::FreeDocument(doc);
+  const std::vector<int32_t> saved_gen = gen;
+  gen[35] = 5;
+  put_heroes({{1, 2}});
+  gam.hero[1].hand_pos[0] = XYPair{50, 51};
+  env.run(1);
+  gen = saved_gen;
+  EXPECT_EQ(global_variables[1], hero.hand_a.x);
+  EXPECT_EQ(global_variables[2], hero.hand_a.y);
+  EXPECT_EQ(global_variables[3], hero.hand_b.x);
+  EXPECT_EQ(global_variables[4], hero.hand_b.y);
+}
 
 TEST_F(WorldCommands, CaterpillarSpeedDirectionAndRankChecks) {
   put_heroes({{0, 0}, {1, 1}, {2, 2}});

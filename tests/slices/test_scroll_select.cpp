@@ -230,17 +230,17 @@ TEST_F(ScrollSelect, ATimedScrollSliceTimesItsChildDrawingOncePerDraw) {
   box(sc, -50, 0, 200, 10, 7);
   timed_slice = sc;
   DrawSlice(sc, page);
-  EXPECT_EQ(timed_slice_stopwatch.samples.size(), 1u);
+  EXPECT_EQ(array_length(timed_slice_stopwatch.samples), 1);
   DrawSlice(sc, page);
-  EXPECT_EQ(timed_slice_stopwatch.samples.size(), 2u);
+  EXPECT_EQ(array_length(timed_slice_stopwatch.samples), 2);
 
   // Another timed slice outside the tree gets its zero sample as before.
   Slice* elsewhere = keep(box(nullptr, 0, 0, 1, 1, 3));
   timed_slice = elsewhere;
   timed_slice_stopwatch = Stopwatch{};
   DrawSlice(sc, page);
-  ASSERT_EQ(timed_slice_stopwatch.samples.size(), 1u);
-  EXPECT_EQ(timed_slice_stopwatch.samples[0], 0.0);
+  ASSERT_EQ(array_length(timed_slice_stopwatch.samples), 1);
+  EXPECT_EQ(static_cast<const double*>(timed_slice_stopwatch.samples)[0], 0.0);
 }
 
 TEST_F(ScrollSelect, CalcScrollMinMaxFollowsTheDepthLimit) {

@@ -352,12 +352,12 @@ TEST_F(Drawing, DrawCounterTimedSliceAndDitherSetting) {
   EXPECT_EQ(num_drawn_slices, 2);
   EXPECT_EQ(dither_mode, 2);
   EXPECT_EQ(child_draw_calls, std::vector<std::string>{"children of 2"});
-  EXPECT_EQ(timed_slice_stopwatch.samples.size(), 1u) << "one sample from the timed draw";
+  EXPECT_EQ(array_length(timed_slice_stopwatch.samples), 1) << "one sample from the timed draw";
 
   timed->Visible = 0;
   DrawSlice(root, page);
-  ASSERT_EQ(timed_slice_stopwatch.samples.size(), 2u);
-  EXPECT_EQ(timed_slice_stopwatch.samples[1], 0.0) << "not drawn: a zero sample";
+  ASSERT_EQ(array_length(timed_slice_stopwatch.samples), 2);
+  EXPECT_EQ(static_cast<const double*>(timed_slice_stopwatch.samples)[1], 0.0) << "not drawn: a zero sample";
   EXPECT_EQ(num_drawn_slices, 3);
   gen[233] = saved_gen;
 

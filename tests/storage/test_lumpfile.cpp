@@ -370,6 +370,17 @@ TEST_F(Unlump, CopyfilesCopiesFilesOnlyAndMakesTheCopiesWritable) {
   EXPECT_NE(logged().find("findfiles called with empty directory"), std::string::npos);
 }
 
+// A link in the folder would bring a file from outside it into the copy.
+TEST_F(Unlump, CopyfilesLeavesLinksBehind) {
+  std::string src = at("src");
+  ASSERT_TRUE(fixtures::write_rpgdir(src, {{"plain.lmp", "p"}}));
+  ASSERT_TRUE(fixtures::write_file_bytes(at("outside.txt"), "secret"));
+  fs::create_symlink(at("outside.txt"), fs::path(src) / "linked.lmp");
+  copyfiles(src, out, false, true);
+  EXPECT_EQ(entries(out), (std::set<std::string>{"plain.lmp"}));
+  EXPECT_NE(logged().find("Not copying linked.lmp: not a plain file"), std::string::npos) << logged();
+}
+
 // ---------------------------------------------------------------------------
 // The command-line driver
 

@@ -116,6 +116,7 @@ void clean_zonemap(ZoneMap& zmap, int32_t wide, int32_t high) {
 ZoneInfo& zone_info_of(ZoneMap& zmap, int32_t id) {
   for (ZoneInfo& info : zmap.zones)
     if (info.id == id) return info;
+  // A vector, not grow_record_list: an entry owns a name and an array, which realloc cannot move.
   return zmap.zones.emplace_back(id);
 }
 

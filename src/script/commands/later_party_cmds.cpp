@@ -113,9 +113,7 @@ void cmd_get_hand_y() {
 void default_hand(bool want_x) {
   int32_t slot, frame;
   if (!hand_args(slot, frame) || hero(slot).id < 0) return;
-  HeroDef def;
-  loadherodata(def, hero(slot).id);
-  const XYPair hand = frame == 0 ? def.hand_a : def.hand_b;
+  const XYPair hand = get_hero_hand_pos(hero(slot).id, frame);
   command_result = want_x ? hand.x : hand.y;
 }
 void cmd_default_hand_x() { default_hand(true); }

@@ -30,6 +30,7 @@
 #include "script/script_errors.h"
 #include "script/world_checks.h"
 #include "storage/folders.h"
+#include "storage/records.h"   // writeblock
 
 namespace {
 
@@ -90,13 +91,13 @@ int32_t tile_of(const TileMap& map, int32_t x, int32_t y) {
   if (map.data.empty() || map.wide <= 0 || map.high <= 0) return 0;
   x = std::clamp(x, 0, map.wide - 1);
   y = std::clamp(y, 0, map.high - 1);
-  return map.data[size_t(y) * size_t(map.wide) + size_t(x)];
+  return readblock(map.data.data(), map.wide, map.high, x, y);
 }
 void set_tile(TileMap& map, int32_t x, int32_t y, int32_t value) {
   if (map.data.empty() || map.wide <= 0 || map.high <= 0) return;
   x = std::clamp(x, 0, map.wide - 1);
   y = std::clamp(y, 0, map.high - 1);
-  map.data[size_t(y) * size_t(map.wide) + size_t(x)] = uint8_t(value);
+  writeblock(map.data.data(), map.wide, map.high, x, y, value);
 }
 
 void cmd_readmapblock() {

@@ -29,6 +29,7 @@
 #include "script/script_stack.h"
 #include "script/script_timers.h"
 #include "script/script_wait.h"
+#include "script/shared_routines.h"   // calling_script_id
 #include "script/string_commands.h"
 #include "script/string_format.h"
 #include "slices/slice_lookup_codes.h"
@@ -126,12 +127,6 @@ void cmd_scriptname() {
     return;
   }
   set_plotstring_text(id, name);
-}
-
-int32_t calling_script_id(int32_t depth) {
-  ScriptInst* inst = curvm.inst;
-  for (int32_t i = 0; inst && i < depth; ++i) inst = inst->calledby;
-  return inst ? inst->id : 0;
 }
 
 void cmd_callingscriptid() {

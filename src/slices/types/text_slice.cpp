@@ -189,21 +189,6 @@ void draw_plain(Slice* slice, TextSliceData& dat, int32_t colour, int page) {
   }
 }
 
-void draw_rendered(Slice* slice, TextSliceData& dat, int32_t colour, int page) {
-  UpdateTextSliceRenderedSize(slice);
-  const int fontnum = rendered_font(dat);
-  const int32_t wide = text_slice_wrap_width(slice);
-  dat.insert_tog ^= 1;
-  if (dat.show_insert) {
-    TextCharPos cell;
-    find_text_char_position(cell, dat.s, dat.insert, wide, fontnum, true, page);
-    rectangle(clamp32(int64_t{slice->ScreenX} + cell.x), clamp32(int64_t{slice->ScreenY} + cell.y),
-              cell.w, cell.h, uilook[kUiSelectedDisabled + dat.insert_tog], page);
-  }
-  textcolor(colour, colorcode_to_index(dat.bgcol));
-  draw_rendered_text(dat.s, slice->ScreenX, slice->ScreenY, page, wide, fontnum);
-}
-
 }  // namespace
 
 Slice* NewTextSlice(Slice* parent, const TextSliceData& dat) {
@@ -280,11 +265,10 @@ void DrawTextSlice(Slice* slice, int page) {
     return;
   }
   const int timed = slice_type_timer.start_if_idle(kTimerTextDraw);
-  const int32_t colour = text_colour(*dat);
   if (dat->use_render_text) {
-    draw_rendered(slice, *dat, colour, page);
+    DrawTextSliceRendered(slice, page);
   } else {
-    draw_plain(slice, *dat, colour, page);
+    draw_plain(slice, *dat, text_colour(*dat), page);
   }
   slice_type_timer.stop_if_in(timed);
 }
@@ -295,7 +279,18 @@ void DrawTextSliceRendered(Slice* slice, int page) {
     debug("DrawTextSliceRendered null ptr");
     return;
   }
-  draw_rendered(slice, *dat, text_colour(*dat), page);
+  UpdateTextSliceRenderedSize(slice);
+  const int fontnum = rendered_font(*dat);
+  const int32_t wide = text_slice_wrap_width(slice);
+  dat->insert_tog ^= 1;
+  if (dat->show_insert) {
+    TextCharPos cell;
+    find_text_char_position(cell, dat->s, dat->insert, wide, fontnum, true, page);
+    rectangle(clamp32(int64_t{slice->ScreenX} + cell.x), clamp32(int64_t{slice->ScreenY} + cell.y),
+              cell.w, cell.h, uilook[kUiSelectedDisabled + dat->insert_tog], page);
+  }
+  textcolor(text_colour(*dat), colorcode_to_index(dat->bgcol));
+  draw_rendered_text(dat->s, slice->ScreenX, slice->ScreenY, page, wide, fontnum);
 }
 
 void DisposeTextSlice(Slice* slice) {
