@@ -141,13 +141,13 @@ void shop_menu(int32_t shop) {
       bool end_now = false;
       switch (code) {
         case 0:
-        case 2:
-          // Buying and hiring are one screen, and neither shows this menu
-          // behind its panel.
+          // Buying opens over the shop's own background; hiring and selling
+          // open over this menu as it stands.
           if (background >= 0) copy_between_pages(background, vpage);
-          buystuff(shop, code == 0 ? 0 : 1);
+          buystuff(shop, 0);
           break;
         case 1: sell_screen(shop, rec); break;
+        case 2: buystuff(shop, 1); break;
         case 3:
           if (inn_menu(rec[18], background)) {
             innrestore(-2);

@@ -323,14 +323,14 @@ TEST_P(ScreensAtSizesXvfb, TheShopScreensSitWhereThePartsPutThemAndTakeClicks) {
   player.click(size.w - 84, size.h / 2, 3);   // a right click on the panel leaves
   ASSERT_TRUE(player.wait_gone("You have $40"));
 
-  // Hire: Cid under the cursor; a click hires him, the screen says so and,
-  // as the market has any number of him, lists him still.
+  // Hire: it opens over the shop menu as it stands (only buying puts the
+  // shop's background back first). Cid under the cursor; a click hires him,
+  // the screen says so and, as the market has any number of him, lists him
+  // still.
   player.click(cx(hire), cy(hire));
   ASSERT_TRUE(player.wait_for("39 HP")) << "the hire screen on Cid\n" << player.reports();
   const std::optional<TextAt> cid = leftmost(find_text(player.seen(), "Cid"));
   ASSERT_TRUE(cid);
-  EXPECT_TRUE(find_text(player.seen(), "Sell").empty()) << "the shop menu is not behind the hire screen";
-  EXPECT_TRUE(find_text(player.seen(), "Market").empty()) << "nor its title";
   player.click(cx(*cid), cy(*cid));
   ASSERT_TRUE(player.wait_for("Cid Joined!")) << player.reports();
   const std::optional<TextAt> still = leftmost(find_text(player.seen(), "Cid"));
