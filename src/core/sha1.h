@@ -15,5 +15,3 @@ void SHA1_Update(SHA1_CTX* ctx, const void* bytes, size_t length);
 // Writes the 20-byte digest and clears the whole context.
 void SHA1_Final(uint8_t digest[20], SHA1_CTX* ctx);
 
-// 40 lower-case hex digits.
-std::string sha1_hex(const uint8_t digest[20]);
