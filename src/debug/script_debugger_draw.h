@@ -1,8 +1,6 @@
 // Drawing the script debugger's screen.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "core/xypair.h"
 

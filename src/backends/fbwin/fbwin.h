@@ -16,7 +16,6 @@
 // state through fbwin_state.h.
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
