@@ -8,6 +8,7 @@
 #include "gfx/animation.h"
 #include "gfx/frame.h"
 #include "gfx/support_anim_owner.h"
+#include "support/gfx_state_hooks.h"
 
 namespace {
 

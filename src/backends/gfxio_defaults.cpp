@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "backends/gfxio_defaults_state.h"
 #include "gfx/raster.h"
 #include "gfx/surface.h"
 
@@ -50,11 +51,10 @@ void remap_android_gamepad(int32_t, int32_t[12]) {}
 void remap_touchscreen_button(int32_t, int32_t) {}
 void getmouse(int32_t*, int32_t*, int32_t*, int32_t*) {}
 
-namespace {
+namespace mousebits_state {
 int32_t buttons_at_last_call = 0;
 }
-
-void reset_mousebits_state() { buttons_at_last_call = 0; }
+using namespace mousebits_state;
 
 // A click shorter than a frame still reads as a button down: the presses the
 // polling thread saw are folded into both clicks and buttons.

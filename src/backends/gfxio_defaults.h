@@ -31,8 +31,6 @@ void remap_android_gamepad(int32_t player, int32_t scancodes[12]);
 void remap_touchscreen_button(int32_t button, int32_t scancode);
 void mousebits(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, int32_t* clicks);
 void getmouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons);
-// Forgets the generic io_mousebits' buttons of the previous call.
-void reset_mousebits_state();
 
 // Surface slots that are not software-Surface constructors.
 Surface* surface_reference(Surface* surf);

@@ -9,6 +9,7 @@
 
 #include "backends/display_needs.h"
 #include "backends/input_record_format.h"
+#include "backends/input_replay_state.h"
 #include "backends/input_state.h"
 #include "backends/input_update.h"
 #include "backends/pacing.h"
@@ -22,9 +23,12 @@
 InputReplay input_replay;
 double replay_speed = 1.0;
 
-namespace {
-
+namespace input_replay_state {
 std::vector<ReplayedRecord> tick_records;
+}
+using namespace input_replay_state;
+
+namespace {
 
 // Reads n bytes at the current position; false when fewer were there. What
 // a short read leaves in dst is zero.
@@ -166,8 +170,6 @@ void advance_replay() {
 }
 
 }  // namespace
-
-const std::vector<ReplayedRecord>& replay_tick_records() { return tick_records; }
 
 bool replay_running() { return input_replay.replaying != 0; }
 bool replay_open() { return input_replay.replaying || input_replay.paused; }

@@ -64,9 +64,5 @@ struct ReplayedRecord {
   std::vector<std::pair<uint8_t, uint8_t>> keys;
   std::string text;
 };
-// The records that the last replay_input_tick applied, in file order: none
-// for a tick without a record, more than one when records came late. For
-// tools that show a recording.
-const std::vector<ReplayedRecord>& replay_tick_records();
 
 // replay_controls and replay_menu: backends/input_replay_controls.h.

@@ -5,6 +5,7 @@
 
 #include "backends/input_queries.h"
 #include "backends/input_replay.h"
+#include "backends/input_replay_controls_state.h"
 #include "backends/input_state.h"
 #include "core/errors.h"
 #include "core/needs_backends.h"
@@ -28,9 +29,19 @@ std::string default_input_filename(const std::string& prompt, const std::string&
   return inputfilename(prompt, ext, directory, "", "");
 }
 
-constexpr InputMenuServices kDefaultServices = {default_multichoice, show_help_viewer,
-                                                prompt_for_string, default_browse_file,
-                                                default_input_filename};
+}  // namespace
+
+namespace input_replay_controls_state {
+
+const InputMenuServices kDefaultServices = {default_multichoice, show_help_viewer,
+                                            prompt_for_string, default_browse_file,
+                                            default_input_filename};
+
+}  // namespace input_replay_controls_state
+
+using input_replay_controls_state::kDefaultServices;
+
+namespace {
 
 // A new press or a repeat of a code on the real keys of players 1 to 4.
 bool real_press(int code) {
@@ -54,7 +65,6 @@ void replay_help() {
 }  // namespace
 
 InputMenuServices input_menu_services = kDefaultServices;
-void reset_input_menu_services() { input_menu_services = kDefaultServices; }
 
 void replay_controls() {
   if (in_replay_controls) {

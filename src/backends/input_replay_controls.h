@@ -20,7 +20,6 @@ struct InputMenuServices {
   std::string (*input_filename)(const std::string& prompt, const std::string& ext);
 };
 extern InputMenuServices input_menu_services;
-void reset_input_menu_services();
 
 // The keys that steer a running replay (real keys, a new press or repeat):
 // F1 help, Space the progress overlay, Cancel the menu, Left and Right the

@@ -23,13 +23,10 @@ extern int32_t in_live_reload_check;
 
 // Sets the stop flag, waits for the thread and forgets it; nothing when none runs.
 void stop_polling_thread();
-bool polling_thread_running();
 // One pass of the thread's loop without its sleep: io_updatekeys and
 // io_getmouse under gfxmutex, folded into the pending input. Tests call it
 // to poll at a moment of their choosing.
 void polling_thread_pass();
-// Passes the thread has made since it was started (tests wait on this).
-int64_t polling_thread_pass_count();
 
 // The hooks of a back-end switch: the polling thread is stopped, and the
 // state that belonged to the old back end (the text-input request, the

@@ -3,18 +3,16 @@
 #include "backends/map_mouse.h"
 
 #include "backends/keyqueries.h"
+#include "backends/map_mouse_state.h"
 #include "backends/needs_game.h"
 #include "core/needs_backends.h"
 #include "core/needs_gamedata.h"
 #include "core/needs_game.h"
 #include "core/os.h"
 
-namespace {
+namespace map_mouse_state {
 
-constexpr int kTile = 20;
-constexpr int32_t kLeftButton = 1;
-
-constexpr MapMouseServices kMapWorld = {
+const MapMouseServices kMapWorld = {
     heropos,
     map_top_offset,
     npc_at_pixel,
@@ -29,6 +27,15 @@ constexpr MapMouseServices kMapWorld = {
     pathing_state_word,
 };
 
+}  // namespace map_mouse_state
+
+using map_mouse_state::kMapWorld;
+
+namespace {
+
+constexpr int kTile = 20;
+constexpr int32_t kLeftButton = 1;
+
 int32_t floor_div(int32_t value, int32_t divisor) {
   int32_t q = value / divisor;
   return (value % divisor != 0 && value < 0) ? q - 1 : q;
@@ -39,8 +46,6 @@ bool left_released() { return readmousestate()->release & kLeftButton; }
 }  // namespace
 
 MapMouseServices map_mouse_services = kMapWorld;
-
-void reset_map_mouse_services() { map_mouse_services = kMapWorld; }
 
 bool textbox_advance_key() {
   bool clicking = get_general_reld_bool("/mouse/click_textboxes") ||

@@ -23,7 +23,6 @@ struct MapMouseServices {
   int32_t& (*pathing_state_word)();
 };
 extern MapMouseServices map_mouse_services;
-void reset_map_mouse_services();
 
 // While a text box waits: a left-button release that clicking text boxes
 // allows (on its choice box when it offers choices), or the Use key.

@@ -14,6 +14,7 @@
 #include "backends/input_state.h"
 #include "backends/input_update.h"
 #include "backends/mouse.h"
+#include "backends/polling_thread_state.h"
 #include "backends/presentation.h"
 #include "core/debuglog.h"
 #include "core/timers.h"
@@ -24,7 +25,24 @@ namespace {
 int rounded_ms(double seconds) { return int(seconds * 1000.0 + 0.5); }
 
 std::atomic<bool> polling_thread_stop{false};
+
+}  // namespace
+
+namespace polling_thread_state {
+
 std::atomic<int64_t> passes{0};
+
+PollingThreadHolder::~PollingThreadHolder() {
+  polling_thread_stop.store(true);
+  if (thread.joinable()) thread.join();
+}
+PollingThreadHolder holder;
+
+}  // namespace polling_thread_state
+
+using namespace polling_thread_state;
+
+namespace {
 
 void pollingthread() {
   while (!polling_thread_stop.load()) {
@@ -33,17 +51,6 @@ void pollingthread() {
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
   }
 }
-
-// A thread still running when the program ends would abort it from the
-// std::thread destructor; this holder stops it first.
-struct PollingThreadHolder {
-  std::thread thread;
-  ~PollingThreadHolder() {
-    polling_thread_stop.store(true);
-    if (thread.joinable()) thread.join();
-  }
-};
-PollingThreadHolder holder;
 
 // The back-end choice calls these around a switch; installed at start so
 // that no start-up order can leave a switch without them.
@@ -99,10 +106,6 @@ void stop_polling_thread() {
   holder.thread.join();
   holder.thread = std::thread();
 }
-
-bool polling_thread_running() { return holder.thread.joinable(); }
-
-int64_t polling_thread_pass_count() { return passes.load(); }
 
 void reset_input_for_switch() {
   // The new back end gets its text-input request afresh, and the gamepads

@@ -155,4 +155,3 @@ void process_clipboard_chords(std::string& text, std::string& store) {
   }
 }
 
-void reset_textinput_state() { text_warned = 0; }

@@ -22,5 +22,3 @@ void process_clipboard_chords(std::string& text, std::string& store);
 // Each byte as the UTF-8 form of the code point of the same value.
 std::string latin1_to_utf8(const std::string& text);
 
-// Back to the start-up state (tests).
-void reset_textinput_state();

@@ -81,7 +81,6 @@ void set_crash_report_name(const char* path) {
 
 void reset_crash_report_name() { set_crash_report_name(nullptr); }
 
-const std::string& crash_report_name() { return state().report_name; }
 
 void break_into_debugger() {
   if (!os_debugger_attached()) {

@@ -26,7 +26,6 @@ bool save_backtrace(bool show_box = true);
 // while a debug log is open. A null path means the default.
 void set_crash_report_name(const char* path);
 void reset_crash_report_name();
-const std::string& crash_report_name();
 
 // The text shown (on standard error) when the program crashes: with
 // written set, the one naming the back-trace file; else the one saying that

@@ -87,5 +87,3 @@ extern std::string support_email_address;
 // only when stdin is a terminal and the environment variable CI is unset,
 // waits for a line on stdin. Never waits otherwise.
 void display_message_fallback(const std::string& message);
-// Never wait, whatever stdin is (tests only).
-void set_message_fallback_waits_for_tests(bool may_wait);

@@ -4,13 +4,16 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/message_fallback_state.h"
 #include "core/os.h"
 
-namespace {
+namespace message_fallback_state {
 
 bool fallback_may_wait = true;
 
-}  // namespace
+}  // namespace message_fallback_state
+
+using message_fallback_state::fallback_may_wait;
 
 void display_message_fallback(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -24,5 +27,3 @@ void display_message_fallback(const std::string& message) {
     c = std::getchar();
   } while (c != EOF && c != '\n');
 }
-
-void set_message_fallback_waits_for_tests(bool may_wait) { fallback_may_wait = may_wait; }

@@ -67,5 +67,3 @@ void reset_value_grabber_typing();
 // The minus-on-zero flag shared with the integer editing field: a minus typed
 // while the value is 0 is remembered until a digit makes the value non-zero.
 bool& value_grabber_minus_on_zero();
-// Puts the editing field's whole shared state back to start-up (tests only).
-void reset_value_grabber_state();

@@ -6,16 +6,14 @@
 
 #include "core/needs_backends.h"
 #include "core/numformat.h"
+#include "core/numformat_grabber_state.h"
+
+namespace numformat_grabber_state {
+GrabberState grabber;
+}
+using numformat_grabber_state::grabber;
 
 namespace {
-
-struct GrabberState {
-  const void* last_edited = nullptr;   // identity of the value edited last
-  std::string edit_text;               // its text, for callers that keep none
-  double saved_value = 0;              // copy and paste
-  bool minus_on_zero = false;          // shared with the integer field
-};
-GrabberState grabber;
 
 // The leading number of a text, 0 when there is none.
 double text_number(const std::string& text) {
@@ -199,5 +197,3 @@ void reset_value_grabber_typing() {
 }
 
 bool& value_grabber_minus_on_zero() { return grabber.minus_on_zero; }
-
-void reset_value_grabber_state() { grabber = GrabberState{}; }

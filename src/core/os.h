@@ -255,7 +255,6 @@ bool os_make_executable(const std::string& path);
 // text to standard error (unless they are empty) and ends the process with
 // 128 + the signal number. Only async-signal-safe calls are made in it.
 void os_install_crash_handlers();
-bool os_crash_handlers_installed();
 // What the handler uses: the report file (a relative path is taken from the
 // current folder at the time of the crash), the text shown when the report
 // was written and the one shown when it could not be. Longer values are cut

@@ -193,8 +193,6 @@ void os_install_crash_handlers() {
   crash_installed = true;
 }
 
-bool os_crash_handlers_installed() { return crash_installed; }
-
 void os_set_crash_report(const std::string& report_path, const std::string& written_text,
                          const std::string& unwritten_text) {
   // A crash on this thread while the buffers change would read half a path.

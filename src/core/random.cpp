@@ -1,16 +1,23 @@
 // One shared Mersenne Twister for everything that may be replayed: input
 // recordings keep only the seeds, so every draw must come from here.
 #include "core/random.h"
+#include "core/random_state.h"
 
 #include <cmath>
 #include <random>
 
-namespace {
+namespace random_state {
 
 std::mt19937& shared_generator() {
   static std::mt19937 generator;   // the runtime's initial state until reseeded
   return generator;
 }
+
+}  // namespace random_state
+
+using random_state::shared_generator;
+
+namespace {
 
 int32_t clamp_to_int32(double v) {
   if (v >= 2147483647.0) return INT32_MAX;
@@ -51,5 +58,3 @@ double simple_rand(uint32_t& seed) {
   seed = seed * 1103515245u + 12345u;
   return seed / 4294967295.0;
 }
-
-void reset_random_state() { shared_generator().seed(std::mt19937::default_seed); }

@@ -17,5 +17,3 @@ void reseed_random(double seed);
 // from 0 to 1 inclusive.
 double simple_rand(uint32_t& seed);
 
-// Puts the shared generator back to its start-up state (tests only).
-void reset_random_state();

@@ -89,4 +89,3 @@ void SHA1_Final(uint8_t digest[20], SHA1_CTX* ctx) {
   sha_blocks::wipe(ctx, sizeof *ctx);
 }
 
-std::string sha1_hex(const uint8_t digest[20]) { return sha_blocks::hex_digits(digest, 20); }

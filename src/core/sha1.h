@@ -2,7 +2,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 struct SHA1_CTX {
   uint32_t state[5];
@@ -15,5 +14,3 @@ void SHA1_Update(SHA1_CTX* ctx, const void* bytes, size_t length);
 // Writes the 20-byte digest and clears the whole context.
 void SHA1_Final(uint8_t digest[20], SHA1_CTX* ctx);
 
-// 40 lower-case hex digits.
-std::string sha1_hex(const uint8_t digest[20]);

@@ -34,9 +34,8 @@ Sha1Fn sha1_hardware();
 Sha256Fn sha256_hardware();
 
 // What the hashes use: the processor's path when present, else the plain
-// one. prefer_plain(true) makes every later hash use the plain code (tests).
+// one.
 Sha1Fn sha1_active();
 Sha256Fn sha256_active();
-void prefer_plain(bool plain);
 
 }  // namespace sha_blocks

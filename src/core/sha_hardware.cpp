@@ -2,6 +2,7 @@
 // and SSE4.1), chosen at run time when the processor reports them. Elsewhere
 // (or on other processors) the plain code runs.
 #include "core/sha_blocks.h"
+#include "core/sha_hardware_state.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -185,9 +186,10 @@ Sha256Fn sha256_hardware() { return nullptr; }
 #endif
 
 namespace sha_blocks {
-namespace {
+namespace sha_hardware_state {
 bool g_plain = false;
 }
+using sha_hardware_state::g_plain;
 
 Sha1Fn sha1_active() {
   Sha1Fn hw = g_plain ? nullptr : sha1_hardware();
@@ -199,6 +201,5 @@ Sha256Fn sha256_active() {
   return hw ? hw : sha256_plain;
 }
 
-void prefer_plain(bool plain) { g_plain = plain; }
 
 }  // namespace sha_blocks

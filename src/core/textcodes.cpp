@@ -10,15 +10,26 @@
 #include "core/needs_savegame.h"
 #include "core/needs_script.h"
 #include "core/strutil.h"
+#include "core/textcodes_state.h"
 
 namespace {
 
 int game_find_hero(int hero_id) { return findhero(hero_id); }
 std::string game_hero_def_name(int hero_id) { return getheroname(hero_id, false); }
 
+}  // namespace
+
+namespace textcodes_state {
+
 const TextCodeSources game_sources{game_find_hero, party_slot_hero_id, party_slot_hero_name,
                                    game_hero_def_name, get_buttonname_code};
 TextCodeSources sources = game_sources;
+
+}  // namespace textcodes_state
+
+using textcodes_state::sources;
+
+namespace {
 
 constexpr int highest_party_slot = 40;
 constexpr int highest_code_variable = 50000;
@@ -43,9 +54,6 @@ bool code_number(const std::string& number_text, int& number) {
 }
 
 }  // namespace
-
-void set_text_code_sources(const TextCodeSources& new_sources) { sources = new_sources; }
-void reset_text_code_sources() { sources = game_sources; }
 
 std::string embed_code_value(const std::string& letter, int number) {
   std::string up = upper_letter(letter);

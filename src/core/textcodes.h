@@ -63,7 +63,7 @@ int natural_compare(const std::string& a, const std::string& b, bool ignore_case
 
 // The party and hero queries behind the H, P and C codes. By default they are
 // the game's own (core/needs_game.h, core/needs_gamedata.h); tests that have
-// no game in progress put their own in with set_text_code_sources.
+// no game in progress put their own in.
 struct TextCodeSources {
   int (*find_hero)(int hero_id);              // party slot 0..40, -1 when none
   int (*slot_hero_id)(int slot);              // -1 for an empty slot
@@ -71,5 +71,3 @@ struct TextCodeSources {
   std::string (*hero_def_name)(int hero_id);  // the name in the hero definition
   std::string (*button_name)(int code);       // the "${B" codes
 };
-void set_text_code_sources(const TextCodeSources& sources);
-void reset_text_code_sources();

@@ -185,8 +185,6 @@ void debugger_build_strings() {
   strings_lines = debugger_strings_lines(page_size(vpage).x);
 }
 
-const std::vector<std::string>& debugger_strings() { return strings_lines; }
-
 void debugger_update_selection() {
   const int32_t top = nowscript;
   int32_t& sel = debugger_selected_script;

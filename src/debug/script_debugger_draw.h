@@ -1,8 +1,6 @@
 // Drawing the script debugger's screen.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "core/xypair.h"
 
@@ -20,7 +18,6 @@ extern DebuggerScroll debugger_scroll;
 
 // The Strings lines are built once per call of the debugger.
 void debugger_build_strings();
-const std::vector<std::string>& debugger_strings();
 // The selection clamped to the running instances, following newly started
 // scripts while it is on the topmost one.
 void debugger_update_selection();

@@ -11,6 +11,7 @@
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "core/timers.h"
+#include "debug/script_log_state.h"
 #include "game/main_loop_requests.h"
 #include "script/fibres.h"
 #include "script/script_names.h"
@@ -18,15 +19,12 @@
 #include "script/script_stack.h"
 #include "storage/folders.h"
 
-namespace {
-
-struct LogState {
-  std::string path;
-  bool written_since_tick = false;
-  std::string last_wait_text;
-  int32_t repeat_count = 0;
-};
+namespace script_log_state {
 LogState ls;
+}
+using script_log_state::ls;
+
+namespace {
 
 std::string file_name_of(const std::string& path) {
   std::string p = path;
@@ -78,7 +76,6 @@ std::string script_log_path() {
   return ls.path.empty() ? add_trailing_slash(log_dir) + "script_log.txt" : ls.path;
 }
 
-void reset_script_log() { ls = LogState{}; }
 
 void script_log_out(const std::string& text) {
   std::string converted;

@@ -19,5 +19,3 @@ void script_log_tick();
 void script_log_game_ended();
 // The path of the log file.
 std::string script_log_path();
-// The log's own state back to its first (tests).
-void reset_script_log();

@@ -13,8 +13,6 @@
 CommandLineSettings cmdline;
 IPCChannel* vantor_channel = nullptr;
 
-void reset_commandline_settings() { cmdline = CommandLineSettings{}; }
-
 namespace {
 
 // On this platform an absolute path begins with "/", so that prefix cannot

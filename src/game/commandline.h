@@ -59,5 +59,3 @@ void editor_channel_hook(int opened);
 // screen.
 void disable_runtime_error_trap();
 
-// Back to the start-up values (tests).
-void reset_commandline_settings();

@@ -113,7 +113,6 @@ void drawmap_tiles(const TileMap& tm, int32_t x, int32_t y, const TilesetData& t
 }  // namespace
 
 void set_default_edge_tile(int32_t tile) { edge_tile = tile; }
-int32_t default_edge_tile() { return edge_tile; }
 
 void draw_map_layer(const TileMap& tiles, int32_t x, int32_t y, TilesetData* tileset, int page,
                     bool trans, int overheadmode, const TileMap* pass, int32_t ystart,

@@ -18,7 +18,6 @@ struct TilesetData;
 // The tile drawn beyond the map's edges on layer 0; -1 makes every layer
 // wrap over the edges instead. Set from the map's edge mode.
 void set_default_edge_tile(int32_t tile);
-int32_t default_edge_tile();
 
 // Frees the tile bytes of one layer, or of each layer; the sizes stay.
 void unloadtilemap(TileMap& tilemap);

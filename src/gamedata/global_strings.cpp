@@ -5,12 +5,15 @@
 
 #include "core/debuglog.h"
 #include "core/needs_game.h"   // game_lump_prefix
+#include "gamedata/global_strings_state.h"
 #include "storage/filelayer.h"
 
-namespace {
-
-// The ".stt" lump as it was read, byte for byte.
+namespace global_strings_state {
 std::string global_strings_buffer;
+}
+using global_strings_state::global_strings_buffer;
+
+namespace {
 
 constexpr int kRecordBytes = 11;
 
@@ -27,8 +30,6 @@ void loadglobalstrings() {
   }
   lazyclose(fh);
 }
-
-void clear_global_strings() { global_strings_buffer.clear(); }
 
 std::string readglobalstring(int index, const std::string& default_text, int max_length) {
   if (index < 0) return default_text;

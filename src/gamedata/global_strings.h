@@ -24,8 +24,6 @@ constexpr int max_elements = 64;
 // Reads the whole ".stt" lump into the table. A lump that cannot be opened,
 // or is empty, leaves the table as it was.
 void loadglobalstrings();
-// Empties the table (tests, and a player that closes its game).
-void clear_global_strings();
 
 // The 12 stat names, stat 0 to 11: HP, MP, Atk, Aim, Def, Dodge, Magic,
 // Will, Speed, Ctr, MP~, Hits.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/bitarray.h"
 #include "core/debuglog.h"
 #include "gamedata/working_files.h"
 #include "storage/reload.h"
@@ -107,7 +108,7 @@ void read_outside_battle(ItemDef& item, Node* node) {
 
 bool item_read_equipbit(const ItemDef& item, int hero) {
   if (hero < 0 || hero > kItemMaxEquipHero) return false;
-  return (item.equip_bits[size_t(hero / 16)] >> (hero % 16)) & 1;
+  return record_bitset_readbit(item.equip_bits, hero) != 0;
 }
 
 void item_write_equipbit(ItemDef& item, int hero, bool value) {

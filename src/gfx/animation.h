@@ -143,9 +143,6 @@ struct AnimationOwnerOps {
   // Applies a "tween" operation at elapsed ms; true while it goes on.
   bool (*tween_step)(Slice* owner, Reload::Node* tween_op, int elapsed_ms) = nullptr;
 };
-// A null entry keeps the default of that entry; no argument restores all.
-void set_animation_owner_ops(const AnimationOwnerOps& ops);
-void set_animation_owner_ops();
 
 // Ticks that a duration in milliseconds lasts at the current animation rate:
 // 0 for 0 or less, else rounded to nearest (halves to even), at least 1.

@@ -11,6 +11,7 @@
 #include "core/needs_slices.h"
 #include "core/strutil.h"
 #include "gfx/animation.h"
+#include "gfx/animation_owner_state.h"
 #include "storage/reload.h"
 
 namespace {
@@ -20,6 +21,10 @@ namespace {
 constexpr int32_t LOOP_BUDGET = 10;
 
 AnimationSet* slice_animset(Slice* owner) { return get_slice_own_animset(owner, false); }
+
+}  // namespace
+
+namespace animation_owner_state {
 
 AnimationOwnerOps default_owner_ops() {
   AnimationOwnerOps ops;
@@ -37,10 +42,11 @@ AnimationOwnerOps default_owner_ops() {
 
 AnimationOwnerOps owner_ops = default_owner_ops();
 
-template <class Fn>
-void take_entry(Fn& dest, Fn src) {
-  if (src) dest = src;
-}
+}  // namespace animation_owner_state
+
+using animation_owner_state::owner_ops;
+
+namespace {
 
 int64_t child_int(Reload::Node* op, const char* name) { return Reload::GetChildInteger(op, name); }
 
@@ -55,19 +61,6 @@ Animation* find_for_owner(Slice* owner, const std::string& text) {
 }
 
 }  // namespace
-
-void set_animation_owner_ops(const AnimationOwnerOps& ops) {
-  owner_ops = default_owner_ops();
-  take_entry(owner_ops.sprite_data, ops.sprite_data);
-  take_entry(owner_ops.animset, ops.animset);
-  take_entry(owner_ops.frameid, ops.frameid);
-  take_entry(owner_ops.set_frame, ops.set_frame);
-  take_entry(owner_ops.set_frameid, ops.set_frameid);
-  take_entry(owner_ops.set_prop, ops.set_prop);
-  take_entry(owner_ops.tween_step, ops.tween_step);
-}
-
-void set_animation_owner_ops() { owner_ops = default_owner_ops(); }
 
 int32_t anim_ms_to_ticks(int64_t ms) {
   if (ms <= 0) return 0;

@@ -93,9 +93,6 @@ int write_bmp_header(const std::string& filename, int32_t width, int32_t height,
 
 // Writes a 32-bit Surface as a 24-bit BMP; true when written.
 bool surface_export_bmp24(const std::string& filename, Surface* surf);
-// Writes a 32-bit Surface as a 32-bit BMP (blue, green, red, alpha per
-// pixel, alpha kept); true when written.
-bool surface_export_bmp32(const std::string& filename, Surface* surf);
 // A new 32-bit Surface holding the BMP, or null.
 Surface* surface_import_bmp(const std::string& filename);
 // Writes the page last shown (else the drawing page) to name + ".bmp".

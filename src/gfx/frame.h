@@ -135,10 +135,6 @@ int32_t compat_page_new();
 // -1 when that page slot is empty or invalid.
 int32_t duplicate_page(int32_t page);
 
-// ---- Tests ----------------------------------------------------------------------
-// The number of Frame records allocated and not yet freed.
-int64_t live_frame_record_count();
-
 // ---- Rotation and zoom (defined in gfx/rotozoom.cpp) -----------------------------------
 
 // A new Frame backed by a Surface holding f rotated by angle degrees and

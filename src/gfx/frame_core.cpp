@@ -12,14 +12,18 @@
 #include "core/errors.h"
 #include "gfx/clip.h"
 #include "gfx/frame.h"
+#include "gfx/frame_core_state.h"
 #include "gfx/frame_links.h"
 #include "gfx/frame_util.h"
 #include "gfx/palette.h"
 #include "gfx/surface.h"
 
-namespace {
-
+namespace frame_core_state {
 std::atomic<int64_t> live_records{0};
+}
+using frame_core_state::live_records;
+
+namespace {
 
 // n zero-initialised records in one block, freed by free_records.
 Frame* new_records(int32_t n) {
@@ -67,7 +71,6 @@ void frame_free_pixels(Frame* first) {
   }
 }
 
-int64_t live_frame_record_count() { return live_records.load(); }
 
 Frame* frame_new(int32_t w, int32_t h, int32_t frames, bool clr, bool wantmask,
                  bool with_surface32, bool no_alloc) {

@@ -14,5 +14,3 @@ std::string jpeg_convert_to_baseline(const std::string& filename);
 // The path of jpegtran, or "". Looked for once per run (asking whether to
 // download it when it is missing); the answer is kept.
 std::string get_jpegtran();
-// Forgets the kept answer (tests).
-void reset_jpegtran_search();

@@ -14,12 +14,16 @@
 #include "core/process.h"
 #include "gfx/image_info.h"
 #include "gfx/jpeg_decoder.h"
+#include "gfx/jpeg_files_state.h"
 #include "gfx/surface.h"
 #include "storage/folders.h"
 
-namespace {
-
+namespace jpeg_files_state {
 std::optional<std::string> jpegtran_path;
+}
+using jpeg_files_state::jpegtran_path;
+
+namespace {
 
 // Releases the decoder however the caller leaves.
 struct DecoderHolder {
@@ -48,7 +52,6 @@ std::string get_jpegtran() {
   return path;
 }
 
-void reset_jpegtran_search() { jpegtran_path.reset(); }
 
 std::string jpeg_convert_to_baseline(const std::string& filename) {
   debugline("jpeg_convert_to_baseline");

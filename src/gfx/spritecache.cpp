@@ -25,17 +25,16 @@
 namespace spritecache_state {
 
 HashTable sprite_cache;
+DList sprcacheB;
+int32_t sprcacheB_used = 0;
 
 }  // namespace spritecache_state
 
-using spritecache_state::sprite_cache;
+using namespace spritecache_state;
 
 namespace {
 
 constexpr int kBuckets = 31;
-
-DList sprcacheB;
-int32_t sprcacheB_used = 0;
 
 // Indexed by sprite type + 1 (types -1..12).
 AnimationSet* global_animations_cache[sprTypeLast - sprTypeFirst + 1] = {};
@@ -336,7 +335,3 @@ void free_global_animations_cache() {
     animationset_unref(slot);
   }
 }
-
-const DList& sprite_cache_unused_list() { return sprcacheB; }
-int32_t sprite_cache_unused_cost() { return sprcacheB_used; }
-int32_t sprite_cache_count() { return sprite_cache.constructed() ? sprite_cache.count : 0; }

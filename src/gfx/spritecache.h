@@ -74,9 +74,3 @@ AnimationSet* load_global_animations(int32_t type, Reload::Doc* doc = nullptr,
                                      AnimationSet* into = nullptr);
 // Leak report and release of every global animations slot.
 void free_global_animations_cache();
-
-// ---- Inspection (tests, tools) ----------------------------------------------------
-// The unused list: first entry best protected, last next to be evicted.
-const DList& sprite_cache_unused_list();
-int32_t sprite_cache_unused_cost();
-int32_t sprite_cache_count();

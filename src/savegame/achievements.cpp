@@ -13,6 +13,7 @@
 #include "core/timers.h"
 #include "game/commandline.h"
 #include "storage/folders.h"
+#include "savegame/achievements_state.h"
 #include "savegame/persist.h"
 #include "savegame/save_report.h"
 #include "savegame/steam_calls.h"
@@ -21,10 +22,14 @@
 uint8_t achievements_debug_logging = 0;
 bool achievements_loaded = false;
 
+namespace achievements_state {
+std::vector<AchievementRuntime> runtimes;
+}
+using achievements_state::runtimes;
+
 namespace {
 
 std::vector<AchievementDefinition> definitions;
-std::vector<AchievementRuntime> runtimes;
 bool permanent = false;
 bool evaluating = false;
 bool platform_reset_requested = false;
@@ -120,7 +125,6 @@ const AchievementDefinition* achievement_definition_by_index(int index) {
   return &definitions[size_t(index)];
 }
 
-const std::vector<AchievementRuntime>& achievement_runtimes() { return runtimes; }
 
 void definitions_load(const std::string& path) {
   definitions.clear();

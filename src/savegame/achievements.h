@@ -43,4 +43,3 @@ int achievements_definition_count();
 void achievements_enqueue_platform_reset();
 // Null (reported) for an index outside the definitions.
 const AchievementDefinition* achievement_definition_by_index(int index);
-const std::vector<AchievementRuntime>& achievement_runtimes();

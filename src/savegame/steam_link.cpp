@@ -9,6 +9,7 @@
 #include "core/debuglog.h"
 #include "core/needs_savegame.h"
 #include "core/os.h"
+#include "savegame/steam_link_state.h"
 #include "script/needs_savegame.h"
 #include "storage/folders.h"
 
@@ -103,6 +104,10 @@ bool fail(const std::string& line) {
   return false;
 }
 
+}  // namespace
+
+namespace steam_link_state {
+
 bool start(const std::string& path) {
   if (library) return true;
   // Only a file that is there is loaded, by its absolute path: the loader's
@@ -127,15 +132,15 @@ bool start(const std::string& path) {
   return true;
 }
 
-}  // namespace
+}  // namespace steam_link_state
+
+using steam_link_state::start;
 
 bool steam_init() {
   std::string folder = app_dir;
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return start(folder + "libsteam_api.so");
 }
-
-bool steam_init_library_for_tests(const std::string& path) { return start(path); }
 
 void steam_shutdown() {
   if (library) release_library();

@@ -9,6 +9,4 @@
 // Loads and starts the library from the program's folder; false (logged)
 // when the game runs without Steam.
 bool steam_init();
-// steam_init with the library at this absolute path (tests).
-bool steam_init_library_for_tests(const std::string& path);
 void steam_shutdown();

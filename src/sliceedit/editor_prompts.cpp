@@ -6,6 +6,7 @@
 #include "core/needs_menus.h"
 #include "debug/modal_prompts.h"
 #include "menus/value_editors.h"
+#include "sliceedit/editor_prompts_state.h"
 #include "storage/fileprompt.h"
 
 namespace {
@@ -38,13 +39,15 @@ std::string real_multiline(const std::string& text, const std::string& helpkey) 
   return multiline_text_editor(text, helpkey);
 }
 
+}  // namespace
+
+namespace editor_prompts_state {
+
 const SliceEditPrompts real_prompts{real_notification, yes_no_prompt,      real_two_option,
                                     real_multichoice,  real_inputfilename, show_overlay_message,
                                     show_help_viewer,  warn_and_wait,      real_string_prompt,
                                     real_browse,       real_multiline};
 
-}  // namespace
+}  // namespace editor_prompts_state
 
-SliceEditPrompts sliceedit_prompts = real_prompts;
-
-void reset_sliceedit_prompts() { sliceedit_prompts = real_prompts; }
+SliceEditPrompts sliceedit_prompts = editor_prompts_state::real_prompts;

@@ -30,5 +30,3 @@ struct SliceEditPrompts {
   std::string (*multiline)(const std::string& text, const std::string& helpkey) = nullptr;
 };
 extern SliceEditPrompts sliceedit_prompts;
-// Back to the real prompts.
-void reset_sliceedit_prompts();

@@ -106,7 +106,6 @@ void slice_edit_fixup(Slice* slice, SliceEditField field) {
   }
 }
 
-XYFields xy_fields(XYPair& pair) { return {&pair.x, &pair.y}; }
 XYFields slice_position_fields(Slice* slice) { return {&slice->X, &slice->Y}; }
 XYFields slice_size_fields(Slice* slice) { return {&slice->Width, &slice->Height}; }
 

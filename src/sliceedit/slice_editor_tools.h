@@ -22,12 +22,11 @@ enum SliceEditField : int32_t {
 
 // The two values the mover changes, in place: a slice's own X and Y or its
 // Width and Height (so the slice moves while it is dragged, and the size
-// fix-up reaches its real fields), or any other pair.
+// fix-up reaches its real fields).
 struct XYFields {
   int32_t* x = nullptr;
   int32_t* y = nullptr;
 };
-XYFields xy_fields(XYPair& pair);
 XYFields slice_position_fields(Slice* slice);
 XYFields slice_size_fields(Slice* slice);
 

@@ -15,14 +15,21 @@
 #include "core/needs_gfx.h"
 #include "core/needs_menus.h"
 #include "core/strutil.h"
+#include "storage/fileprompt_state.h"
 #include "storage/folders.h"
 #include "storage/needs_gfx.h"
 
-namespace {
+namespace fileprompt_state {
 
 const FilePromptIO default_io{setkeys,          keyval,       strgrabber,        browse,
                               show_help_viewer, notification, multichoice_prompt};
 FilePromptIO io = default_io;
+
+}  // namespace fileprompt_state
+
+using fileprompt_state::io;
+
+namespace {
 
 // Key and control codes the prompt reads.
 constexpr int cc_up = -2;
@@ -87,9 +94,6 @@ void draw_inputfilename(const std::string& query, const std::string& ext,
 }
 
 }  // namespace
-
-void set_fileprompt_io(const FilePromptIO& new_io) { io = new_io; }
-void reset_fileprompt_io() { io = default_io; }
 
 std::string decode_filename(const std::string& name) {
   std::string out = name;

@@ -44,5 +44,3 @@ struct FilePromptIO {
                             const std::string& extra_message, XYPair position,
                             bool mouse_driven);
 };
-void set_fileprompt_io(const FilePromptIO& io);
-void reset_fileprompt_io();

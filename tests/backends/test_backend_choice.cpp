@@ -17,6 +17,7 @@
 #include "core/os.h"
 #include "gfx/gfxio.h"
 #include "support/backends_state_hooks.h"
+#include "support/core_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "backends/gfxio_defaults.h"
 #include "gfx/gfxio.h"
 #include "gfx/surface.h"
+#include "support/backends_state_hooks.h"
 #include "support/headless_backend.h"
 #include "support/log_capture.h"
 

@@ -19,6 +19,7 @@
 #include "core/random.h"
 #include "core/sha1.h"
 #include "core/timers.h"
+#include "support/core_state_hooks.h"
 #include "support/sha_digests.h"
 #include "support/temp_log.h"
 #include "support/test_files.h"

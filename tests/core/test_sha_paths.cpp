@@ -10,6 +10,7 @@
 #include "core/sha1.h"
 #include "core/sha256.h"
 #include "core/sha_blocks.h"
+#include "support/core_state_hooks.h"
 #include "support/sha_digests.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "core/needs_script.h"
 #include "core/textcodes.h"
 #include "storage/folders.h"
+#include "support/core_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -32,6 +32,7 @@
 #include "support/headless_screen.h"
 #include "support/log_capture.h"
 #include "support/script_state_hooks.h"
+#include "support/storage_state_hooks.h"
 #include "support/test_files.h"
 #include "fixtures/lumps.h"
 #include "core/os.h"

@@ -13,6 +13,7 @@
 #include "game/main_loop_requests.h"
 #include "script/fibres.h"
 #include "script/script_stack.h"
+#include "support/debug_state_hooks.h"
 #include "support/log_capture.h"
 #include "support/test_files.h"
 

@@ -11,6 +11,7 @@
 #include "fixtures/lumps.h"
 #include "game/commandline.h"
 #include "script/script_errors.h"
+#include "support/game_state_hooks.h"
 #include "support/temp_log.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "gfx/clip.h"
 #include "gfx/frame.h"
 #include "gfx/vpages.h"
+#include "support/gfx_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

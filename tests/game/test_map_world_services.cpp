@@ -41,6 +41,7 @@
 #include "slices/slice_search.h"
 #include "slices/types/sprite_slice.h"
 #include "storage/reload.h"
+#include "support/backends_state_hooks.h"
 #include "support/log_capture.h"
 #include "support_world.h"
 

@@ -21,6 +21,7 @@
 #include "storage/reload.h"
 #include "support/game_folder.h"
 #include "support/game_state_hooks.h"
+#include "support/gamedata_state_hooks.h"
 
 using namespace Reload;
 

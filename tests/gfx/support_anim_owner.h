@@ -14,6 +14,7 @@
 #include "gfx/animation.h"
 #include "gfx/frame.h"
 #include "storage/reload.h"
+#include "support/gfx_state_hooks.h"
 
 struct AnimOwner {
   Frame* frames = nullptr;       // not owned; null: the owner is no sprite

@@ -18,6 +18,7 @@
 #include "gfx/frame.h"
 #include "gfx/support_anim_owner.h"
 #include "storage/reload.h"
+#include "support/gfx_state_hooks.h"
 #include "support/log_capture.h"
 #include "support/test_files.h"
 

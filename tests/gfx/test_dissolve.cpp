@@ -19,6 +19,7 @@
 #include "gfx/gfxio.h"
 #include "gfx/palette.h"
 #include "gfx/surface.h"
+#include "support/core_state_hooks.h"
 #include "support/log_capture.h"
 #include "gfx/support_frames.h"
 

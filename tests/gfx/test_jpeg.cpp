@@ -20,6 +20,7 @@
 #include "gfx/jpeg_decoder.h"
 #include "gfx/jpeg_encoder.h"
 #include "gfx/surface.h"
+#include "support/gfx_state_hooks.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "support/test_files.h"

@@ -21,6 +21,7 @@
 #include "gfx/spritecache.h"
 #include "gfx/spriteset.h"
 #include "storage/filelayer.h"
+#include "support/gfx_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "slices/types/text_slice.h"
 #include "storage/reload.h"
 #include "support/game_folder.h"
+#include "support/gamedata_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "savegame/persist.h"
 #include "storage/reload.h"
 #include "storage/settings.h"
+#include "support/savegame_state_hooks.h"
 #include "support_save_game.h"
 
 namespace fs = std::filesystem;

@@ -13,6 +13,7 @@
 #include "script/needs_savegame.h"
 #include "savegame/steam_link.h"
 #include "storage/reload.h"
+#include "support/savegame_state_hooks.h"
 #include "support_save_game.h"
 
 namespace fs = std::filesystem;

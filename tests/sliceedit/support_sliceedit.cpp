@@ -20,6 +20,7 @@
 #include "support/backends_state_hooks.h"
 #include "support/gfx_state_hooks.h"
 #include "support/headless_backend.h"
+#include "support/sliceedit_state_hooks.h"
 
 void input_reset() {
   reset_input_state();

@@ -24,6 +24,7 @@
 #include "support/headless_backend.h"
 #include "storage/folders.h"
 #include "support/log_capture.h"
+#include "support/sliceedit_state_hooks.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "slices/types/panel_slice.h"
 #include "slices/types/sprite_slice.h"
 #include "slices/types/text_slice.h"
+#include "support/core_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

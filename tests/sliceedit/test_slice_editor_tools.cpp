@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kCtrl = 29, kRight = 77, kShift = 97;
 
+// The mover on a pair that belongs to no slice.
+XYFields xy_fields(XYPair& pair) { return {&pair.x, &pair.y}; }
+
 TEST(SliceEditFixup, WidthAndHeightEditsAdjustFillCoverAndSign) {
   struct Case {
     int type;

@@ -21,6 +21,7 @@
 #include "slices/types/map_slice.h"
 #include "slices/types/slice_io.h"
 #include "storage/reload.h"
+#include "support/gfx_state_hooks.h"
 #include "support/log_capture.h"
 
 namespace {

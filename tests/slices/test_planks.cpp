@@ -14,6 +14,7 @@
 #include "slices/slice_draw.h"
 #include "slices/slice_layout.h"
 #include "slices/types/scroll_slice.h"
+#include "support/core_state_hooks.h"
 #include "support/log_capture.h"
 #include "support/slices_state_hooks.h"
 

@@ -24,6 +24,7 @@
 #include "slices/types/line_slice.h"
 #include "slices/types/rectangle_slice.h"
 #include "storage/reload.h"
+#include "support/gfx_state_hooks.h"
 #include "support/log_capture.h"
 #include "support/null_slice_ops.h"
 

@@ -33,6 +33,7 @@
 #include "slices/types/sprite_slice.h"
 #include "slices/types/text_slice.h"
 #include "storage/reload.h"
+#include "support/gfx_state_hooks.h"
 #include "support/log_capture.h"
 #include "support/slices_state_hooks.h"
 

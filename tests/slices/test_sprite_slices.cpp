@@ -32,6 +32,7 @@
 #include "storage/filelayer.h"
 #include "storage/reload.h"
 #include "support/game_folder.h"
+#include "support/gfx_state_hooks.h"
 #include "support/log_capture.h"
 #include "support/test_files.h"
 

@@ -10,6 +10,7 @@
 
 #include "core/needs_backends.h"
 #include "storage/fileprompt.h"
+#include "support/storage_state_hooks.h"
 
 namespace fs = std::filesystem;
 

@@ -7,27 +7,33 @@
 #include "backends/backend_choice.h"
 #include "backends/backend_choice_state.h"
 #include "backends/display_startup.h"
+#include "backends/gfxio_defaults_state.h"
 #include "backends/fb/gfx_fb.h"
 #include "backends/fb/gfx_fb_input_state.h"
 #include "backends/fb/gfx_fb_internal.h"
 #include "backends/fbwin/fbwin_internal.h"
 #include "backends/fbwin/fbwin_state.h"
 #include "backends/input_record.h"
+#include "backends/input_replay_controls_state.h"
 #include "backends/input_state.h"
 #include "backends/input_update.h"
 #include "backends/interrupt.h"
+#include "backends/map_mouse_state.h"
 #include "backends/mouse.h"
 #include "backends/mouse_state.h"
 #include "backends/pacing_state.h"
+#include "backends/polling_thread_state.h"
 #include "backends/presentation.h"
 #include "backends/resolution.h"
 #include "backends/screenshots.h"
+#include "backends/sdl/audio_rwops_state.h"
 #include "backends/sdl/audio_sdl_internal.h"
 #include "backends/sdl/gfx_sdl.h"
 #include "backends/sdl/gfx_sdl_input_state.h"
 #include "backends/sdl/gfx_sdl_internal.h"
 #include "backends/sdl/sfx_sdl_state.h"
 #include "backends/sfx.h"
+#include "backends/textinput.h"
 #include "backends/window_settings.h"
 #include "backends/window_settings_state.h"
 #include "core/needs_backends.h"
@@ -146,6 +152,12 @@ void reset_input_update() {
   in_live_reload_check = 0;
 }
 
+void reset_textinput_state() { text_warned = 0; }
+
+bool polling_thread_running() { return polling_thread_state::holder.thread.joinable(); }
+
+int64_t polling_thread_pass_count() { return polling_thread_state::passes.load(); }
+
 void reset_input_recording() {
   if (recording_open()) file_close(input_recording.file);
   input_recording.file = -1;
@@ -154,6 +166,14 @@ void reset_input_recording() {
   input_recording.tick = -1;
   input_recording.last = KeyboardState();
 }
+
+void reset_map_mouse_services() { map_mouse_services = map_mouse_state::kMapWorld; }
+
+void reset_input_menu_services() {
+  input_menu_services = input_replay_controls_state::kDefaultServices;
+}
+
+void gfxio_default::reset_mousebits_state() { mousebits_state::buttons_at_last_call = 0; }
 
 void reset_mouse_state() {
   using namespace mouse_state;
@@ -237,6 +257,18 @@ uint32_t fbwin_palette_entry(int32_t index) {
   return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
 }
 
+void fbwin_test_set_modes(std::optional<std::vector<XYPair>> modes) {
+  fbwin_screen_state::test_modes = std::move(modes);
+}
+void fbwin_test_push_event(const FbwinEvent& event) { fbwin_input_state::push_event(event); }
+void fbwin_test_push_close_request() { fbwin_input_state::push_key(kFbwinCloseRequest); }
+
+std::string fbwin_title() { return fbwin_screen_state::title; }
+bool fbwin_is_fullscreen() { return fbwin_screen_open() && fbwin_screen_state::fullscreen_open; }
+bool fbwin_cursor_shown() { return fbwin_screen_state::cursor_shown; }
+bool fbwin_mouse_confined() { return fbwin_screen_state::confined; }
+XYPair fbwin_last_warp() { return fbwin_screen_state::last_warp; }
+
 // ---- The SDL back end -------------------------------------------------------------------
 
 void reset_gfx_sdl_state() {
@@ -304,6 +336,12 @@ void sdl_clip_bounds(int32_t bounds[4]) {
   for (int i = 0; i < 4; ++i) bounds[i] = sdl_events_state::clip_bounds[i];
 }
 
+bool sdl_mouse_clipped() { return sdl_events_state::mouse_clipped; }
+
+std::u16string sdl_pending_text() { return sdl_keys_state::sdl_inputtext; }
+
+int gfx_sdl_screen_bpp() { return screensurface ? screensurface->format->BitsPerPixel : 0; }
+
 // ---- Audio ------------------------------------------------------------------------------
 
 void reset_music_state() {
@@ -319,3 +357,5 @@ void reset_sound_state() {
   for (SoundSlot& s : slots) s.volume = 0;
   sound = SoundState{};
 }
+
+int safe_rwops_count() { return int(audio_rwops_state::wrapped_streams.size()); }

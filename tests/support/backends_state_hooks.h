@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "backends/fbwin/fbwin.h"
 #include "backends/pacing.h"
@@ -38,8 +40,24 @@ void reset_interrupt_state();
 void reset_input_state();
 // Back to the start-up state of the words of backends/input_update.h.
 void reset_input_update();
+// Typed text back to the start-up state: the warning about text input
+// not being enabled shows again.
+void reset_textinput_state();
+// Whether the input polling thread runs, and the passes it has made since
+// it was started.
+bool polling_thread_running();
+int64_t polling_thread_pass_count();
 // Closes any open recording without a message and forgets it.
 void reset_input_recording();
+// The map world's own services back in map_mouse_services.
+void reset_map_mouse_services();
+// The default prompts, help viewer and file browser back in
+// input_menu_services.
+void reset_input_menu_services();
+// Forgets the generic io_mousebits' buttons of the previous call.
+namespace gfxio_default {
+void reset_mousebits_state();
+}
 // The record zeroed, the wheel and focus memory forgotten, the cursor state
 // back to -2 and the re-confinement state cleared.
 void reset_mouse_state();
@@ -63,6 +81,19 @@ void fbwin_reset_input_tests();
 void fbwin_test_reset();
 // The palette entry as the library holds it, 0xRRGGBB.
 uint32_t fbwin_palette_entry(int32_t index);
+// Replaces the mode list SDL gives (nullopt: SDL's again).
+void fbwin_test_set_modes(std::optional<std::vector<XYPair>> modes);
+// Puts an event at the end of the queue.
+void fbwin_test_push_event(const FbwinEvent& event);
+// A close request in the key buffer, as the window's close button gives.
+void fbwin_test_push_close_request();
+// The window's title, whether the open screen is full screen, the pointer's
+// visibility and confinement, and where the pointer was last set.
+std::string fbwin_title();
+bool fbwin_is_fullscreen();
+bool fbwin_cursor_shown();
+bool fbwin_mouse_confined();
+XYPair fbwin_last_warp();
 
 // ---- The SDL back end -------------------------------------------------------------------
 
@@ -78,6 +109,12 @@ void reset_sdl_joysticks();
 void reset_sdl_input_state();
 // The confinement bounds in window pixels (x min, x max, y min, y max).
 void sdl_clip_bounds(int32_t bounds[4]);
+// Whether the pointer is confined.
+bool sdl_mouse_clipped();
+// The typed text not yet read.
+std::u16string sdl_pending_text();
+// The screen's depth in bits (0 without a screen).
+int gfx_sdl_screen_bpp();
 
 // ---- Audio ------------------------------------------------------------------------------
 
@@ -86,3 +123,5 @@ void sdl_clip_bounds(int32_t bounds[4]);
 void reset_music_state();
 // Closes the sound side and puts its state back to how the program starts.
 void reset_sound_state();
+// The number of streams in the registry of guarded SDL streams.
+int safe_rwops_count();

@@ -13,12 +13,17 @@
 #include "core/errors_runtime_state.h"
 #include "core/helper_programs_state.h"
 #include "core/intern_state.h"
+#include "core/message_fallback_state.h"
 #include "core/needs_backends.h"  // keyval
+#include "core/numformat_grabber_state.h"
 #include "core/os.h"
 #include "core/os_posix_clipboard_state.h"
 #include "core/os_posix_crash_state.h"
 #include "core/paths.h"
+#include "core/random_state.h"
+#include "core/sha_hardware_state.h"
 #include "core/shared_keys_state.h"
+#include "core/textcodes_state.h"
 
 namespace {
 
@@ -41,6 +46,23 @@ void reset_crash_state() {
   reset_crash_report_name();
   reset_recent_opened_files();
 }
+
+const std::string& crash_report_name() { return crashreport_state::state().report_name; }
+
+void set_message_fallback_waits_for_tests(bool may_wait) {
+  message_fallback_state::fallback_may_wait = may_wait;
+}
+
+void reset_value_grabber_state() {
+  numformat_grabber_state::grabber = numformat_grabber_state::GrabberState{};
+}
+
+void reset_random_state() { random_state::shared_generator().seed(std::mt19937::default_seed); }
+
+void sha_blocks::prefer_plain(bool plain) { sha_hardware_state::g_plain = plain; }
+
+void set_text_code_sources(const TextCodeSources& sources) { textcodes_state::sources = sources; }
+void reset_text_code_sources() { textcodes_state::sources = textcodes_state::game_sources; }
 
 void os_restore_signal_handlers() {
   using namespace os_posix_crash_state;

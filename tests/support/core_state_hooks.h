@@ -4,12 +4,33 @@
 // question).
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include "core/helper_programs.h"  // DownloadQuestionFn
+#include "core/textcodes.h"         // TextCodeSources
 
 // The crash-reporting state, the signal handlers and the recently opened
 // files, back to how a new process starts.
 void reset_crash_state();
+// The crash report's file name as the signal handler will write it.
+const std::string& crash_report_name();
+// Whether the console message may wait for a line on stdin; tests and tools
+// turn it off so that no run waits, whatever stdin is.
+void set_message_fallback_waits_for_tests(bool may_wait);
+// The floating-point editing field's whole shared state back to start-up.
+void reset_value_grabber_state();
+// The shared random generator back to its start-up state.
+void reset_random_state();
+// true: every later hash uses the plain code, even where the processor's
+// path is present.
+namespace sha_blocks {
+void prefer_plain(bool plain);
+}
+// Replaces the party and hero queries behind the embedded codes, and puts
+// the game's own back.
+void set_text_code_sources(const TextCodeSources& sources);
+void reset_text_code_sources();
+
 // Puts back the signal handlers that were there before
 // os_install_crash_handlers and os_install_quit_signal_handlers.
 void os_restore_signal_handlers();

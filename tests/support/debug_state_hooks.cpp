@@ -4,6 +4,7 @@
 #include "debug/script_debugger.h"
 #include "debug/script_debugger_draw.h"
 #include "debug/script_debugger_state.h"
+#include "debug/script_log_state.h"
 #include "gamedata/needs_debug.h"
 
 void reset_editor_link() {
@@ -28,3 +29,5 @@ void reset_script_debugger() {
   debugger_scroll = DebuggerScroll{};
   script_debugger_state::debugger_open = false;
 }
+
+void reset_script_log() { script_log_state::ls = script_log_state::LogState{}; }

@@ -11,3 +11,6 @@ void reset_lump_reload_states();
 // The script debugger's flags, stepping, panes and scroll positions back to
 // their first state, the debugger closed.
 void reset_script_debugger();
+
+// The script log's own state back to its first.
+void reset_script_log();

@@ -1,5 +1,6 @@
 #include "support/game_state_hooks.h"
 
+#include "game/commandline.h"
 #include "game/game_flow.h"
 #include "game/game_state.h"
 #include "game/main_loop_requests.h"
@@ -23,3 +24,5 @@ void clear_main_loop_requests() {
   player_chose_quit = false;
   gameplay_tick_count = 0;
 }
+
+void reset_commandline_settings() { cmdline = CommandLineSettings{}; }

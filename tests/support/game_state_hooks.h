@@ -8,3 +8,6 @@ void reset_game_state_records();
 
 // Every request of the main loop back to none.
 void clear_main_loop_requests();
+
+// The command line's settings back to their start-up values.
+void reset_commandline_settings();

@@ -2,12 +2,15 @@
 
 #include <mutex>
 
+#include "gfx/animation_owner_state.h"
 #include "gfx/colormatch.h"
 #include "gfx/colormatch_state.h"
 #include "gfx/font.h"
 #include "gfx/frame.h"
+#include "gfx/frame_core_state.h"
 #include "gfx/gfxstate.h"
 #include "gfx/gfxstate_state.h"
+#include "gfx/jpeg_files_state.h"
 #include "gfx/palette.h"
 #include "gfx/screenshot_names_state.h"
 #include "gfx/spritecache_state.h"
@@ -69,4 +72,40 @@ void reset_screenshot_names() {
 void reset_vpages_for_tests() {
   for (Frame*& f : vpages) frame_unload(&f);
   vpages.clear();
+}
+
+const DList& sprite_cache_unused_list() { return spritecache_state::sprcacheB; }
+int32_t sprite_cache_unused_cost() { return spritecache_state::sprcacheB_used; }
+int32_t sprite_cache_count() {
+  const HashTable& cache = spritecache_state::sprite_cache;
+  return cache.constructed() ? cache.count : 0;
+}
+
+int64_t live_frame_record_count() { return frame_core_state::live_records.load(); }
+
+void reset_jpegtran_search() { jpeg_files_state::jpegtran_path.reset(); }
+
+namespace {
+
+template <class Fn>
+void take_entry(Fn& dest, Fn src) {
+  if (src) dest = src;
+}
+
+}  // namespace
+
+void set_animation_owner_ops(const AnimationOwnerOps& ops) {
+  AnimationOwnerOps& owner_ops = animation_owner_state::owner_ops;
+  owner_ops = animation_owner_state::default_owner_ops();
+  take_entry(owner_ops.sprite_data, ops.sprite_data);
+  take_entry(owner_ops.animset, ops.animset);
+  take_entry(owner_ops.frameid, ops.frameid);
+  take_entry(owner_ops.set_frame, ops.set_frame);
+  take_entry(owner_ops.set_frameid, ops.set_frameid);
+  take_entry(owner_ops.set_prop, ops.set_prop);
+  take_entry(owner_ops.tween_step, ops.tween_step);
+}
+
+void set_animation_owner_ops() {
+  animation_owner_state::owner_ops = animation_owner_state::default_owner_ops();
 }

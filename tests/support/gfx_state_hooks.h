@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/dlist.h"
+#include "gfx/animation.h"
 #include "gfx/spritecache.h"
 #include "gfx/surface.h"
 
@@ -37,3 +39,20 @@ void reset_screenshot_names();
 // Releases every page and empties the table (length 0); the graphics
 // layer's own shutdown keeps the table's length (mode_teardown).
 void reset_vpages_for_tests();
+
+// The sprite cache's unused list (first entry best protected, last next to be
+// evicted), the cost of its entries, and the number of cached sprites.
+const DList& sprite_cache_unused_list();
+int32_t sprite_cache_unused_cost();
+int32_t sprite_cache_count();
+
+// The number of Frame records allocated and not yet freed.
+int64_t live_frame_record_count();
+
+// Forgets the kept answer of the search for jpegtran.
+void reset_jpegtran_search();
+
+// Replaces the operations the animation player runs on its owners: a null
+// entry keeps the slice tree's own of that entry; no argument restores all.
+void set_animation_owner_ops(const AnimationOwnerOps& ops);
+void set_animation_owner_ops();

@@ -2,6 +2,7 @@
 
 #include "core/sha1.h"
 #include "core/sha256.h"
+#include "core/sha_stream.h"
 
 void sha1_bytes(const void* bytes, size_t length, uint8_t digest[20]) {
   SHA1_CTX ctx;
@@ -16,3 +17,5 @@ void sha256_bytes(const void* bytes, size_t length, uint8_t digest[32]) {
   SHA256_Update(&ctx, bytes, length);
   SHA256_Final(digest, &ctx);
 }
+
+std::string sha1_hex(const uint8_t digest[20]) { return sha_blocks::hex_digits(digest, 20); }

@@ -4,6 +4,7 @@
 
 #include "storage/filelayer_filenum.h"
 #include "storage/filelayer_state.h"
+#include "storage/fileprompt_state.h"
 #include "storage/folders.h"
 #include "storage/folders_state.h"
 #include "storage/settings.h"
@@ -46,3 +47,6 @@ void reset_settings_state() {
   gen_reld_doc = nullptr;
   persist_reld_open = false;
 }
+
+void set_fileprompt_io(const FilePromptIO& io) { fileprompt_state::io = io; }
+void reset_fileprompt_io() { fileprompt_state::io = fileprompt_state::default_io; }

@@ -2,6 +2,7 @@
 // module back to how a new process starts, or reads what it keeps to itself.
 #pragma once
 #include "storage/filelayer.h"  // OpenFileEntry
+#include "storage/fileprompt.h"  // FilePromptIO
 
 // Whether fnum is an open file number.
 bool file_is_open(int fnum);
@@ -18,3 +19,8 @@ void reset_folders_state();
 // Puts the settings paths, the full-screen flag and the document holders
 // back to how a new process starts.
 void reset_settings_state();
+
+// Replaces the keys, editors and prompts the file-name prompt runs on, and
+// puts the program's own back.
+void set_fileprompt_io(const FilePromptIO& io);
+void reset_fileprompt_io();

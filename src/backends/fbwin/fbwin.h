@@ -16,7 +16,6 @@
 // state through fbwin_state.h.
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,9 +48,8 @@ bool fbwin_set_resolution(int32_t width, int32_t height, int32_t depth, int32_t 
 // The window goes away, and with it what the library started in SDL (video,
 // joysticks); the title and palette are kept for the next screen.
 void fbwin_close();
-// Whether a screen is open, and whether it is full screen.
+// Whether a screen is open.
 bool fbwin_screen_open();
-bool fbwin_is_fullscreen();
 
 // With one page these only check their arguments.
 void fbwin_set_pages(int32_t work, int32_t visible);
@@ -73,7 +71,6 @@ void fbwin_unlock();
 void fbwin_set_palette_entry(int32_t index, int32_t red, int32_t green, int32_t blue);
 
 void fbwin_set_title(const std::string& title);
-std::string fbwin_title();
 
 // Screen control: the native window handle (null without a window), and the
 // desktop size.
@@ -84,9 +81,6 @@ XYPair fbwin_desktop_size();
 // window; kFbwinKeep leaves one unchanged.
 constexpr int32_t kFbwinKeep = INT32_MIN;
 void fbwin_set_mouse(int32_t x, int32_t y, int32_t visible, int32_t confined);
-bool fbwin_cursor_shown();
-bool fbwin_mouse_confined();
-XYPair fbwin_last_warp();   // where the pointer was last set (tests)
 
 // ---- Events and keys --------------------------------------------------------------------
 
@@ -142,12 +136,3 @@ struct FbwinJoystick {
 };
 // Joystick 0..15; false when it is not there.
 bool fbwin_read_joystick(int32_t n, FbwinJoystick& joystick);
-
-// ---- Test hooks ---------------------------------------------------------------------------
-
-// Replaces the mode list SDL gives (nullopt: SDL's again).
-void fbwin_test_set_modes(std::optional<std::vector<XYPair>> modes);
-// Puts an event at the end of the queue.
-void fbwin_test_push_event(const FbwinEvent& event);
-// A close request in the key buffer, as the window's close button gives.
-void fbwin_test_push_close_request();

@@ -133,6 +133,10 @@ std::chrono::steady_clock::time_point last_pump{};
 
 std::array<SDL_Joystick*, kMaxJoysticks> joysticks{};
 
+}  // namespace
+
+namespace fbwin_input_state {
+
 void push_event(const FbwinEvent& ev) {
   if (queue.size() >= kQueueRoom) queue.pop_front();
   queue.push_back(ev);
@@ -142,6 +146,10 @@ void push_key(int32_t code) {
   if (key_buffer.size() >= kKeyBufferRoom) key_buffer.pop_front();
   key_buffer.push_back(code);
 }
+
+}  // namespace fbwin_input_state
+
+namespace {
 
 int32_t keypad_char(int sym) { return sym == SDLK_KP_PERIOD ? '.' : '0' + (sym - SDLK_KP0); }
 
@@ -313,6 +321,3 @@ void fbwin_reset_input() {
   press_ascii.fill(0);
   wheel_notches = 0;
 }
-
-void fbwin_test_push_event(const FbwinEvent& event) { push_event(event); }
-void fbwin_test_push_close_request() { push_key(kFbwinCloseRequest); }

@@ -18,6 +18,11 @@ namespace fbwin_screen_state {
 
 std::array<SDL_Color, 256> palette{};
 std::optional<std::vector<XYPair>> test_modes;
+bool fullscreen_open = false;
+std::string title;
+bool cursor_shown = true;
+bool confined = false;
+XYPair last_warp{0, 0};
 
 }  // namespace fbwin_screen_state
 
@@ -29,14 +34,9 @@ bool started_video = false;
 bool started_joystick = false;
 SDL_Surface* screen = nullptr;      // what SDL_SetVideoMode returned
 SDL_Surface* shadow = nullptr;      // the framebuffer when the screen's layout differs
-bool fullscreen_open = false;
 bool locked = false;
 bool palette_dirty = false;
-std::string title;
 XYPair desktop{0, 0};
-bool cursor_shown = true;
-bool confined = false;
-XYPair last_warp{0, 0};
 
 // The framebuffer written by the caller.
 SDL_Surface* target() { return shadow ? shadow : screen; }
@@ -159,7 +159,6 @@ void fbwin_close() {
 }
 
 bool fbwin_screen_open() { return screen != nullptr; }
-bool fbwin_is_fullscreen() { return screen && fullscreen_open; }
 
 void fbwin_set_pages(int32_t, int32_t) {}
 void fbwin_copy_page(int32_t, int32_t) {}
@@ -231,8 +230,6 @@ void fbwin_set_title(const std::string& text) {
   if (screen) SDL_WM_SetCaption(title.c_str(), title.c_str());
 }
 
-std::string fbwin_title() { return title; }
-
 void* fbwin_window_handle() {
   if (!screen) return nullptr;
   SDL_SysWMinfo info;
@@ -267,8 +264,3 @@ void fbwin_set_mouse(int32_t x, int32_t y, int32_t visible, int32_t confine) {
   }
 }
 
-bool fbwin_cursor_shown() { return cursor_shown; }
-bool fbwin_mouse_confined() { return confined; }
-XYPair fbwin_last_warp() { return last_warp; }
-
-void fbwin_test_set_modes(std::optional<std::vector<XYPair>> modes) { test_modes = std::move(modes); }

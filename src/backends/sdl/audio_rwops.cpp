@@ -3,14 +3,19 @@
 // the registry and only logs it, instead of freeing it again.
 #include <vector>
 
+#include "backends/sdl/audio_rwops_state.h"
 #include "backends/sdl/audio_sdl_internal.h"
 #include "core/debuglog.h"
 
-namespace {
-using CloseFn = int(SDLCALL*)(SDL_RWops*);
+namespace audio_rwops_state {
 // Parallel arrays: each wrapped stream and its own close operation.
 std::vector<SDL_RWops*> wrapped_streams;
 std::vector<CloseFn> original_closes;
+}  // namespace audio_rwops_state
+
+using namespace audio_rwops_state;
+
+namespace {
 
 int find_stream(SDL_RWops* stream) {
   for (size_t i = 0; i < wrapped_streams.size(); ++i)
@@ -42,5 +47,3 @@ int SDLCALL safe_rwops_close(SDL_RWops* stream) {
   original_closes.erase(original_closes.begin() + index);
   return close ? close(stream) : 0;
 }
-
-int safe_rwops_count() { return int(wrapped_streams.size()); }

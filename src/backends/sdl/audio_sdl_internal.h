@@ -44,5 +44,3 @@ void sound_forget_channel_callback();
 SDL_RWops* safe_SDL_RWops(SDL_RWops* stream);
 void safe_RW_close(SDL_RWops* stream);
 int SDLCALL safe_rwops_close(SDL_RWops* stream);
-// The number of streams in the registry.
-int safe_rwops_count();

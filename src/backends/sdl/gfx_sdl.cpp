@@ -61,9 +61,6 @@ bool start_sdl_video(Start start) {
 
 }  // namespace
 
-bool gfx_sdl_video_running() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
-int gfx_sdl_screen_bpp() { return screensurface ? screensurface->format->BitsPerPixel : 0; }
-
 void gfx_sdl_apply_cursor_rule() {
   bool shown = gfx_sdl.mouse_visibility == -1 || (gfx_sdl.mouse_visibility == -2 && gfx_sdl.windowed);
   SDL_ShowCursor(shown ? 1 : 0);

@@ -31,6 +31,3 @@ struct GfxSdlState {
 };
 extern GfxSdlState gfx_sdl;
 
-// Whether SDL video runs and the screen's depth in bits (0 without a screen).
-bool gfx_sdl_video_running();
-int gfx_sdl_screen_bpp();

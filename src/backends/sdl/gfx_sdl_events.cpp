@@ -227,8 +227,6 @@ void io_sdl_apply_mouserect(const SdlMouseRect& rect) {
   clip_bounds[3] = (rect.ymax + 1) * z - 1;
 }
 
-bool sdl_mouse_clipped() { return mouse_clipped; }
-
 void gfx_sdl_setup_input_slots() {
   io_init = sdl_io_init;
   io_pollkeyevents = sdl_pollkeyevents;

@@ -1,9 +1,8 @@
-// What the input files of the SDL back end share (events, keys and text,
-// joysticks), and what the tests read. It does not include SDL: key events
-// are passed as SDL's numbers.
+// What the input files of the SDL back end share (keys and text,
+// joysticks). It does not include SDL: key events are passed as SDL's
+// numbers.
 #pragma once
 #include <cstdint>
-#include <string>
 
 struct IOJoystickState;
 
@@ -21,13 +20,6 @@ void io_sdl_enable_textinput(int32_t enable);
 void io_sdl_textinput(char16_t* buffer, int32_t buffer_bytes);
 char* io_sdl_get_clipboard_text();
 void io_sdl_set_clipboard_text(const char* text);
-// The typed text not yet read (tests).
-std::u16string sdl_pending_text();
-
-// ---- Mouse (gfx_sdl_events.cpp) ------------------------------------------------------------
-
-// Whether the pointer is confined (tests).
-bool sdl_mouse_clipped();
 
 // ---- Joysticks (gfx_sdl_joystick.cpp) -------------------------------------------------------
 

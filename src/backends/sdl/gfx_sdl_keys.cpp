@@ -248,4 +248,3 @@ void io_sdl_set_clipboard_text(const char* text) {
   WinSetClipboardText(nullptr, text ? text : "");
 }
 
-std::u16string sdl_pending_text() { return sdl_inputtext; }

@@ -23,6 +23,7 @@
 #include "backends/input_record.h"
 #include "backends/input_record_format.h"
 #include "backends/input_replay.h"
+#include "backends/input_replay_state.h"
 #include "backends/input_state.h"
 #include "backends/input_update.h"
 #include "core/needs_backends.h"
@@ -35,6 +36,9 @@
 #include "tools/enginetool/logged_errors.h"
 
 namespace {
+
+// The records that the last replay_input_tick applied, in file order.
+const std::vector<ReplayedRecord>& replay_tick_records() { return input_replay_state::tick_records; }
 
 const char kEndOfFile[] = "The end of the playback file was reached.";
 

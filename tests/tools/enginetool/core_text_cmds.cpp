@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/sha1.h"
+#include "support/sha_digests.h"
 #include "tools/enginetool/enginetool.h"
 
 namespace {

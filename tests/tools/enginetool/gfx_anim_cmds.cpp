@@ -12,6 +12,7 @@
 #include "gfx/spriteset.h"
 #include "gfx/support_anim_owner.h"
 #include "storage/reload.h"
+#include "support/gfx_state_hooks.h"
 #include "tools/enginetool/enginetool.h"
 
 namespace {

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "core/errors.h"
 #include "core/needs_backends.h"
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
@@ -18,9 +20,35 @@
 #include "gfx/spritecache.h"
 #include "gfx/spriteset.h"
 #include "gfx/surface.h"
+#include "storage/filelayer.h"
 #include "tools/enginetool/enginetool.h"
 
 namespace {
+
+// Writes a 32-bit Surface as a 32-bit BMP (blue, green, red, alpha per
+// pixel, alpha kept); true when written.
+bool surface_export_bmp32(const std::string& filename, Surface* surf) {
+  if (!surf) return false;
+  if (surf->format != SURFACE_32BIT) {
+    debug_at_level(errShowBug, "surface_export_bmp32 got 8bit Surface");
+    return false;
+  }
+  int fnum = write_bmp_header(filename, surf->width, surf->height, 32);
+  if (fnum < 0) return false;
+  std::vector<uint8_t> row(static_cast<size_t>(surf->width) * 4, 0);
+  for (int32_t y = surf->height - 1; y >= 0; --y) {
+    const RGBcolor* in = surf->colors32() + static_cast<size_t>(y) * surf->pitch;
+    for (int32_t x = 0; x < surf->width; ++x) {
+      row[4 * x] = in[x].b;
+      row[4 * x + 1] = in[x].g;
+      row[4 * x + 2] = in[x].r;
+      row[4 * x + 3] = in[x].a;
+    }
+    file_write(fnum, 0, row.data(), static_cast<int64_t>(row.size()));
+  }
+  return file_close(fnum) == FILE_OK;
+}
+
 
 bool parse_int(const std::string& text, int32_t& out) {
   try {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/errors.h"
+#include "support/core_state_hooks.h"
 
 namespace {
 struct Entry {
