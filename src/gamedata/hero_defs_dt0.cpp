@@ -23,6 +23,9 @@ constexpr int kNameLength = 16;
 constexpr int kListNameLength = 10;
 
 // A length word, then one word per character of which the low byte counts.
+// The record is loaded whole first (a short one reads as zeros past its end),
+// so its strings come from those words, not from read_counted_word_string's
+// second read of the file at each string's position.
 std::string counted_word_string(const std::vector<int32_t>& words, int offset, int size) {
   const int length = std::clamp(words[size_t(offset)], 0, size);
   std::string text;
