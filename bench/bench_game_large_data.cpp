@@ -10,16 +10,27 @@
 // BM_FormationTestMenuAll: the formation tester's list of every formation of
 // the demo game with 32 000 formations. Goal: under 50 ms.
 //
-// BM_OpenGameDeclaringMaps/N and BM_OpenGameDeclaringHeroes/N: the demo game
-// (two maps, three heroes) whose map count (general word 0) or hero count
-// (word 35) names N, opened the same way. They report ms_per_open; peak_mb,
+// BM_OpenGameDeclaringMaps/N, BM_OpenGameDeclaringHeroes/N,
+// BM_OpenGameDeclaringEnemies/N and BM_OpenGameDeclaringTextBoxes/N: the demo
+// game (two maps, three heroes, its few enemies and text boxes) whose map
+// count (general word 0), hero count (word 35), enemy count (word 36) or
+// text-box count (word 39) names N, opened the same way. They report ms_per_open; peak_mb,
 // the process's resident peak during the open (the benchmark program and
 // its fixtures included), and growth_mb, how far that peak rose above what
 // was resident before the open (memory freed by earlier opens stays
 // resident and is used again, so an open whose memory followed the count
 // would show here); and per_record_vs_first, the time per declared record
 // over that of the first size in the same run (at most 1 while the time
-// grows at most linearly). Goal: 32 767 heroes open in under 2 s and 100 MB.
+// grows at most linearly). Goal: 32 767 heroes open in under 2 s and 100 MB;
+// the enemy and text-box counts as cheap.
+//
+// BM_OpenGameStoringHeroes/N: the demo game whose "heroes.reld" stores N
+// heroes (the count says N), opened the same way: every pass over the heroes
+// looks each one up in the document. The same counters; goal: linear.
+//
+// BM_StoredHeroLookups/N: a pass that asks the same game's document, opened
+// once, whether each of its N heroes is stored, as the passes over heroes
+// do before they read one. Reports ns_per_hero; goal: flat in N.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,11 +47,14 @@
 #include "core/needs_game.h"
 #include "core/needs_gamedata.h"
 #include "fixtures/demo_game.h"
+#include "fixtures/documents.h"
+#include "fixtures/hero_lumps.h"
 #include "fixtures/lumps.h"
 #include "gamedata/formation_records.h"
 #include "gamedata/formations.h"
 #include "gamedata/game_opening.h"
 #include "gamedata/general_settings.h"
+#include "gamedata/heroes_document.h"
 #include "gamedata/item_tags.h"
 #include "gamedata/record_sizes.h"
 #include "gamedata/upgrader.h"
@@ -147,12 +161,28 @@ std::string write_declaring_game(int word, int count) {
   return path;
 }
 
-void open_declaring(benchmark::State& state, int word) {
-  static fixtures::TempDir logs("qnd_bench_counts_log");
-  quiet_log_in(logs.path());
-  static std::map<int, double> first_per_record;   // by word: seconds a record
-  const int count = int(state.range(0));
-  const std::string game = write_declaring_game(word, count);
+// The demo game whose "heroes.reld" holds count heroes, word 35 saying so.
+std::string write_storing_heroes_game(int count) {
+  static std::vector<std::unique_ptr<fixtures::TempDir>> dirs;
+  dirs.push_back(std::make_unique<fixtures::TempDir>("qnd_bench_stored"));
+  std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();
+  set_word(fixtures::lump_named(lumps, "demo.gen").data, 35, count - 1);
+  Reload::Doc* doc = fixtures::new_document("heroes");
+  for (int id = 0; id < count; ++id)
+    fixtures::append_hero_node(Reload::DocumentRoot(doc), id, fixtures::sample_hero(id % 7 + 1));
+  const std::string reld = dirs.back()->at("heroes.reld");
+  fixtures::write_document(reld, doc);
+  Reload::FreeDocument(doc);
+  fixtures::lump_named(lumps, "heroes.reld").data = fixtures::read_file_bytes(reld);
+  const std::string path = dirs.back()->at("stored.rpgdir");
+  fixtures::write_rpgdir(path, lumps);
+  return path;
+}
+
+// Opens game as the player does and reports its time and memory, per record
+// of count against the first size of the same kind.
+void measure_opens(benchmark::State& state, int kind, int count, const std::string& game) {
+  static std::map<int, double> first_per_record;   // by kind: seconds a record
   double total = 0, peak_mb = 0, growth_mb = 0;
   for (auto _ : state) {
     const long before_kb = status_kb("VmRSS");
@@ -169,8 +199,15 @@ void open_declaring(benchmark::State& state, int word) {
   state.counters["peak_mb"] = peak_mb;
   state.counters["growth_mb"] = growth_mb;
   const double per_record = per_open / count;
-  if (!first_per_record.count(word)) first_per_record[word] = per_record;
-  state.counters["per_record_vs_first"] = per_record / first_per_record[word];
+  if (!first_per_record.count(kind)) first_per_record[kind] = per_record;
+  state.counters["per_record_vs_first"] = per_record / first_per_record[kind];
+}
+
+void open_declaring(benchmark::State& state, int word) {
+  static fixtures::TempDir logs("qnd_bench_counts_log");
+  quiet_log_in(logs.path());
+  const int count = int(state.range(0));
+  measure_opens(state, word, count, write_declaring_game(word, count));
 }
 
 void BM_OpenGameDeclaringMaps(benchmark::State& state) { open_declaring(state, 0); }
@@ -182,6 +219,54 @@ void BM_OpenGameDeclaringHeroes(benchmark::State& state) { open_declaring(state,
 BENCHMARK(BM_OpenGameDeclaringHeroes)
     ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(32767)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_OpenGameDeclaringEnemies(benchmark::State& state) { open_declaring(state, 36); }
+BENCHMARK(BM_OpenGameDeclaringEnemies)
+    ->Arg(1000)->Arg(4000)->Arg(16000)->Arg(32767)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_OpenGameDeclaringTextBoxes(benchmark::State& state) { open_declaring(state, 39); }
+BENCHMARK(BM_OpenGameDeclaringTextBoxes)
+    ->Arg(1000)->Arg(4000)->Arg(16000)->Arg(32767)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_OpenGameStoringHeroes(benchmark::State& state) {
+  static fixtures::TempDir logs("qnd_bench_stored_log");
+  quiet_log_in(logs.path());
+  const int count = int(state.range(0));
+  // A kind of its own for the per-record figure: -1 is no general word.
+  measure_opens(state, -1, count, write_storing_heroes_game(count));
+}
+BENCHMARK(BM_OpenGameStoringHeroes)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_StoredHeroLookups(benchmark::State& state) {
+  static fixtures::TempDir logs("qnd_bench_lookups_log");
+  quiet_log_in(logs.path());
+  const int count = int(state.range(0));
+  const std::string game = write_storing_heroes_game(count);
+  tmpdir = create_temp_dir();
+  workingdir = tmpdir + "playing.tmp/";
+  gen.assign(500, 0);
+  clear_record_sizes_cache();
+  close_general_reld();
+  open_game_data(game);
+  int stored = 0;
+  for (auto _ : state) {
+    HeroesDocument heroes(false);
+    stored = 0;
+    for (int id = 0; id < count; ++id) stored += heroes.has_record(id) ? 1 : 0;
+    benchmark::DoNotOptimize(stored);
+  }
+  state.counters["stored"] = stored;
+  state.counters["ns_per_hero"] = benchmark::Counter(
+      double(count) * double(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  close_general_reld();
+  killdir(tmpdir, true);
+}
+BENCHMARK(BM_StoredHeroLookups)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 void BM_FormationTestMenuAll(benchmark::State& state) {
   static fixtures::TempDir dir("qnd_bench_formations");

@@ -19,6 +19,7 @@ int32_t joysticks_disabled = 0;
 int32_t numpad_remap = -1;
 int32_t debugging_io = 0;
 std::string replay_option_refusal;
+std::string replay_option_notice;
 
 // Frames per second of recorded GIFs ("-giffps").
 int giffps = 30;
@@ -86,6 +87,7 @@ int allgfx_option_handler(const std::string& option, const std::string& value) {
   if (option == "replayinput") {
     const std::string path = absolute_with_orig_path(value);
     replay_option_refusal.clear();
+    replay_option_notice.clear();
     if (fileisreadable(path)) {
       start_replaying_input(path);
       if (!replay_open()) {
@@ -96,7 +98,7 @@ int allgfx_option_handler(const std::string& option, const std::string& value) {
     } else {
       replay_option_refusal =
           "input cannot be replayed from \"" + path + "\" because the file is not readable.";
-      display_message_fallback(replay_option_refusal + "\r\n");
+      replay_option_notice = replay_option_refusal + "\r\n";
     }
     return 2;
   }

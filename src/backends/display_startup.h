@@ -16,6 +16,11 @@ extern int32_t debugging_io;                // verbose input and resolution logg
 // Why the recording that "-replayinput" named is not being replayed (the
 // file unreadable, its header refused); empty when it is, or none was named.
 extern std::string replay_option_refusal;
+// The message "-replayinput" has for the user when its file is not readable,
+// shown once every option is read (by then an unattended run is known, and
+// it ends with the reason instead of waiting at a terminal for Enter);
+// empty when there is none.
+extern std::string replay_option_notice;
 // (The frame-rate overlay's mode: overlay_state.fps_mode in gfx/primitives.h.
 // showkeys, showmouse, recordoverlays, overlays_enabled, logslow, maxfps:
 // backends/presentation.h; use_speed_control: core/needs_backends.h; the GIF

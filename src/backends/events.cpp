@@ -62,14 +62,18 @@ int32_t post_event(int32_t event, int32_t value_a, int32_t value_b) {
       PostTerminateSignal();
       return 0;
     case 1:
-      user_toggled_fullscreen = -1;
-      fullscreen_state_changed = true;
+      note_user_fullscreen_toggle();
       return 0;
     default:
       debugline("post_event: unknown event " + std::to_string(event) + " " +
                 std::to_string(value_a) + " " + std::to_string(value_b));
       return INT32_MIN;
   }
+}
+
+void note_user_fullscreen_toggle() {
+  user_toggled_fullscreen = -1;
+  fullscreen_state_changed = true;
 }
 
 bool supports_fullscreen_toggle() { return true; }

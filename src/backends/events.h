@@ -11,6 +11,11 @@
 // smallest int32.
 int32_t post_event(int32_t event, int32_t value_a, int32_t value_b);
 
+// Notes that the user switched between windowed and full screen (the back
+// end's key through post_event, or a menu item): the next game keeps the
+// state, and the exit saves it.
+void note_user_fullscreen_toggle();
+
 // Every back end of this system can switch between windowed and full screen.
 bool supports_fullscreen_toggle();
 

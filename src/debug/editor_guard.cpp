@@ -45,7 +45,7 @@ FilterAction game_file_open_filter(const std::string& filename, int writing, int
     if (real == editor_link.forward_target || real == forwarding_temp_name(editor_link.forward_target))
       return FILTER_PLAIN;
   }
-  showbug("Illegally tried to open protected file " + filename + " for writing");
+  if (!opening_to_probe()) showbug("Illegally tried to open protected file " + filename + " for writing");
   return FILTER_DENY;
 }
 

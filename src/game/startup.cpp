@@ -93,13 +93,16 @@ void start_up_sequence(int argc, char* argv[]) {
                                                orig_dir + "/quendaro_arguments.txt");
   // An unattended run whose recording cannot be replayed could only play on
   // by itself where nobody sees it: it says why and ends with an error
-  // status. (Asked here, when every option has been read in whatever order.)
+  // status. (Asked here, when every option has been read in whatever order,
+  // and before the notice of an unreadable file, which waits for Enter when
+  // the player was started from a terminal.)
   if (cmdline.autotest && !replay_option_refusal.empty()) {
     const std::string why = "-autotest ends the run: " + replay_option_refusal;
     debug(why);
     std::fprintf(stderr, "%s\n", why.c_str());
     exitprogram(false, 1);
   }
+  if (!replay_option_notice.empty()) display_message_fallback(replay_option_notice);
   if (cmdline.spawned_from_vantor) {
     debugline("Spawned from Vantor");
     handshake_with_Vantor();

@@ -22,8 +22,21 @@ HeroesDocument::~HeroesDocument() {
   if (doc_) FreeDocument(doc_);
 }
 
+void HeroesDocument::build_index() {
+  indexed_ = true;
+  index_.clear();
+  Node* root = doc_ ? DocumentRoot(doc_) : nullptr;
+  if (!root) return;
+  EnsureChildrenLoaded(root);
+  for (Node* ch = root->children; ch; ch = ch->nextSib)
+    if (ch->nodeType == rltInt && NodeName(ch) == "hero") index_.emplace(ch->num, ch);
+}
+
 Node* HeroesDocument::node_of(int id) {
-  return doc_ ? Ext::DocNodeByPath(doc_, "/hero[" + std::to_string(id) + "]") : nullptr;
+  if (!doc_) return nullptr;
+  if (!indexed_) build_index();
+  const auto found = index_.find(id);
+  return found == index_.end() ? nullptr : found->second;
 }
 
 bool HeroesDocument::dt0_reaches(int id) {
@@ -56,7 +69,11 @@ void HeroesDocument::save(const HeroDef& herodef, int id) {
     doc_ = CreateDocument();
   }
   if (!DocumentRoot(doc_)) setrootnode(doc_, createnode(doc_, "heroes"));
-  Node* node = Ext::DocNodeByPath(doc_, "/hero[" + std::to_string(id) + "]", true);
+  Node* node = node_of(id);
+  if (!node) {
+    node = Ext::DocNodeByPath(doc_, "/hero[" + std::to_string(id) + "]", true);
+    if (node) index_.emplace(id, node);
+  }
   save_hero_as_reload(herodef, node);
   changed_ = true;
 }

@@ -7,9 +7,14 @@
 // document and ".dt0" hold. Such a hero reads as a new HeroDef; has_record
 // tells a pass which ids it can skip, so that its work follows the records
 // that exist rather than the count.
+//
+// The document's heroes are found through an index of its "hero" nodes, made
+// on the first lookup: a search of the root's children for each hero would
+// make a pass over the heroes grow with the square of their number.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "gamedata/hero_defs.h"
 
@@ -36,10 +41,15 @@ class HeroesDocument {
  private:
   Reload::Node* node_of(int id);
   bool dt0_reaches(int id);
+  void build_index();
 
   std::string filename_;
   Reload::Doc* doc_ = nullptr;
   bool changed_ = false;
   // ".dt0" records the file reaches, measured once on first need; -1 before.
   int64_t dt0_records_ = -1;
+  // The first "hero" node of each id, as a search from the first child
+  // finds it; filled by build_index, kept up by save.
+  std::unordered_map<int64_t, Reload::Node*> index_;
+  bool indexed_ = false;
 };

@@ -108,7 +108,7 @@ bool activate_menu_item(MenuDefItem& item, int32_t slot) {
         case 17:
           if (platform_capability() && gfx_setwindowed) {
             gfx_setwindowed(item.subtype == 16 ? 1 : 0);
-            user_toggled_fullscreen = -1;
+            note_user_fullscreen_toggle();
           }
           break;
         default: break;

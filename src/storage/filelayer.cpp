@@ -420,6 +420,14 @@ void really_close_lazy_files() {
   }
 }
 
+namespace {
+thread_local int open_probes = 0;
+}  // namespace
+
+OpenProbe::OpenProbe() { ++open_probes; }
+OpenProbe::~OpenProbe() { --open_probes; }
+bool opening_to_probe() { return open_probes > 0; }
+
 void set_openfile_hook(OpenFileFilter filter, bool hooked_writable, bool lazy_close) {
   open_filter = filter;
   hooked_files_writable = hooked_writable;

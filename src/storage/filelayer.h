@@ -77,6 +77,19 @@ using OpenFileFilter = FilterAction (*)(const std::string& filename, int writing
 // closing on.
 void set_openfile_hook(OpenFileFilter filter, bool hooked_writable, bool lazy_close);
 
+// While one lives on a thread, that thread's opens only ask whether a file
+// could be written (the writable-folder test): a filter that refuses a write
+// refuses it without the report it makes of a real attempt.
+class OpenProbe {
+ public:
+  OpenProbe();
+  ~OpenProbe();
+  OpenProbe(const OpenProbe&) = delete;
+  OpenProbe& operator=(const OpenProbe&) = delete;
+};
+// Whether this thread's opens are such a question.
+bool opening_to_probe();
+
 // ---------------------------------------------------------------------------
 // Writing aside
 

@@ -75,6 +75,9 @@ bool path_is_missing(const std::string& path) {
 bool diriswriteable(const std::string& dir) {
   // A game folder counts as writable only when its own files can be
   // rewritten too, not merely when new files can be made beside them.
+  // These opens only ask: a protected folder (the editor's, in a test play)
+  // answers no, not with the report of an attempt to write into it.
+  const OpenProbe asking;
   std::string probe = join_path(dir, "archinym.lmp");
   if (!real_isfile(probe)) {
     probe = join_path(dir, "quendaro.gen");

@@ -32,6 +32,7 @@
 #include "gamedata/maps/tilemap.h"
 #include "gamedata/needs_game.h"
 #include "gamedata/record_sizes.h"
+#include "menus/browse_listing.h"
 #include "script/script_cache.h"
 #include "script/script_data.h"
 #include "script/script_names.h"
@@ -124,6 +125,43 @@ TEST_F(EditorLink, TheGuardLetsGameFilesBeReadButNotWrittenOrDeleted) {
   EXPECT_TRUE(fs::exists(gen_file));
   EXPECT_FALSE(renamefile(gen_file, real + "/other.gen"));
   EXPECT_EQ(read_file(gen_file), std::string(20, '\1'));
+}
+
+// Asking whether the protected folder can be written is no attempt to
+// write: the answer is no, with no bug screen and nothing changed, as the
+// folder browser asks it when a test play browses for a folder there. A
+// folder outside stays writable, and a real write is still reported.
+TEST_F(EditorLink, TheProtectedFolderIsNotWritableWithoutABugScreen) {
+  const std::string archinym_file = write("archinym.lmp", "game\n");
+  const std::string outside = real + "2";
+  fs::create_directories(outside);
+  ASSERT_TRUE(fixtures::write_file_bytes(outside + "/archinym.lmp", "other\n"));
+  set_openfile_hook(game_file_open_filter, false, false);
+  auto folder_listing_selects = [](const std::string& folder) {
+    BrowserState state;
+    state.mode = browseFolders;
+    state.nowdir = folder + "/";
+    std::vector<BrowseMenuEntry> entries;
+    build_listing(entries, state);
+    return std::any_of(entries.begin(), entries.end(),
+                       [](const BrowseMenuEntry& e) { return e.caption == "Select this folder"; });
+  };
+  {
+    LogCapture log;
+    EXPECT_FALSE(diriswriteable(real));
+    EXPECT_FALSE(folder_listing_selects(real)) << "no folder to choose in the editor's";
+    EXPECT_FALSE(log.contains("Illegally tried")) << log.text();
+    EXPECT_FALSE(log.contains("(BUG)")) << log.text();
+    EXPECT_TRUE(diriswriteable(outside));
+    EXPECT_TRUE(folder_listing_selects(outside));
+  }
+  EXPECT_EQ(read_file(archinym_file), "game\n");
+  for (const auto& e : fs::directory_iterator(real))
+    EXPECT_EQ(e.path().filename().string().rfind("__testwrite_", 0), std::string::npos) << e.path();
+  LogCapture log;
+  int fnum = 0;
+  EXPECT_NE(OPENFILE(archinym_file, FOR_BINARY | ACCESS_READ_WRITE, fnum), FILE_OK);
+  EXPECT_TRUE(log.contains("Illegally tried to open protected file " + archinym_file + " for writing"));
 }
 
 TEST_F(EditorLink, ScreenForwardingTakesOnlyImagesInsideTheFolder) {

@@ -6,6 +6,11 @@
 
 #include "support/checkpoints.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +22,7 @@
 #include "fixtures/demo_game.h"
 #include "fixtures/game_data.h"
 #include "fixtures/lumps.h"
+#include "fixtures/menu_lumps.h"
 #include "gfx/frame_files.h"
 #include "support/player_replay.h"
 #include "support/screen_text.h"
@@ -271,6 +277,116 @@ TEST_F(BadGame, UnattendedRunsEndByThemselvesWithAStatusThatTellsWhy) {
       EXPECT_TRUE(r.checkpoints().empty()) << "no game was opened";
     }
   }
+}
+
+std::string sh_quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs command through sh with a terminal as its standard input on which
+// nobody types, and without CI in its environment: a wait for Enter would
+// last for ever there. The exit status, or -1 when it still ran after
+// seconds (it is then killed).
+int run_at_idle_terminal(const std::string& command, int seconds) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return -2;
+  const std::string side = ptsname(terminal);
+  const std::string line = "exec env -u CI sh -c " + sh_quoted(command);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    const int in = open(side.c_str(), O_RDWR);
+    if (in < 0 || dup2(in, 0) < 0) _exit(126);
+    close(terminal);
+    execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  int result = -1;
+  for (int waited = 0; waited < seconds * 20; ++waited) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    usleep(50000);
+  }
+  if (result == -1) {
+    kill(-pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(terminal);
+  return result;
+}
+
+// At a terminal, a recording that cannot be read (a folder, a missing file)
+// or holds nothing still ends an unattended run at once with status 1 and
+// the reason, without a wait for Enter first; -autotest given after the
+// recording is heard as well as before.
+TEST_F(BadGame, UnattendedRunAtATerminalEndsAtOnceOnAnUnreadableRecording) {
+  ASSERT_TRUE(fixtures::write_rpgdir(dir.at("demo.rpgdir"), lumps));
+  fs::create_directories(dir.at("folder.qndkeys"));
+  fs::create_directories(dir.at("tmp"));
+  fs::create_directories(dir.at("cfg"));
+  fixtures::write_file_bytes(dir.at("empty.qndkeys"), "");
+  const char* game_program = std::getenv("QUENDARO_GAME");
+  const std::string player = sh_quoted(game_program ? game_program : "quendaro-game");
+  struct Case {
+    std::string file;
+    std::string says;
+  };
+  const std::string unreadable = "\" because the file is not readable.";
+  const std::vector<Case> cases = {
+      {dir.at("folder.qndkeys"), "input cannot be replayed from \"" + dir.at("folder.qndkeys") + unreadable},
+      {dir.at("missing.qndkeys"), "input cannot be replayed from \"" + dir.at("missing.qndkeys") + unreadable},
+      {dir.at("empty.qndkeys"), "No QUENDAROkeys header in \"" + dir.at("empty.qndkeys") + "\""},
+  };
+  for (const Case& c : cases) {
+    for (const bool autotest_first : {true, false}) {
+      SCOPED_TRACE(c.file + (autotest_first ? ", -autotest first" : ", -autotest last"));
+      const std::string replay = "-replayinput " + sh_quoted(c.file);
+      const std::string options = autotest_first ? "-autotest -runfast " + replay : replay + " -runfast -autotest";
+      const int status = run_at_idle_terminal("cd " + sh_quoted(dir.path()) + " && TMPDIR=" +
+                                                  sh_quoted(dir.at("tmp")) + " HOME=" + sh_quoted(dir.path()) +
+                                                  " XDG_CONFIG_HOME=" + sh_quoted(dir.at("cfg")) + " " + player + " " +
+                                                  options + " demo.rpgdir >out.txt 2>err.txt",
+                                              60);
+      const std::string err = fixtures::read_file_bytes(dir.at("err.txt"));
+      EXPECT_EQ(status, 1) << "-1: still waiting after 60 s\n" << err;
+      EXPECT_NE(err.find("-autotest ends the run: " + c.says), std::string::npos) << err;
+    }
+  }
+}
+
+// The main menu's Fullscreen item switches as Alt+Enter does, so the exit
+// (here the window's close) keeps the new state in the game's own settings
+// file. The demo's main menu holds only the two items; Windowed, the first,
+// is disabled in a window.
+TEST_F(BadGame, TheMainMenusFullscreenItemIsKeptAtTheExit) {
+  constexpr uint8_t kDownScancode = 80;
+  fixtures::MenuRecord main;
+  main.name = "Main";
+  main.items.resize(2);
+  main.items[0].type = main.items[1].type = 1;
+  main.items[0].subtype = 16;
+  main.items[1].subtype = 17;
+  fixtures::lump_named(lumps, "menus.bin").data = fixtures::menus_bin({main});
+  fixtures::lump_named(lumps, "menuitem.bin").data = fixtures::menuitem_bin({main});
+  fixtures::set_demo_gen_words(lumps, {{80, 0}, {81, 1}});
+  ASSERT_TRUE(fixtures::write_rpgdir(dir.at("demo.rpgdir"), lumps));
+  test_support::PlayerRunOptions o;
+  o.game = dir.at("demo.rpgdir");
+  // Enter at the title, Esc on the map, Down to Fullscreen and Enter.
+  o.keys = test_support::KeyRecording().press(20, kEnterScancode).press(150, kEscScancode)
+               .press(180, kDownScancode).press(210, kEnterScancode).mark(400).bytes();
+  o.autosnap = 1;
+  o.until_checkpoints = 300;
+  o.user_folders = true;
+  GameRun r(dir, o);
+  const std::string config = dir.at("cfg/QUENDARO/demo/gameconfig.ini");
+  EXPECT_NE(r.log.find("write " + config + " : game.gfx.fullscreen = -1"), std::string::npos) << r.log;
+  EXPECT_EQ(fs::exists(config) ? fixtures::read_file_bytes(config) : "", "game.gfx.fullscreen = YES\r\n");
 }
 
 // Negative numbers in the general data are bad data like numbers past the

@@ -11,6 +11,7 @@
 
 #include "core/needs_gamedata.h"
 #include "fixtures/demo_game.h"
+#include "fixtures/documents.h"
 #include "fixtures/game_data.h"
 #include "fixtures/hero_lumps.h"
 #include "fixtures/lumps.h"
@@ -146,6 +147,55 @@ TEST(DefinitionPasses, HeroesPastTheStoredRecordsReadAsNew) {
     EXPECT_EQ(past.walk_pal, fresh.walk_pal);
     EXPECT_EQ(past.elementals, fresh.elementals);
     EXPECT_TRUE(past.reld) << "the default battle menus, as a new definition has";
+  });
+}
+
+// The pass finds a hero's node as a path lookup does, whatever order or
+// repeats the document holds: the first "hero" node of the id, never a node
+// of another name or one that holds no number. A hero the pass saves is
+// found by its next lookup.
+TEST(DefinitionPasses, PassLooksUpTheNodeAPathLookupFinds) {
+  Reload::Doc* doc = fixtures::new_document("heroes");
+  Reload::Node* root = Reload::DocumentRoot(doc);
+  auto named = [](const char* name) {
+    HeroDef hero = fixtures::sample_hero(3);
+    hero.name = name;
+    return hero;
+  };
+  fixtures::append_hero_node(root, 5, named("five"));
+  fixtures::append_hero_node(root, 1, named("one"));
+  fixtures::append_hero_node(root, 5, named("second five"));
+  Reload::appendchildnode_int(root, "villain", 2);
+  Reload::appendchildnode(root, "hero", "3");
+  fixtures::TempDir tmp{"qnd_def_passes_doc"};
+  ASSERT_TRUE(fixtures::write_document(tmp.at("heroes.reld"), doc));
+  Reload::FreeDocument(doc);
+  const std::string bytes = fixtures::read_file_bytes(tmp.at("heroes.reld"));
+  files_after({{"heroes.reld", bytes}, {"game.dt0", ""}}, 9, 0, {}, [] {
+    HeroesDocument heroes(true);
+    struct Case {
+      int id;
+      const char* name;   // nullptr: not stored
+    };
+    for (const Case c : {Case{5, "five"}, Case{1, "one"}, Case{2, nullptr}, Case{3, nullptr},
+                         Case{0, nullptr}}) {
+      SCOPED_TRACE(c.id);
+      EXPECT_EQ(heroes.has_record(c.id), c.name != nullptr);
+      if (!c.name) continue;
+      HeroDef hero;
+      heroes.load(hero, c.id);
+      EXPECT_EQ(hero.name, c.name);
+    }
+    HeroDef added = fixtures::sample_hero(4);
+    added.name = "seven";
+    heroes.save(added, 7);
+    added.name = "five again";
+    heroes.save(added, 5);
+    HeroDef back;
+    heroes.load(back, 7);
+    EXPECT_EQ(back.name, "seven");
+    heroes.load(back, 5);
+    EXPECT_EQ(back.name, "five again");
   });
 }
 
