@@ -324,7 +324,7 @@ TEST_P(ScreensAtSizesXvfb, TheShopScreensSitWhereThePartsPutThemAndTakeClicks) {
 
   // Hire: Cid under the cursor; a click hires him, and the screen says so.
   player.click(cx(hire), cy(hire));
-  ASSERT_TRUE(player.wait_for("39 HP")) << "the hire screen on Cid\n" << player.reports();
+  ASSERT_TRUE(player.wait_for("18 HP")) << "the hire screen on Cid\n" << player.reports();
   const std::optional<TextAt> cid = leftmost(find_text(player.seen(), "Cid"));
   ASSERT_TRUE(cid);
   EXPECT_TRUE(find_text(player.seen(), "Sell").empty()) << "the shop menu is not behind the hire screen";
