@@ -36,9 +36,11 @@ constexpr int kHarmTicks = 7, kHarmRise = 14;   // general data 186 and 187 of t
 
 // The demo game whose new-game script traces 4141, fights `formation` and
 // traces 4242, the result, the money gained, then HP of party slots 0 and 1
-// and the experience of slot 0, and ends the game.
+// and the experience of slot 0, and ends the game. It has no death script,
+// so that a game over ends the game.
 std::vector<fixtures::Lump> losing_game(int formation) {
   std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();
+  fixtures::set_demo_gen_words(lumps, {{42, 0}});
   Nodes body;
   trace_number(body, n(4141));
   body.push_back(writeglobal(n(10), cmd(249)));

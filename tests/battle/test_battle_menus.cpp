@@ -261,9 +261,10 @@ TEST_F(BattleMenus, MouseInTheBattleMenu) {
   st.rect = {200, 5, 80, 30};
   st.spacing = 10;
   st.pt = 0;
+  set_mouse_battles(false);
   mouse_click(1, 210, 8);
   tick(0, {});
-  EXPECT_EQ(ann().attack, 0) << "the mouse is off in battles by default";
+  EXPECT_EQ(ann().attack, 0) << "nothing while mouse battles are off";
   set_mouse_battles(true);
   mouse_click(1, 210, 8);
   tick(0, {});

@@ -3,7 +3,9 @@
 // meters, indicators, caption, turn cursor, aiming boxes and the menu area,
 // and the reports of a UI that lacks a part.
 #include "battle/support_battle_screen.h"
+#include "battle/support_demo_scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -45,12 +47,13 @@ TEST_F(BattleScreen, TheTurnCursorBouncesOverTheHeroWhoseMenuIsOpen) {
       EXPECT_TRUE(x >= ann->X && x < ann->X + ann->Width && y >= ann->Y - 8 && y < ann->Y + 16) << x << "," << y;
     }
   EXPECT_GT(diff, 0);
-  // The arrow's top row in each phase.
+  // The arrow's top row in each phase, in the band over the hero (the open
+  // menu, drawn too, lies above it).
   const std::vector<uint8_t> none = [&] {
     bat->hero_turn = -1;
     return draw();
   }();
-  for (int y = 0; y < 200; ++y)
+  for (int y = std::max(ann->Y - 8, 0); y < 200; ++y)
     for (int x = ann->X; x < ann->X + ann->Width; ++x) {
       const size_t i = size_t(y) * 320 + size_t(x);
       if (a[i] != none[i]) top_a = std::min(top_a, y);

@@ -1,15 +1,18 @@
 // How the demo game's fights end, from outside, in its shipped active-time
 // mode: a fight lost from the formation tester (formation 0 forbids the
 // game over: the party is back on the map with Ann at 0 HP), a random fight
-// on the meadow's strip lost (formation 8 allows it: the game ends and the
-// title comes back) and won, and a run away with Esc held for 2.5 seconds
-// and past the battle's end, after which the held key opens no menu. Map
-// 0's each-step script is swapped for one that traces the leader's HP;
-// everything else is the demo as shipped.
+// on the meadow's strip lost (formation 8 allows the game over, and the
+// game's death script wakes the party at the start: the game goes on) and
+// won by Ann alone through her battle menu at a person's pace, and a run
+// away with Esc held for 2.5 seconds and past the battle's end, after which
+// the held key opens no menu. Map 0's each-step script is swapped for one
+// that traces the leader's HP and position; everything else is the demo as
+// shipped.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures/demo_game.h"
@@ -34,9 +37,11 @@ std::vector<fixtures::Lump> traced_demo() {
   fixtures::ScriptSource tracer;
   tracer.id = kStepTracer;
   tracer.name = "meadow step";
-  tracer.strings = {"hp"};
+  tracer.strings = {"hp", "x", "y"};
   const std::vector<int32_t> at = fixtures::script_string_offsets(tracer.strings);
-  tracer.root = do_({cmd(466, {n(at[0]), cmd(64, {n(0), n(0), n(0)})})});
+  // The leader's HP, then the tile the step ends on.
+  tracer.root = do_({cmd(466, {n(at[0]), cmd(64, {n(0), n(0), n(0)}), n(at[1]), cmd(43, {n(0)}), n(at[2]),
+                               cmd(44, {n(0)})})});
   std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps_with({tracer});
   std::string& maps = fixtures::lump_named(lumps, "demo.map").data;
   maps[size_t(kGmapEachStep) * 2] = char(kStepTracer);
@@ -51,6 +56,7 @@ int caption_index(const fixtures::TempDir& dir, const std::string& caption) {
 struct Played {
   std::vector<Picture> shots;
   std::vector<int> hp;   // traced on each step on map 0
+  std::vector<std::pair<int, int>> at;   // the tile of each step
   std::string log;
 };
 
@@ -65,6 +71,9 @@ Played play(const fixtures::TempDir& dir, const test_support::KeyRecording& keys
   for (const std::string& line : test_support::traced_values(run.out)) {
     const size_t at = line.find("hp = ");
     if (at != std::string::npos) p.hp.push_back(std::atoi(line.c_str() + at + 5));
+    const size_t x = line.find("x = "), y = line.find("y = ");
+    if (x != std::string::npos && y != std::string::npos)
+      p.at.emplace_back(std::atoi(line.c_str() + x + 4), std::atoi(line.c_str() + y + 4));
   }
   return p;
 }
@@ -109,26 +118,40 @@ TEST_F(DemoBattleEnds, LosingTheTestersSlimeLeavesAnnDownOnTheMap) {
   EXPECT_EQ(first_showing(p, kTitle, t), -1);
 }
 
-// The meadow's Slime, fought at random and lost: the game is over and the
-// title screen shows again (the each-step trigger queued by the step that
-// met the Slime is dropped with the game, without an error).
-TEST_F(DemoBattleEnds, LosingTheRandomSlimeEndsTheGame) {
+// The meadow's Slime, fought at random and lost while nobody touches Ann's
+// menu: the game goes on. The death script's box says the party woke up,
+// the title never shows, and the next step, from the start, shows Ann at
+// her full 20 HP.
+TEST_F(DemoBattleEnds, LosingTheRandomSlimeWakesThePartyAtTheStart) {
   test_support::KeyRecording keys;
   keys.tap(20, kEnter);
   const int t = walk_the_strip(keys, 60);
-  const Played p = play(dir, keys, t + 450);
-  const int title = first_showing(p, kTitle, t);
-  EXPECT_GT(title, t) << p.log;
-  EXPECT_EQ(first_showing(p, "Found $7!", t), -1);
+  // Well after seven bites of 3 have felled her; the box, then a step down.
+  const int after = t + 1200;
+  keys.tap(after, kEnter);
+  keys.tap(after + 20, kDown);
+  const Played p = play(dir, keys, after + 60);
+  const int woke = first_showing(p, "You wake up where you set out,", t);
+  EXPECT_GT(woke, t) << p.log;
+  EXPECT_LT(woke, after) << "the box came before the key that closes it";
+  EXPECT_EQ(first_showing(p, "Found $7!", t), -1) << "lost, not won";
+  EXPECT_EQ(first_showing(p, kTitle, t), -1) << "the game is not over";
+  ASSERT_FALSE(p.hp.empty()) << p.log;
+  EXPECT_EQ(p.hp.back(), 20);
+  EXPECT_EQ(p.at.back(), std::make_pair(fixtures::demo_start_x, fixtures::demo_start_y + 1))
+      << "the step down from the start";
 }
 
-// The meadow's Slime, fought at random and won by Strike: the victory page,
-// then the map, where a step shows Ann's HP above 0.
-TEST_F(DemoBattleEnds, WinningTheRandomSlime) {
+// The meadow's Slime, fought at random by Ann alone through her battle
+// menu at a person's pace, a key a second (Enter on Strike, then on the
+// Slime): the victory page, then the map, where a step shows her HP above
+// 0.
+TEST_F(DemoBattleEnds, AnnAloneWinsTheRandomSlimeThroughHerMenu) {
   test_support::KeyRecording keys;
   keys.tap(20, kEnter);
   int t = walk_the_strip(keys, 60);
-  for (const int end = t + 330; t < end; t += 6) keys.tap(t, kEnter);
+  constexpr int kASecond = 18;
+  for (const int end = t + 600; t < end; t += kASecond) keys.tap(t, kEnter);
   keys.tap(t + 20, kDown);   // off the strip: a step that traces her HP
   const Played p = play(dir, keys, t + 60);
   EXPECT_GT(first_showing(p, "Found $7!", 60), 60) << p.log;

@@ -196,6 +196,7 @@ TEST_F(RunningAway, OnlyActiveTimeBattlesInTheBattleMenuCountTheKey) {
 TEST_F(RunningAway, HoldingTheRightButtonCountsAfterTenTicks) {
   Scene s(kOneSlime);
   press_keys({});
+  set_mouse_battles(false);
   set_mouse(10, 10, 2, 0, 0, 0);
   for (int t = 0; t < 10; ++t) run_away_tick(s.bat, s.bslot);
   EXPECT_EQ(s.bat.mouse_hold, 0) << "mouse battles are off";

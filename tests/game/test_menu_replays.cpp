@@ -87,39 +87,43 @@ TEST(MenuReplays, TheMenuKeyOpensMenuZeroOverTheMapAndClosesIt) {
 }
 
 // Eight presses of Left on the Volume row take the music volume from 0.5
-// (a bar half the 80-pixel track) to 0 (no bar).
+// (a bar half the track) to 0 (no bar).
 TEST(MenuReplays, LeftOnTheVolumeRowEmptiesItsBar) {
   fixtures::TempDir dir{"qnd_menu_volume"};
   ASSERT_TRUE(fixtures::write_demo_game(dir.path()));
   test_support::KeyRecording keys;
   keys.press(20, kEnter);
   keys.press(60, kEsc);
-  for (int i = 0; i < 11; ++i) keys.press(70 + 4 * i, kDown);
+  for (int i = 0; i < 8; ++i) keys.press(70 + 4 * i, kDown);
   for (int i = 0; i < 8; ++i) keys.press(120 + 4 * i, kLeft);
   const test_support::PlayerRun run = play(dir, keys, 175);
   const std::vector<std::string> snaps = run.checkpoints();
   ASSERT_GE(snaps.size(), 170u);
 
-  // Menu 0 sits at 112,2 and is 96 wide (menu-render, above): the level bar
-  // of row 11 starts at x 120 (the 80-pixel track centred in the box) and
-  // its outline's bottom edge is row 2 + 8 + 11 * 10 + 9.
-  const int bar_x = 120, bar_bottom = 129;
+  // Menu 0 sits at 128,42 and is 64 wide (menu-render, above): its rows
+  // are 48 wide inside the margins, less than 80, so the track is 48 wide
+  // and starts at x 136; the level bar of row 8 has its outline's bottom
+  // edge at row 42 + 8 + 8 * 10 + 9.
+  const int bar_x = 136, bar_bottom = 139;
   std::vector<int> widths;   // each distinct width, in order of appearance
   for (size_t i = 60; i < snaps.size(); ++i) {
     const Picture p = load_bmp(snaps[i]);
     if (p.w != 320) continue;
-    const uint8_t edge = p.at(bar_x, bar_bottom - 5);
+    // The caption is drawn over the bar, from its left edge on; the bar's
+    // bottom edge, below the caption's glyphs, is a run of the outline's
+    // colour where the box's background lies without a bar.
+    const uint8_t background = p.at(bar_x - 1, bar_bottom);
+    const uint8_t edge = p.at(bar_x, bar_bottom);
     int width = 0;
-    while (bar_x + width < 320 && p.at(bar_x + width, bar_bottom) == edge) ++width;
-    if (p.at(bar_x + 1, bar_bottom - 5) == edge) width = 0;   // no outline there
+    while (edge != background && bar_x + width < 320 && p.at(bar_x + width, bar_bottom) == edge) ++width;
     if (widths.empty() || widths.back() != width) widths.push_back(width);
   }
-  const std::vector<int> expected{40, 35, 30, 25, 20, 15, 10, 5, 0};
+  const std::vector<int> expected{24, 21, 18, 15, 12, 9, 6, 3, 0};
   ASSERT_GE(widths.size(), expected.size());
   EXPECT_EQ(std::vector<int>(widths.end() - 9, widths.end()), expected);
 }
 
-// Menu 0's Quit (row 10) opens the quit prompt, where the leader walks 4
+// Menu 0's Quit (row 9) opens the quit prompt, where the leader walks 4
 // pixels a tick while Left is held: 13 ticks reach -52, past the limit of
 // 50, and the prompt quits at its next check (the 14th): the screen fades
 // and the title is back, where Esc ends the player. After 12 ticks (-48) it stays open, and so it
@@ -143,7 +147,7 @@ TEST(MenuReplays, QuitWithLeftHeldQuitsAtTheFourteenthCheck) {
     test_support::KeyRecording keys;
     keys.press(20, kEnter);
     keys.press(60, kEsc);
-    for (int i = 0; i < 10; ++i) keys.press(70 + 4 * i, kDown);
+    for (int i = 0; i < 9; ++i) keys.press(70 + 4 * i, kDown);
     keys.press(120, kEnter);   // the prompt opens
     keys.hold(130, 130 + c.held, kLeft);
     keys.press(c.esc_at, kEsc);

@@ -503,6 +503,32 @@ TEST_F(Upgrader, CountsPastTheStoredRecordsAddNothing) {
   EXPECT_EQ(word_at(general, 7 + 2 * 35), 4999);
 }
 
+// The demo game is saved as the current editor saves a game: every fix of
+// the upgrader is in its data and marked in its fix bits, so opening it
+// changes none of what the fixes write. Only the format steps that no fix
+// bit marks (the password's storage in word 5, the song count in word 172)
+// touch its general data.
+TEST_F(Upgrader, TheDemoGameNeedsNoFix) {
+  std::map<std::string, std::string> written;
+  for (fixtures::Lump& lump : fixtures::demo_game_lumps()) {
+    if (lump.name.rfind("demo.", 0) == 0) lump.name = "game." + lump.name.substr(5);
+    written[lump.name] = lump.data;
+  }
+  const auto upgraded = upgraded_demo([] {});
+  for (const char* name : {"fixbits.bin", "game.d00", "game.d01", "game.n00", "game.n01", "game.tap", "heroes.reld",
+                           "game.dt1", "game.dt6", "attack.bin", "game.itm", "game.say"}) {
+    ASSERT_TRUE(written.count(name) && upgraded.count(name)) << name;
+    EXPECT_TRUE(upgraded.at(name) == written.at(name)) << name << " was changed";
+  }
+  const std::string& before = written.at("game.gen");
+  const std::string& after = upgraded.at("game.gen");
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t word = 0; 7 + 2 * word < before.size(); ++word) {
+    if (word == 5 || word == 172) continue;
+    EXPECT_EQ(word_at(after, 7 + 2 * word), word_at(before, 7 + 2 * word)) << "general data word " << word;
+  }
+}
+
 TEST_F(Upgrader, SongNamesAreLimitedInNumberAndLength) {
   fixtures::GameData current = fixtures::lacking_lumps_game(true);
   std::string names;

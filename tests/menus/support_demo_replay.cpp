@@ -29,7 +29,9 @@ std::vector<fixtures::Lump> demo_with_npcs(int keeper_box, std::vector<fixtures:
   setter[12] = kSetupScript;
   for (fixtures::Lump& l : lumps) {
     if (l.name == "demo.n00") {
-      l.data += fixtures::npc_def_bytes({keeper, reporter, setter}).substr(7);
+      const std::string added = fixtures::npc_def_bytes({keeper, reporter, setter}).substr(7);
+      // In the demo's unused definitions, after its own.
+      l.data.replace(7 + size_t(fixtures::demo_map0_npcs) * 38, added.size(), added);
     } else if (l.name == "demo.l00") {
       const int defs = fixtures::demo_map0_npcs;   // the demo's own come first
       const struct { int slot, x, y, def; } placed[] = {{defs, kStandX + 1, kStandY, defs},

@@ -211,11 +211,13 @@ TEST(PartyMenuReplay, TheEnterThatConfirmsAScriptsNamingScreenDoesNotTalkToTheNP
 
 // A party that is down when the spells screen closes is found so by the main
 // loop: the game is over and the title comes back. (A script put Ann, the
-// only hero, at 0 HP, which asks for no such check by itself.)
+// only hero, at 0 HP, which asks for no such check by itself; the demo's
+// death script is taken out, so that the game over ends the game.)
 TEST(PartyMenuReplay, LeavingTheSpellsScreenWithThePartyDownEndsTheGame) {
   fixtures::TempDir dir{"qnd_spells_down"};
-  ASSERT_TRUE(fixtures::write_lumped_file(
-      dir.at("down.rpg"), demo_with_npcs(0, {cmd(83, {n(0), n(0), n(0), n(0)}), cmd(152, {n(0)})})));
+  std::vector<fixtures::Lump> lumps = demo_with_npcs(0, {cmd(83, {n(0), n(0), n(0), n(0)}), cmd(152, {n(0)})});
+  fixtures::set_demo_gen_words(lumps, {{42, 0}});
+  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("down.rpg"), lumps));
   const test_support::PlayerRun run(
       dir, {.game = dir.at("down.rpg"),
             .keys = test_support::KeyRecording()

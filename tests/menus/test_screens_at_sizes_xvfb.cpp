@@ -328,7 +328,7 @@ TEST_P(ScreensAtSizesXvfb, TheShopScreensSitWhereThePartsPutThemAndTakeClicks) {
   // the screen says so and, as the market has any number of him, lists him
   // still.
   player.click(cx(hire), cy(hire));
-  ASSERT_TRUE(player.wait_for("39 HP")) << "the hire screen on Cid\n" << player.reports();
+  ASSERT_TRUE(player.wait_for("18 HP")) << "the hire screen on Cid\n" << player.reports();
   const std::optional<TextAt> cid = leftmost(find_text(player.seen(), "Cid"));
   ASSERT_TRUE(cid);
   player.click(cx(*cid), cy(*cid));

@@ -63,6 +63,8 @@ ScriptRun run_on_demo(const fixtures::TempDir& dir, Nodes body) {
   const std::string empty = fixtures::record_bytes(40, {fixtures::formation_record(fixtures::FormationSpec{{}, 1})});
   formations.replace(3 * empty.size(), empty.size(), empty);
   set_gen(lumps, 36, 3);
+  // The script replaces the demo's, its death script too.
+  set_gen(lumps, 42, 0);
   // Formations 0 to 7: the demo's random Slime (8) is beyond this game's last.
   set_gen(lumps, 37, 7);
   // The view that placed enemies are kept near: 320 x 200.
