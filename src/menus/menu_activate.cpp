@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "backends/events.h"   // note_user_fullscreen_toggle
 #include "backends/sfx.h"
 #include "menus/display_settings.h"
 #include "core/bitarray.h"

@@ -85,6 +85,33 @@ TEST(PartyMenuReplay, APotionFromTheItemsScreenCuresAnnAndThePickerReopens) {
   EXPECT_GT(first_showing(shots, "15/20 HP", before), before) << "the picker reopened after the use";
 }
 
+// The demo refuses a cure on a hero who is already whole: a Potion used on
+// Ann at full HP stays in the bag, and the picker stays open for another.
+TEST(PartyMenuReplay, APotionOnAWholeHeroIsKeptInTheDemo) {
+  fixtures::TempDir dir{"qnd_item_whole_replay"};
+  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("item.rpg"),
+                                          demo_with_npcs(0, {cmd(17, {n(0), n(2)})})));   // 2 Potions
+  const test_support::PlayerRun run = play_until_reports(
+      dir, dir.at("item.rpg"),
+      test_support::KeyRecording()
+          .presses({{20, kEnter},
+                    {80, kRight}, {110, kUp}, {130, kEnter},        // the setup NPC
+                    {170, kDown}, {190, kEnter},                    // report 1
+                    {230, kEsc}, {260, kEnter},                     // the menu: Items
+                    {290, kDown},                                   // from the buttons to the Potions
+                    {320, kEnter}, {350, kEnter},                   // hold them; use them
+                    {380, kEnter},                                  // on Ann: refused
+                    {440, kEsc}, {470, kEsc}, {500, kEsc},          // the picker, the screen, the menu
+                    {540, kEnter}})                                 // report 2
+          .bytes(),
+      2, snaps());
+  const std::vector<std::string> reports = lines_starting(run.out, "money = ");
+  ASSERT_EQ(reports.size(), 2u) << run.out << read_file(dir.at("g_debug.txt"));
+  EXPECT_EQ(report_value(reports[0], "potions"), 2) << reports[0];
+  EXPECT_EQ(report_value(reports[1], "potions"), 2) << "nothing wasted\n" << reports[1];
+  EXPECT_EQ(report_value(reports[1], "hp"), report_value(reports[0], "hp")) << reports[1];
+}
+
 // Ann starts with her default weapon, the Dagger (no bonuses); the Sword
 // from the equip screen previews "+5" beside the unequip row that would
 // give her the Dagger back, adds its 5 ATK and leaves the inventory.
