@@ -81,6 +81,7 @@ TEST(ItemScreenCommandRuns, UseItemShowsItsBoxAtOnceWhenTheGameSaysSo) {
 TEST(ItemScreenCommandRuns, TheScriptProfilerStopsWhileAScreenIsOpen) {
   fixtures::TempDir dir("qnd_screen_profile");
   Nodes body;
+  body.push_back(cmd(83, {n(0), n(0), n(5), n(0)}));   // Ann at 5 HP: the Potion cures
   body.push_back(wait(10));
   trace_number(body, n(1));
   trace_number(body, cmd(145, {n(-1), n(1)}));   // pick hero: slot 0
