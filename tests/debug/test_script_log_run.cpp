@@ -16,13 +16,7 @@ using namespace fixtures::qs;
 namespace {
 
 fixtures::ScriptSource script(int32_t id, const std::string& name, fixtures::ScriptNode root, int32_t args) {
-  fixtures::ScriptSource s;
-  s.id = id;
-  s.name = name;
-  s.root = std::move(root);
-  s.args = args;
-  s.locals = args;
-  return s;
+  return fixtures::script_source(id, name, std::move(root), args, args);
 }
 
 }  // namespace

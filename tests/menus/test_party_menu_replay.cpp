@@ -49,15 +49,12 @@ TEST(PartyMenuReplay, HealFromTheSpellsScreenCuresAnnForFiveMP) {
   EXPECT_EQ(report_value(reports[1], "mp"), 5) << "for 5 MP\n" << reports[1];
 }
 
-// Two Potions used from the Items screen: on Ann at 5/20 one Potion cures
-// 10, and the party picker opens again at once (showing her 15/20) for the
-// other; Esc leaves it unused.
-TEST(PartyMenuReplay, APotionFromTheItemsScreenCuresAnnAndThePickerReopens) {
-  fixtures::TempDir dir{"qnd_item_menu_replay"};
-  ASSERT_TRUE(fixtures::write_lumped_file(
-      dir.at("item.rpg"),
-      demo_with_npcs(0, {cmd(83, {n(0), n(0), n(5), n(0)}), cmd(17, {n(0), n(2)})})));   // 5 HP, 2 Potions
-  const test_support::PlayerRun run = play_until_reports(
+// The setup NPC runs setup, then the Items screen's Potions are used on Ann
+// once, and the picker, the screen and the menu are left; a report comes
+// before and after.
+test_support::PlayerRun potion_on_ann(const fixtures::TempDir& dir, std::vector<fixtures::ScriptNode> setup) {
+  EXPECT_TRUE(fixtures::write_lumped_file(dir.at("item.rpg"), demo_with_npcs(0, std::move(setup))));
+  return play_until_reports(
       dir, dir.at("item.rpg"),
       test_support::KeyRecording()
           .presses({{20, kEnter},
@@ -67,10 +64,19 @@ TEST(PartyMenuReplay, APotionFromTheItemsScreenCuresAnnAndThePickerReopens) {
                     {290, kDown},                                   // from the buttons to the Potions
                     {320, kEnter}, {350, kEnter},                   // hold them; use them
                     {380, kEnter},                                  // on Ann
-                    {440, kEsc}, {470, kEsc}, {500, kEsc},          // the picker again, the screen, the menu
+                    {440, kEsc}, {470, kEsc}, {500, kEsc},          // the picker, the screen, the menu
                     {540, kEnter}})                                 // report 2
           .bytes(),
       2, snaps());
+}
+
+// Two Potions used from the Items screen: on Ann at 5/20 one Potion cures
+// 10, and the party picker opens again at once (showing her 15/20) for the
+// other; Esc leaves it unused.
+TEST(PartyMenuReplay, APotionFromTheItemsScreenCuresAnnAndThePickerReopens) {
+  fixtures::TempDir dir{"qnd_item_menu_replay"};
+  const test_support::PlayerRun run =
+      potion_on_ann(dir, {cmd(83, {n(0), n(0), n(5), n(0)}), cmd(17, {n(0), n(2)})});   // 5 HP, 2 Potions
   const std::vector<std::string> reports = lines_starting(run.out, "money = ");
   ASSERT_EQ(reports.size(), 2u) << run.out << read_file(dir.at("g_debug.txt"));
   EXPECT_EQ(report_value(reports[0], "hp"), 5) << reports[0];
@@ -89,22 +95,7 @@ TEST(PartyMenuReplay, APotionFromTheItemsScreenCuresAnnAndThePickerReopens) {
 // Ann at full HP stays in the bag, and the picker stays open for another.
 TEST(PartyMenuReplay, APotionOnAWholeHeroIsKeptInTheDemo) {
   fixtures::TempDir dir{"qnd_item_whole_replay"};
-  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("item.rpg"),
-                                          demo_with_npcs(0, {cmd(17, {n(0), n(2)})})));   // 2 Potions
-  const test_support::PlayerRun run = play_until_reports(
-      dir, dir.at("item.rpg"),
-      test_support::KeyRecording()
-          .presses({{20, kEnter},
-                    {80, kRight}, {110, kUp}, {130, kEnter},        // the setup NPC
-                    {170, kDown}, {190, kEnter},                    // report 1
-                    {230, kEsc}, {260, kEnter},                     // the menu: Items
-                    {290, kDown},                                   // from the buttons to the Potions
-                    {320, kEnter}, {350, kEnter},                   // hold them; use them
-                    {380, kEnter},                                  // on Ann: refused
-                    {440, kEsc}, {470, kEsc}, {500, kEsc},          // the picker, the screen, the menu
-                    {540, kEnter}})                                 // report 2
-          .bytes(),
-      2, snaps());
+  const test_support::PlayerRun run = potion_on_ann(dir, {cmd(17, {n(0), n(2)})});   // 2 Potions
   const std::vector<std::string> reports = lines_starting(run.out, "money = ");
   ASSERT_EQ(reports.size(), 2u) << run.out << read_file(dir.at("g_debug.txt"));
   EXPECT_EQ(report_value(reports[0], "potions"), 2) << reports[0];

@@ -14,13 +14,7 @@ namespace {
 
 ScriptSource script(int32_t id, const std::string& name, fixtures::ScriptNode root, int32_t locals = 0,
                     int32_t args = 0) {
-  ScriptSource s;
-  s.id = id;
-  s.name = name;
-  s.root = std::move(root);
-  s.locals = locals;
-  s.args = args;
-  return s;
+  return fixtures::script_source(id, name, std::move(root), locals, args);
 }
 
 ScriptRun run(const ScriptSet& set, int32_t id, const std::vector<int32_t>& args = {}) {
