@@ -164,10 +164,7 @@ TEST(GlobalKeysXvfb, TheWindowIsMadeAgainOnlyWhenItsModeChanges) {
     };
     const std::string windows = "DISPLAY=" + xvfb.display() + " xwininfo -root -tree | grep 'QUENDARO' ";
     const std::string cmd =
-        "cd '" + dir.path() + "' && (HOME='" + dir.at("home") + "' XDG_CONFIG_HOME='" + dir.at("home/.config") +
-        "' TMPDIR='" + dir.at("tmp") + "' SDL_AUDIODRIVER=dummy " + xvfb.env() + "'" + QUENDARO_GAME_PATH +
-        "' -log . demo.rpg >out.txt 2>&1 & pid=$!; "
-        "for i in $(seq 600); do grep -q 'setvideomode' g_debug.txt 2>/dev/null && break; sleep 0.1; done; "
+        player_in_background(dir.path(), xvfb, QUENDARO_GAME_PATH, "-log . demo.rpg") +
         "sleep 3; " + tap("Return") + "sleep 1; cp g_debug.txt before.txt; " + windows + ">window_before.txt; " +
         tap("F8") + windows + ">window_menu.txt; " + tap("Escape") + "cp g_debug.txt after.txt; " + windows +
         ">window_after.txt; kill -TERM $pid; wait $pid; exit 0)";

@@ -92,3 +92,15 @@ class XvfbServer {
   int display_ = 0;
   bool ok_ = false;
 };
+
+// The shell words that start `game` with `args` in the background in `dir`
+// on the server's display, its home, settings and temporary folders under
+// dir, its output in dir/out.txt, and go on once the player has made its
+// window (it logs into dir with "-log ."). `$pid` is the player. They open a
+// subshell that the caller's words close.
+inline std::string player_in_background(const std::string& dir, const XvfbServer& xvfb, const std::string& game,
+                                        const std::string& args) {
+  return "cd '" + dir + "' && (HOME='" + dir + "/home' XDG_CONFIG_HOME='" + dir + "/home/.config' TMPDIR='" + dir +
+         "/tmp' SDL_AUDIODRIVER=dummy " + xvfb.env() + "'" + game + "' " + args + " >out.txt 2>&1 & pid=$!; " +
+         "for i in $(seq 600); do grep -q 'setvideomode' g_debug.txt 2>/dev/null && break; sleep 0.1; done; ";
+}

@@ -22,10 +22,9 @@ using namespace fixtures::qs;
 namespace {
 
 // A new-game script that waits 90 ticks on the map, traces "looping" and
-// then counts in global 10 for ever; the demo map's each-step script does
-// nothing.
+// then counts in global 10 for ever; the demo map's each-step and NPC
+// scripts do nothing.
 void write_looping_game(const fixtures::TempDir& dir) {
-  fixtures::ScriptSet set;
   fixtures::ScriptSource s;
   s.id = 1;
   s.name = "endless";
@@ -33,12 +32,7 @@ void write_looping_game(const fixtures::TempDir& dir) {
   const std::vector<int32_t> at = fixtures::script_string_offsets(s.strings);
   s.root = do_({wait(90), cmd(466, {n(at[0]), n(1)}),
                 while_(n(1), do_({writeglobal(n(10), add(g(10), n(1)))}))});
-  set.scripts.push_back(s);
-  fixtures::ScriptSource each_step;
-  each_step.id = 2;
-  each_step.args = each_step.locals = 3;
-  set.scripts.push_back(each_step);
-  write_demo_variant(dir, set, {});
+  write_demo_variant(dir, demo_scripts_with(s), {});
 }
 
 TEST(EmergencyExitXvfb, TheChordInsideALoopingScriptKeepsTheUsersSettings) {
@@ -57,10 +51,7 @@ TEST(EmergencyExitXvfb, TheChordInsideALoopingScriptKeepsTheUsersSettings) {
     ASSERT_TRUE(xvfb.ok());
     const std::string x = "DISPLAY=" + xvfb.display() + " xdotool ";
     const std::string cmd =
-        "cd '" + dir.path() + "' && (HOME='" + dir.at("home") + "' XDG_CONFIG_HOME='" + dir.at("home/.config") +
-        "' TMPDIR='" + dir.at("tmp") + "' SDL_AUDIODRIVER=dummy " + xvfb.env() + "'" + QUENDARO_GAME_PATH +
-        "' -log . demo.rpgdir >out.txt 2>&1 & pid=$!; "
-        "for i in $(seq 600); do grep -q 'setvideomode' g_debug.txt 2>/dev/null && break; sleep 0.1; done; "
+        player_in_background(dir.path(), xvfb, QUENDARO_GAME_PATH, "-log . demo.rpgdir") +
         "sleep 3; " + x + "keydown Return; sleep 0.3; " + x + "keyup Return; sleep 0.5; "
         // On the map, while the script waits: Alt+Enter twice, to full
         // screen and back (each switch also lets go of every key held).
