@@ -81,19 +81,14 @@ std::vector<fixtures::Lump> at_resolution(std::vector<fixtures::Lump> lumps, int
   return lumps;
 }
 
-std::string mouse_menus_settings(const fixtures::TempDir& dir, const std::string& title, bool battles) {
+std::string mouse_menus_settings(const std::string& title, bool battles) {
   Reload::Doc* doc = fixtures::new_document("general_data");
   Reload::Node* root = Reload::DocumentRoot(doc);
   Reload::appendchildnode(Reload::appendchildnode(root, "title_options"), "titletext", title.c_str());
   Reload::Node* mouse = Reload::appendchildnode(root, "mouse");
   Reload::appendchildnode(mouse, "mouse_menus", 1);
   if (battles) Reload::appendchildnode(mouse, "mouse_battles", 1);
-  const std::string path = dir.at("general.reld");
-  fixtures::write_document(path, doc);
-  Reload::FreeDocument(doc);
-  std::string bytes = read_file(path);
-  std::filesystem::remove(path);
-  return bytes;
+  return fixtures::document_bytes(doc);
 }
 
 }  // namespace demo_replay

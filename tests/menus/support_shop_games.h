@@ -26,8 +26,7 @@ std::vector<fixtures::Lump> with_market_wares(std::vector<fixtures::Lump> lumps,
 // height words set to w and h.
 std::vector<fixtures::Lump> at_resolution(std::vector<fixtures::Lump> lumps, int w, int h);
 // The game's settings document ("general.reld") with mouse menus on (and
-// in battles too when battles is set) and title as the title screen's text;
-// dir is a scratch folder to write it in.
-std::string mouse_menus_settings(const fixtures::TempDir& dir, const std::string& title, bool battles = false);
+// in battles too when battles is set) and title as the title screen's text.
+std::string mouse_menus_settings(const std::string& title, bool battles = false);
 
 }  // namespace demo_replay

@@ -25,10 +25,10 @@ namespace {
 using test_support::find_text;
 using test_support::TextAt;
 
-std::vector<fixtures::Lump> mouse_shop_game(const fixtures::TempDir& dir) {
+std::vector<fixtures::Lump> mouse_shop_game() {
   std::vector<fixtures::Lump> lumps = demo_replay::wider_shop_game();
   for (fixtures::Lump& l : lumps)
-    if (l.name == "general.reld") l.data = demo_replay::mouse_menus_settings(dir, "Mouse demo title");
+    if (l.name == "general.reld") l.data = demo_replay::mouse_menus_settings("Mouse demo title");
   return lumps;
 }
 
@@ -51,7 +51,7 @@ TEST(MouseMenusXvfb, TheGameBrowserOpensAFolderScrollsALongOneAndPlaysAGame) {
     const std::string n = std::to_string(i);
     std::filesystem::create_directories(dir.at("top/many/f" + std::string(n.size() < 2 ? "0" : "") + n));
   }
-  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("top/games/mouse.rpg"), mouse_shop_game(dir)));
+  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("top/games/mouse.rpg"), mouse_shop_game()));
   // Started in "top" with no game: the browser lists that folder.
   XvfbPlayer player(dir, "'" + dir.at("top") + "'");
   ASSERT_TRUE(player.ready()) << player.reports();
@@ -94,7 +94,7 @@ TEST(MouseMenusXvfb, TheGameBrowserOpensAFolderScrollsALongOneAndPlaysAGame) {
 TEST(MouseMenusXvfb, TheShopScreensHireAndBuyOnClicksPickTheHeroAndLeaveOnARightClick) {
   if (!xvfb_player_available()) GTEST_SKIP() << "Xvfb or xdotool missing";
   fixtures::TempDir dir{"qnd_mouse_shop"};
-  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("shop.rpg"), mouse_shop_game(dir)));
+  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("shop.rpg"), mouse_shop_game()));
   XvfbPlayer player(dir, "'" + dir.at("shop.rpg") + "'");
   ASSERT_TRUE(player.ready()) << player.reports();
 

@@ -52,13 +52,12 @@ std::vector<fixtures::ScriptNode> party_setup() {
 
 // The game at size, mouse menus on, with the setup NPC running setup and
 // then the screens.
-std::vector<fixtures::Lump> sized_game(const fixtures::TempDir& dir, Size size,
-                                       std::vector<fixtures::ScriptNode> script) {
+std::vector<fixtures::Lump> sized_game(Size size, std::vector<fixtures::ScriptNode> script) {
   std::vector<fixtures::Lump> lumps =
       demo_replay::at_resolution(demo_replay::demo_with_npcs(fixtures::demo_market_box, std::move(script)), size.w,
                                  size.h);
   for (fixtures::Lump& l : lumps)
-    if (l.name == "general.reld") l.data = demo_replay::mouse_menus_settings(dir, kTitle);
+    if (l.name == "general.reld") l.data = demo_replay::mouse_menus_settings(kTitle);
   return lumps;
 }
 
@@ -157,7 +156,7 @@ TEST_P(ScreensAtSizesXvfb, ThePartyScreensListEveryHeroAndTakeClicksWhereTheyAre
   // The hero picked (Ann 1, Cid 2, none 0) in gold: the shop shows it.
   script.push_back(cmd(20, {add(n(1), cmd(145, {n(-1), n(1)}))}));
   script.push_back(cmd(37, {n(0)}));                   // the market
-  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("party.rpg"), sized_game(dir, size, script)));
+  ASSERT_TRUE(fixtures::write_lumped_file(dir.at("party.rpg"), sized_game(size, script)));
   XvfbPlayer player(dir, "'" + dir.at("party.rpg") + "'", {size.w, size.h});
   ASSERT_TRUE(player.ready()) << player.reports();
   start_script(player);
@@ -267,7 +266,7 @@ TEST_P(ScreensAtSizesXvfb, TheShopScreensSitWhereThePartsPutThemAndTakeClicks) {
   const int ox = size.ox(), oy = size.oy();
   fixtures::TempDir dir{"qnd_shop_sizes"};
   std::vector<fixtures::Lump> lumps = demo_replay::with_wider_market(
-      sized_game(dir, size, {cmd(83, {n(0), n(0), n(5), n(0)}), cmd(20, {n(100)})}));   // Ann at 5 HP, 100 gold
+      sized_game(size, {cmd(83, {n(0), n(0), n(5), n(0)}), cmd(20, {n(100)})}));   // Ann at 5 HP, 100 gold
   ASSERT_TRUE(fixtures::write_lumped_file(dir.at("shop.rpg"), lumps));
   XvfbPlayer player(dir, "'" + dir.at("shop.rpg") + "'", {size.w, size.h});
   ASSERT_TRUE(player.ready()) << player.reports();
@@ -379,9 +378,9 @@ TEST_P(ScreensAtSizesXvfb, TheBattleListsTakeClicksWhereTheyAreDrawn) {
   const Size size = GetParam();
   fixtures::TempDir dir{"qnd_battle_sizes"};
   std::vector<fixtures::Lump> lumps =
-      sized_game(dir, size, {cmd(17, {n(0), n(1)}), cmd(17, {n(1), n(1)}), cmd(16, {n(0)})});   // Potion, Sword; a Slime
+      sized_game(size, {cmd(17, {n(0), n(1)}), cmd(17, {n(1), n(1)}), cmd(16, {n(0)})});   // Potion, Sword; a Slime
   for (fixtures::Lump& l : lumps)
-    if (l.name == "general.reld") l.data = demo_replay::mouse_menus_settings(dir, kTitle, true);
+    if (l.name == "general.reld") l.data = demo_replay::mouse_menus_settings(kTitle, true);
   ASSERT_TRUE(fixtures::write_lumped_file(dir.at("fight.rpg"), lumps));
   XvfbPlayer player(dir, "'" + dir.at("fight.rpg") + "'", {size.w, size.h});
   ASSERT_TRUE(player.ready()) << player.reports();
@@ -421,7 +420,7 @@ TEST_P(ScreensAtSizesXvfb, TheSaveMenuSitsOnTheViewAndSavesIntoTheSlotClicked) {
   fixtures::TempDir dir{"qnd_save_sizes"};
   // Saved into the slot chosen; then the menu once more, only to look.
   ASSERT_TRUE(fixtures::write_lumped_file(dir.at("save.rpg"),
-                                          sized_game(dir, size, {cmd(170, {n(1)}), cmd(170, {n(0)})})));
+                                          sized_game(size, {cmd(170, {n(1)}), cmd(170, {n(0)})})));
   XvfbPlayer player(dir, "'" + dir.at("save.rpg") + "'", {size.w, size.h});
   ASSERT_TRUE(player.ready()) << player.reports();
   ASSERT_TRUE(player.wait_for(kTitle)) << player.reports();

@@ -36,17 +36,12 @@ constexpr const char* kTitle = kDemoTitle;
 
 // The game's settings document: the demo's title text, and the one mouse
 // option given, when one is.
-std::string settings_with_mouse_option(const fixtures::TempDir& dir, const std::string& option) {
+std::string settings_with_mouse_option(const std::string& option) {
   Reload::Doc* doc = fixtures::new_document("general_data");
   Reload::Node* root = Reload::DocumentRoot(doc);
   Reload::appendchildnode(Reload::appendchildnode(root, "title_options"), "titletext", kTitle);
   if (!option.empty()) Reload::appendchildnode(Reload::appendchildnode(root, "mouse"), option.c_str(), 1);
-  const std::string path = dir.at("general.reld");
-  fixtures::write_document(path, doc);
-  Reload::FreeDocument(doc);
-  std::string bytes = read_file(path);
-  std::filesystem::remove(path);
-  return bytes;
+  return fixtures::document_bytes(doc);
 }
 
 // The replay's tick as its progress line shows it ("... T/LAST"), read
@@ -305,7 +300,7 @@ TEST(WindowKeysXvfb, TheMainMenuOpensOnTheRightButtonsReleaseNotItsPress) {
   fixtures::TempDir dir{"qnd_window_right_click"};
   std::vector<fixtures::Lump> lumps = fixtures::demo_game_lumps();
   for (fixtures::Lump& l : lumps)
-    if (l.name == "general.reld") l.data = settings_with_mouse_option(dir, "menu_right_click");
+    if (l.name == "general.reld") l.data = settings_with_mouse_option("menu_right_click");
   ASSERT_TRUE(fixtures::write_lumped_file(dir.at("demo.rpg"), lumps));
   XvfbPlayer player(dir, "demo.rpg");
   ASSERT_TRUE(player.ready()) << player.reports();
